@@ -1,0 +1,101 @@
+#include "platform/app/Application.h"
+
+#include "platform/resources/Resources.h"
+#include "platform/scene/DataFile.h"
+#include "platform/scene/Scene.h"
+#include "platform/settings/Settings.h"
+
+namespace nf {
+
+void RegisterPlatformTypes(TypeRegistry& types) {
+  types.Register<Component>();
+  types.Register<Behaviour>();
+  types.Register<Transform>();
+}
+
+Application::Application(ApplicationConfig config) : config_(std::move(config)) {
+  random_.SetSeed(config_.seed);
+  time_.SetInitialDeltaTime(config_.initialDeltaTime);
+  RegisterPlatformTypes(types_);
+  if (config_.memorySettings) {
+    settings_ = std::make_unique<Settings>();
+  } else {
+    const auto dir = config_.dataDir.empty() ? Settings::DefaultDirectory() : config_.dataDir;
+    settings_ = Settings::Open(dir / Settings::kFileName, log_);
+  }
+  resources_ = std::make_unique<Resources>(*this, config_.assetsDir);
+  scene_ = std::make_unique<Scene>(*this, "");
+}
+
+Application::~Application() {
+  // The scene's hooks may still reach services; it goes first, the services after.
+  if (scene_) scene_->Clear();
+  scene_.reset();
+  systems_.clear();
+  resources_.reset();
+}
+
+EngineSystem& Application::AddSystem(std::unique_ptr<EngineSystem> system) {
+  systems_.push_back(std::move(system));
+  return *systems_.back();
+}
+
+std::filesystem::path Application::SceneFile(const std::string& name) const {
+  return config_.assetsDir / "scenes" / (name + ".json");
+}
+
+void Application::LoadScene(std::string name) { pendingScene_ = std::move(name); }
+
+bool Application::LoadSceneNow(const std::string& name, std::string* error) {
+  auto fail = [&](std::string message) {
+    if (error) *error = std::move(message);
+    return false;
+  };
+  if (!IsValidSceneName(name))
+    return fail("\"" + name + "\" is not a scene name (letters, digits, '_' and '-')");
+  const auto file = SceneFile(name);
+  if (!std::filesystem::exists(file))
+    return fail("no scene \"" + name + "\" (looked for " + file.string() + ")");
+  auto next = std::make_unique<Scene>(*this, name);
+  try {
+    LoadSceneFile(file, *next, *resources_, types_);
+  } catch (const DataError& e) {
+    // Nothing of the new scene woke up, so dropping it runs no hooks.
+    return fail(e.what());
+  }
+  for (auto& s : systems_) s->SceneUnloading(*scene_);
+  // The old scene is still the current one while its objects' OnDisable and OnDestroy run.
+  scene_->Clear();
+  scene_ = std::move(next);
+  settings_->Checkpoint();
+  for (GameObject* root : std::vector<GameObject*>(scene_->roots())) scene_->FinishBuilding(*root);
+  scene_->RunPendingStarts();
+  for (auto& s : systems_) s->SceneLoaded(*scene_);
+  return true;
+}
+
+void Application::RunFrame(double unscaledSeconds) {
+  time_.BeginFrame(unscaledSeconds);
+  for (auto& s : systems_) s->BeginFrame();
+  Scene& scene = *scene_;
+  scene.RunPendingStarts();
+  while (time_.TakeFixedStep()) {
+    scene.RunFixedUpdate();
+    for (auto& s : systems_) s->FixedStep();
+  }
+  time_.EndFixedSteps();
+  // Objects made during the fixed steps start before their first Update.
+  scene.RunPendingStarts();
+  scene.RunUpdate();
+  scene.RunRoutines();
+  scene.RunLateUpdate();
+  scene.FlushRemovals();
+  for (auto& s : systems_) s->Draw();
+  if (!pendingScene_.empty()) {
+    const std::string name = std::exchange(pendingScene_, {});
+    std::string error;
+    if (!LoadSceneNow(name, &error)) log_.Error("cannot load scene \"" + name + "\": " + error);
+  }
+}
+
+}  // namespace nf

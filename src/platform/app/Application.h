@@ -1,0 +1,130 @@
+#pragma once
+// The application: the engine's services, the running scene and the frame loop.
+
+#include "platform/app/Log.h"
+#include "platform/app/Random.h"
+#include "platform/math/Math.h"
+#include "platform/reflect/Reflect.h"
+#include "platform/time/Time.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace nf {
+
+class Console;
+class Resources;
+class Scene;
+class Settings;
+
+/// Which input path the game takes.
+enum class Platform {
+  Desktop,  // mouse-driven
+  Touch,    // phones, browsers, and the desktop under --touch
+};
+
+/// A service that takes part in the frame (input, physics, drawing, audio). Each hook runs at
+/// its place in Application::RunFrame.
+class EngineSystem {
+ public:
+  virtual ~EngineSystem() = default;
+  /// Before the scene's frame: window events, input state.
+  virtual void BeginFrame() {}
+  /// After every behaviour's FixedUpdate in a fixed step: the physics step and its notifications.
+  virtual void FixedStep() {}
+  /// After removals: drawing the frame.
+  virtual void Draw() {}
+  /// A new scene has been built and woken; the old one is gone.
+  virtual void SceneLoaded(Scene& scene) { (void)scene; }
+  /// The scene is about to be discarded.
+  virtual void SceneUnloading(Scene& scene) { (void)scene; }
+  /// Adds this service's console commands.
+  virtual void RegisterCommands(Console& console) { (void)console; }
+};
+
+struct ApplicationConfig {
+  std::filesystem::path assetsDir = NIGHTFALL_DEFAULT_ASSETS;
+  /// Folder of the stored settings; empty: the user's data folder.
+  std::filesystem::path dataDir;
+  /// Keep settings in memory only (tests).
+  bool memorySettings = false;
+  uint64_t seed = 1;
+  /// Frame time seen by start-up work before the first frame.
+  float initialDeltaTime = 1.0f / 60.0f;
+  int screenWidth = 1280;
+  int screenHeight = 720;
+  Platform platform = Platform::Desktop;
+};
+
+class Application {
+ public:
+  explicit Application(ApplicationConfig config = {});
+  ~Application();
+  Application(const Application&) = delete;
+  Application& operator=(const Application&) = delete;
+
+  Time& time() { return time_; }
+  const Time& time() const { return time_; }
+  Random& random() { return random_; }
+  Log& log() { return log_; }
+  Settings& settings() { return *settings_; }
+  Resources& resources() { return *resources_; }
+  TypeRegistry& types() { return types_; }
+  const ApplicationConfig& config() const { return config_; }
+
+  /// The running scene (an empty one named "" before the first load).
+  Scene& scene() { return *scene_; }
+
+  /// Loads the named scene at the end of the frame; a scene that fails to load is reported in
+  /// the log and the current one goes on.
+  void LoadScene(std::string name);
+  /// Loads the named scene now and runs its start-up (every Awake and OnEnable, then every
+  /// Start). False, with the reason in `error`, when the scene cannot be loaded; the current
+  /// scene then stays.
+  bool LoadSceneNow(const std::string& name, std::string* error = nullptr);
+  const std::string& pendingScene() const { return pendingScene_; }
+
+  /// Runs one frame that took `unscaledSeconds`.
+  void RunFrame(double unscaledSeconds);
+
+  void Quit() { quit_ = true; }
+  bool quitRequested() const { return quit_; }
+  Platform platform() const { return config_.platform; }
+  static const char* version() { return NIGHTFALL_VERSION; }
+  /// The screen (or, headless, the virtual screen) in pixels.
+  Vec2 screenSize() const {
+    return {static_cast<float>(config_.screenWidth), static_cast<float>(config_.screenHeight)};
+  }
+
+  /// Adds a service to the frame, after those added before it.
+  EngineSystem& AddSystem(std::unique_ptr<EngineSystem> system);
+  template <class T>
+  T* system() const {
+    for (const auto& s : systems_)
+      if (auto* t = dynamic_cast<T*>(s.get())) return t;
+    return nullptr;
+  }
+  const std::vector<std::unique_ptr<EngineSystem>>& systems() const { return systems_; }
+
+  std::filesystem::path SceneFile(const std::string& name) const;
+
+ private:
+  ApplicationConfig config_;
+  Time time_;
+  Random random_;
+  Log log_;
+  TypeRegistry types_;
+  std::unique_ptr<Settings> settings_;
+  std::unique_ptr<Resources> resources_;
+  std::vector<std::unique_ptr<EngineSystem>> systems_;
+  std::unique_ptr<Scene> scene_;
+  std::string pendingScene_;
+  bool quit_ = false;
+};
+
+/// Registers the engine's own component types.
+void RegisterPlatformTypes(TypeRegistry& types);
+
+}  // namespace nf

@@ -1,0 +1,259 @@
+#pragma once
+// The field kinds that reflection knows: plain values, vectors, rotations, colours, enums,
+// references, lists, records and bound operations.
+
+#include "platform/math/Math.h"
+#include "platform/reflect/LoadContext.h"
+#include "platform/reflect/Reflect.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace nf {
+
+class GameObject;
+
+/// A codec whose copy is plain assignment.
+template <class T>
+class ValueCodec : public Codec {
+ public:
+  void Copy(void* dst, const void* src, const CloneMap&) const override {
+    *static_cast<T*>(dst) = *static_cast<const T*>(src);
+  }
+};
+
+/// Codecs of the basic kinds, defined once in Codecs.cpp.
+const Codec& BoolCodec();
+const Codec& IntCodec();
+const Codec& FloatCodec();
+const Codec& StringCodec();
+const Codec& Vec2Codec();
+const Codec& Vec3Codec();
+const Codec& QuatCodec();
+const Codec& ColorCodec();
+const Codec& BoundCallCodec();
+
+/// Names of an enum's values; specialise with `EnumNames` to let data write names.
+struct EnumEntry {
+  const char* name;
+  int value;
+};
+template <class E>
+std::span<const EnumEntry> EnumNamesOf() {
+  if constexpr (requires(E e) { EnumNames(e); }) {
+    return EnumNames(E{});
+  } else {
+    return {};
+  }
+}
+
+template <class E>
+class EnumCodec : public ValueCodec<E> {
+ public:
+  void Load(void* field, const Json& j, LoadContext& ctx) const override {
+    if (j.is_number_integer()) {
+      *static_cast<E*>(field) = static_cast<E>(j.get<int>());
+      return;
+    }
+    if (j.is_string()) {
+      for (const EnumEntry& e : EnumNamesOf<E>()) {
+        if (j.get<std::string>() == e.name) {
+          *static_cast<E*>(field) = static_cast<E>(e.value);
+          return;
+        }
+      }
+    }
+    ctx.FailExpected(*this, j);
+  }
+  Json Save(const void* field) const override {
+    return static_cast<int>(*static_cast<const E*>(field));
+  }
+  std::string Expected() const override {
+    std::string s = "a whole number";
+    auto names = EnumNamesOf<E>();
+    if (!names.empty()) {
+      s += " or one of";
+      for (size_t i = 0; i < names.size(); ++i) s += std::string(i ? ", " : " ") + names[i].name;
+    }
+    return s;
+  }
+};
+
+/// The data form of an object reference: "@Path/To:Type" or a template's resource path.
+std::string ReferencePathOf(const Object* target);
+
+/// Finds what a reference names, as a component of type `wanted` (null: the object itself).
+bool AssignReference(void* field, Object* found, std::string& error, const TypeInfo* wanted,
+                     void (*store)(void* field, Object* value));
+
+template <class T>
+class RefCodec : public Codec {
+ public:
+  void Load(void* field, const Json& j, LoadContext& ctx) const override {
+    if (j.is_null()) {
+      *static_cast<Ref<T>*>(field) = nullptr;
+      return;
+    }
+    if (!j.is_string() || j.get<std::string>().empty()) ctx.FailExpected(*this, j);
+    ctx.AddReference(j.get<std::string>(), field, &Assign);
+  }
+  Json Save(const void* field) const override {
+    const T* target = static_cast<const Ref<T>*>(field)->get();
+    if (!target) return nullptr;
+    return ReferencePathOf(target);
+  }
+  void Copy(void* dst, const void* src, const CloneMap& map) const override {
+    T* original = static_cast<const Ref<T>*>(src)->get();
+    *static_cast<Ref<T>*>(dst) = original ? static_cast<T*>(map.Map(original)) : nullptr;
+  }
+  std::string Expected() const override {
+    return std::is_same_v<T, GameObject>
+               ? "a reference (\"@Path/To/Object\" or a template path) or null"
+               : "a reference to a " + TypeOf<T>().name + " or null";
+  }
+
+ private:
+  static bool Assign(void* field, Object* found, std::string& error) {
+    const TypeInfo* wanted = nullptr;
+    if constexpr (!std::is_same_v<T, GameObject>) wanted = &TypeOf<T>();
+    return AssignReference(field, found, error, wanted, [](void* f, Object* value) {
+      *static_cast<Ref<T>*>(f) = static_cast<T*>(value);
+    });
+  }
+};
+
+template <class T>
+class ListCodec : public Codec {
+ public:
+  void Load(void* field, const Json& j, LoadContext& ctx) const override {
+    if (!j.is_array()) ctx.FailExpected(*this, j);
+    auto& list = *static_cast<std::vector<T>*>(field);
+    // Sized first so that element addresses stay put for references resolved later.
+    list.clear();
+    list.resize(j.size());
+    for (size_t i = 0; i < j.size(); ++i) {
+      ctx.PushField("[" + std::to_string(i) + "]");
+      CodecOf<T>().Load(&list[i], j[i], ctx);
+      ctx.PopField();
+    }
+  }
+  Json Save(const void* field) const override {
+    Json out = Json::array();
+    for (const T& v : *static_cast<const std::vector<T>*>(field)) out.push_back(CodecOf<T>().Save(&v));
+    return out;
+  }
+  void Copy(void* dst, const void* src, const CloneMap& map) const override {
+    const auto& from = *static_cast<const std::vector<T>*>(src);
+    auto& to = *static_cast<std::vector<T>*>(dst);
+    to.clear();
+    to.resize(from.size());
+    for (size_t i = 0; i < from.size(); ++i) CodecOf<T>().Copy(&to[i], &from[i], map);
+  }
+  std::string Expected() const override { return "a list of " + Strip(CodecOf<T>().Expected()); }
+
+ private:
+  static std::string Strip(std::string s) {
+    if (s.rfind("a ", 0) == 0) return s.substr(2) + "s";
+    return s;
+  }
+};
+
+template <class T, size_t N>
+class ArrayCodec : public Codec {
+ public:
+  void Load(void* field, const Json& j, LoadContext& ctx) const override {
+    if (!j.is_array() || j.size() != N) ctx.FailExpected(*this, j);
+    auto& a = *static_cast<std::array<T, N>*>(field);
+    for (size_t i = 0; i < N; ++i) {
+      ctx.PushField("[" + std::to_string(i) + "]");
+      CodecOf<T>().Load(&a[i], j[i], ctx);
+      ctx.PopField();
+    }
+  }
+  Json Save(const void* field) const override {
+    Json out = Json::array();
+    for (const T& v : *static_cast<const std::array<T, N>*>(field))
+      out.push_back(CodecOf<T>().Save(&v));
+    return out;
+  }
+  void Copy(void* dst, const void* src, const CloneMap& map) const override {
+    for (size_t i = 0; i < N; ++i)
+      CodecOf<T>().Copy(&(*static_cast<std::array<T, N>*>(dst))[i],
+                        &(*static_cast<const std::array<T, N>*>(src))[i], map);
+  }
+  std::string Expected() const override {
+    return "a list of exactly " + std::to_string(N) + " values";
+  }
+};
+
+/// Loads, saves and copies the described fields of a record or component.
+void LoadFields(const TypeInfo& type, void* self, const Json& j, LoadContext& ctx);
+Json SaveFields(const TypeInfo& type, const void* self);
+void CopyFields(const TypeInfo& type, void* dst, const void* src, const CloneMap& map);
+
+/// A plain record (a struct with a Describe) held by value.
+template <class T>
+class RecordCodec : public Codec {
+ public:
+  void Load(void* field, const Json& j, LoadContext& ctx) const override {
+    if (!j.is_object()) ctx.FailExpected(*this, j);
+    LoadFields(TypeOf<T>(), field, j, ctx);
+  }
+  Json Save(const void* field) const override { return SaveFields(TypeOf<T>(), field); }
+  void Copy(void* dst, const void* src, const CloneMap& map) const override {
+    CopyFields(TypeOf<T>(), dst, src, map);
+  }
+  std::string Expected() const override { return "a " + TypeOf<T>().name + " record {...}"; }
+};
+
+template <class T>
+struct IsRef : std::false_type {};
+template <class T>
+struct IsRef<Ref<T>> : std::true_type {};
+template <class T>
+struct IsVector : std::false_type {};
+template <class T>
+struct IsVector<std::vector<T>> : std::true_type {};
+template <class T>
+struct IsArray : std::false_type {};
+template <class T, size_t N>
+struct IsArray<std::array<T, N>> : std::true_type {};
+
+/// A type may bring its own codec with `static const Codec& DataCodec()`.
+template <class T>
+concept HasOwnCodec = requires { { T::DataCodec() } -> std::same_as<const Codec&>; };
+
+template <class T>
+const Codec& CodecOf() {
+  if constexpr (std::is_same_v<T, bool>) return BoolCodec();
+  else if constexpr (std::is_same_v<T, int32_t>) return IntCodec();
+  else if constexpr (std::is_same_v<T, float>) return FloatCodec();
+  else if constexpr (std::is_same_v<T, std::string>) return StringCodec();
+  else if constexpr (std::is_same_v<T, Vec2>) return Vec2Codec();
+  else if constexpr (std::is_same_v<T, Vec3>) return Vec3Codec();
+  else if constexpr (std::is_same_v<T, Quat>) return QuatCodec();
+  else if constexpr (std::is_same_v<T, Color>) return ColorCodec();
+  else if constexpr (std::is_same_v<T, BoundCall>) return BoundCallCodec();
+  else if constexpr (HasOwnCodec<T>) return T::DataCodec();
+  else if constexpr (std::is_enum_v<T>) {
+    static const EnumCodec<T> codec;
+    return codec;
+  } else if constexpr (IsRef<T>::value) {
+    static const RefCodec<std::remove_pointer_t<decltype(T().get())>> codec;
+    return codec;
+  } else if constexpr (IsVector<T>::value) {
+    static const ListCodec<typename T::value_type> codec;
+    return codec;
+  } else if constexpr (IsArray<T>::value) {
+    static const ArrayCodec<typename T::value_type, std::tuple_size_v<T>> codec;
+    return codec;
+  } else if constexpr (Described<T>) {
+    static const RecordCodec<T> codec;
+    return codec;
+  } else {
+    static_assert(sizeof(T) == 0, "no codec for this field type: describe it or give it DataCodec()");
+  }
+}
+
+}  // namespace nf

@@ -1,0 +1,154 @@
+#include "platform/reflect/Reflect.h"
+
+#include "platform/scene/GameObject.h"
+
+#include <cxxabi.h>
+
+#include <charconv>
+#include <cstdlib>
+
+namespace nf {
+
+std::string DemangledTypeName(const char* mangled) {
+  int status = 0;
+  char* text = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+  std::string name = status == 0 && text ? text : mangled;
+  std::free(text);
+  // Keep the last component of a qualified name, but not inside template arguments.
+  size_t depth = 0, cut = 0;
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (name[i] == '<') ++depth;
+    else if (name[i] == '>') --depth;
+    else if (depth == 0 && name[i] == ':' && i + 1 < name.size() && name[i + 1] == ':')
+      cut = i + 2;
+  }
+  return name.substr(cut);
+}
+
+Json FieldInfo::Read(const void* self) const {
+  if (address) return codec->Save(address(const_cast<void*>(self)));
+  return get(self);
+}
+
+void FieldInfo::Write(void* self, const Json& value, LoadContext& ctx) const {
+  if (address) {
+    codec->Load(address(self), value, ctx);
+  } else if (set) {
+    set(self, value, ctx);
+  } else {
+    ctx.Fail("\"" + name + "\" is read-only");
+  }
+}
+
+bool MethodInfo::bindable() const {
+  if (params.size() > 1) return false;
+  return params.empty() || params[0] != ParamKind::Other;
+}
+
+const FieldInfo* TypeInfo::FindField(std::string_view n) const {
+  for (const TypeInfo* t = this; t; t = t->base) {
+    for (const FieldInfo& f : t->fields)
+      if (f.name == n) return &f;
+  }
+  return nullptr;
+}
+
+const MethodInfo* TypeInfo::FindMethod(std::string_view n) const {
+  for (const TypeInfo* t = this; t; t = t->base) {
+    for (const MethodInfo& m : t->methods)
+      if (m.name == n) return &m;
+  }
+  return nullptr;
+}
+
+bool TypeInfo::Is(const TypeInfo& other) const {
+  for (const TypeInfo* t = this; t; t = t->base)
+    if (t == &other) return true;
+  return false;
+}
+
+void TypeInfo::ForEachField(const std::function<void(const FieldInfo&)>& f) const {
+  if (base) base->ForEachField(f);
+  for (const FieldInfo& field : fields) f(field);
+}
+
+void TypeRegistry::Add(const TypeInfo& type) { byName_[type.name] = &type; }
+
+const TypeInfo* TypeRegistry::Find(std::string_view name) const {
+  auto it = byName_.find(std::string(name));
+  return it == byName_.end() ? nullptr : it->second;
+}
+
+std::vector<const TypeInfo*> TypeRegistry::All() const {
+  std::vector<const TypeInfo*> all;
+  for (const auto& [name, type] : byName_) all.push_back(type);
+  return all;
+}
+
+template <>
+bool ArgFromJson<bool>(const Json& j) {
+  if (j.is_boolean()) return j.get<bool>();
+  if (j.is_string()) {
+    if (j.get<std::string>() == "true") return true;
+    if (j.get<std::string>() == "false") return false;
+  }
+  throw DataError("expected true or false, got " + ShortJson(j));
+}
+
+template <>
+int ArgFromJson<int>(const Json& j) {
+  if (j.is_number_integer()) return j.get<int>();
+  if (j.is_number_float() && j.get<double>() == static_cast<int>(j.get<double>()))
+    return static_cast<int>(j.get<double>());
+  if (j.is_string()) {
+    const std::string& s = j.get_ref<const std::string&>();
+    int v = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec == std::errc() && end == s.data() + s.size() && !s.empty()) return v;
+  }
+  throw DataError("expected a whole number, got " + ShortJson(j));
+}
+
+template <>
+float ArgFromJson<float>(const Json& j) {
+  if (j.is_number()) return j.get<float>();
+  if (j.is_string()) {
+    const std::string& s = j.get_ref<const std::string&>();
+    char* end = nullptr;
+    float v = std::strtof(s.c_str(), &end);
+    if (!s.empty() && end == s.c_str() + s.size()) return v;
+  }
+  throw DataError("expected a number, got " + ShortJson(j));
+}
+
+template <>
+std::string ArgFromJson<std::string>(const Json& j) {
+  if (j.is_string()) return j.get<std::string>();
+  if (j.is_null()) throw DataError("expected a text, got null");
+  return j.dump();
+}
+
+bool BoundCall::Invoke(std::string* error) const {
+  GameObject* object = target.get();
+  auto fail = [&](std::string message) {
+    if (error) *error = std::move(message);
+    return false;
+  };
+  if (!object) return fail("the target of " + component + "." + method + " is gone");
+  Component* c = object->FindComponent(component);
+  if (!c) return fail(object->name() + " has no " + component);
+  const MethodInfo* m = c->type().FindMethod(method);
+  if (!m) return fail(component + " has no operation " + method);
+  try {
+    if (arg.is_null()) {
+      m->invoke(c, {});
+    } else {
+      m->invoke(c, std::span<const Json>(&arg, 1));
+    }
+  } catch (const DataError& e) {
+    return fail(component + "." + method + ": " + e.what());
+  }
+  return true;
+}
+
+}  // namespace nf

@@ -1,0 +1,118 @@
+#include "platform/resources/Resources.h"
+
+#include "platform/app/Application.h"
+#include "platform/scene/DataFile.h"
+#include "platform/scene/Scene.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace nf {
+
+namespace fs = std::filesystem;
+
+namespace {
+const std::string kEmpty;
+}
+
+const std::string& TextAsset::text() const { return text_ ? *text_ : kEmpty; }
+const std::string& TextAsset::path() const { return path_ ? *path_ : kEmpty; }
+
+namespace {
+class TextAssetCodec final : public ValueCodec<TextAsset> {
+ public:
+  void Load(void* field, const Json& j, LoadContext& ctx) const override {
+    auto& asset = *static_cast<TextAsset*>(field);
+    if (j.is_null()) {
+      asset = {};
+      return;
+    }
+    if (!j.is_string()) ctx.FailExpected(*this, j);
+    const std::string path = j.get<std::string>();
+    if (!ctx.resources()) ctx.Fail("text resources cannot be named here");
+    if (!Resources::IsSafePath(path)) ctx.Fail("\"" + path + "\" is not a valid resource path");
+    asset = ctx.resources()->LoadText(path);
+    if (!asset)
+      ctx.Fail("no text resource \"" + path + "\" (looked for " +
+               ctx.resources()->FileFor(path, ".txt").string() + ")");
+  }
+  Json Save(const void* field) const override {
+    const auto& asset = *static_cast<const TextAsset*>(field);
+    return asset ? Json(asset.path()) : Json();
+  }
+  std::string Expected() const override { return "a text resource path or null"; }
+};
+}  // namespace
+
+const Codec& TextAsset::DataCodec() {
+  static const TextAssetCodec codec;
+  return codec;
+}
+
+Resources::Resources(Application& app, fs::path assetsRoot)
+    : app_(app),
+      assetsRoot_(std::move(assetsRoot)),
+      store_(std::make_unique<Scene>(app, "(templates)", Scene::Kind::TemplateStore)) {}
+
+Resources::~Resources() = default;
+
+bool Resources::IsSafePath(std::string_view path) {
+  if (path.empty() || path.front() == '/' || path.back() == '/') return false;
+  size_t start = 0;
+  while (start <= path.size()) {
+    const size_t slash = path.find('/', start);
+    const std::string_view part =
+        path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+    if (part.empty() || part == "." || part == "..") return false;
+    for (char c : part)
+      if (c == '\\' || c == ':' || c == '@' || static_cast<unsigned char>(c) < 32) return false;
+    if (slash == std::string_view::npos) break;
+    start = slash + 1;
+  }
+  return true;
+}
+
+fs::path Resources::FileFor(std::string_view path, const char* extension) const {
+  return assetsRoot_ / "Resources" / (std::string(path) + extension);
+}
+
+TextAsset Resources::LoadText(std::string_view path) {
+  std::string key(path);
+  auto it = texts_.find(key);
+  if (it == texts_.end()) {
+    if (!IsSafePath(path)) return {};
+    std::ifstream in(FileFor(path, ".txt"), std::ios::binary);
+    if (!in) return {};
+    std::ostringstream text;
+    text << in.rdbuf();
+    it = texts_.emplace(key, std::make_unique<std::pair<std::string, std::string>>(key, text.str()))
+             .first;
+  }
+  TextAsset asset;
+  asset.path_ = &it->second->first;
+  asset.text_ = &it->second->second;
+  return asset;
+}
+
+GameObject* Resources::LoadTemplate(std::string_view path, std::string* error) {
+  std::string key(path);
+  if (auto it = templates_.find(key); it != templates_.end()) return it->second;
+  auto fail = [&](std::string message) -> GameObject* {
+    if (error) *error = std::move(message);
+    return nullptr;
+  };
+  if (!IsSafePath(path)) return fail("\"" + key + "\" is not a valid resource path");
+  const fs::path file = FileFor(path, ".json");
+  if (!fs::exists(file)) return fail("no template \"" + key + "\" (looked for " + file.string() + ")");
+  GameObject* root = nullptr;
+  try {
+    root = &LoadTemplateFile(file, key, *this, app_.types(),
+                             [&](GameObject& r) { templates_[key] = &r; });
+  } catch (const DataError& e) {
+    templates_.erase(key);
+    return fail(e.what());
+  }
+  return root;
+}
+
+}  // namespace nf

@@ -1,0 +1,337 @@
+#include "platform/scene/DataFile.h"
+
+#include "platform/resources/Resources.h"
+#include "platform/scene/Scene.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace nf {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Builds objects from entries of a data file into one scene.
+class Builder {
+ public:
+  Builder(Scene& scene, LoadContext& ctx, Resources& resources, const TypeRegistry& types)
+      : scene_(scene), ctx_(ctx), resources_(resources), types_(types) {}
+
+  GameObject& Build(const Json& j, Transform* parent) {
+    if (!j.is_object()) ctx_.Fail("an object entry must be a JSON object {...}, got " + ShortJson(j));
+    const std::string name = j.contains("name") && j["name"].is_string()
+                                 ? j["name"].get<std::string>()
+                                 : (j.contains("template") ? "" : "GameObject");
+    GameObject* object = nullptr;
+    if (j.contains("template")) {
+      object = &PlaceTemplate(j, parent);
+    } else {
+      object = &scene_.NewUnbuilt(name, parent);
+    }
+    if (!parent) created_.push_back(object);
+    ctx_.PushObject(object->name());
+    CheckKeys(j, {"name", "tag", "layer", "active", "transform", "components", "children",
+                  "template", "overrides"});
+    ApplyObjectKeys(*object, j);
+    if (j.contains("components")) {
+      const Json& list = j["components"];
+      if (!list.is_array()) Field("components", [&] { Expect("a list of components", list); });
+      for (size_t i = 0; i < list.size(); ++i) AddComponent(*object, list[i], i);
+    }
+    if (j.contains("children")) {
+      const Json& list = j["children"];
+      if (!list.is_array()) Field("children", [&] { Expect("a list of object entries", list); });
+      for (const Json& child : list) Build(child, &object->transform());
+    }
+    if (j.contains("overrides")) {
+      if (!j.contains("template")) ctx_.Fail("\"overrides\" applies to a placed template only");
+      ApplyOverrides(*object, j["overrides"]);
+    }
+    ctx_.PopObject();
+    return *object;
+  }
+
+ private:
+  [[noreturn]] void Expect(const std::string& what, const Json& got) {
+    ctx_.Fail("expected " + what + ", got " + ShortJson(got));
+  }
+
+  template <class F>
+  void Field(const std::string& name, F&& f) {
+    ctx_.PushField(name);
+    f();
+    ctx_.PopField();
+  }
+
+  void CheckKeys(const Json& j, std::initializer_list<const char*> allowed) {
+    for (auto it = j.begin(); it != j.end(); ++it) {
+      bool ok = false;
+      for (const char* a : allowed) ok = ok || it.key() == a;
+      if (!ok) Field(it.key(), [&] { ctx_.Fail("unknown key \"" + it.key() + "\""); });
+    }
+  }
+
+  GameObject& PlaceTemplate(const Json& j, Transform* parent) {
+    const Json& path = j["template"];
+    ctx_.PushField("template");
+    if (!path.is_string()) Expect("a template path", path);
+    std::string error;
+    GameObject* prototype = resources_.LoadTemplate(path.get<std::string>(), &error);
+    if (!prototype) ctx_.Fail(error);
+    ctx_.PopField();
+    CloneMap map;
+    return scene_.CloneUnbuilt(*prototype, parent, map);
+  }
+
+  void ApplyObjectKeys(GameObject& object, const Json& j) {
+    if (j.contains("name")) {
+      Field("name", [&] {
+        if (!j["name"].is_string()) Expect("a text", j["name"]);
+        object.SetName(j["name"].get<std::string>());
+      });
+    }
+    if (j.contains("tag")) {
+      Field("tag", [&] {
+        if (!j["tag"].is_string()) Expect("a text", j["tag"]);
+        object.SetTag(j["tag"].get<std::string>());
+      });
+    }
+    if (j.contains("layer")) {
+      Field("layer", [&] {
+        const Json& v = j["layer"];
+        if (!v.is_number_integer() || v.get<int>() < 0 || v.get<int>() > 31)
+          Expect("a layer number from 0 to 31", v);
+        object.SetLayer(v.get<int>());
+      });
+    }
+    if (j.contains("active")) {
+      Field("active", [&] {
+        if (!j["active"].is_boolean()) Expect("true or false", j["active"]);
+        object.SetActive(j["active"].get<bool>());
+      });
+    }
+    if (j.contains("transform")) ApplyTransform(object.transform(), j["transform"]);
+  }
+
+  void ApplyTransform(Transform& t, const Json& j) {
+    ctx_.PushField("transform");
+    if (!j.is_object()) Expect("{\"position\": [x, y, z], \"rotation\": [x, y, z], \"scale\": [x, y, z]}", j);
+    for (auto it = j.begin(); it != j.end(); ++it) {
+      ctx_.PushField(it.key());
+      if (it.key() == "position") {
+        Vec3 v{};
+        CodecOf<Vec3>().Load(&v, it.value(), ctx_);
+        t.SetLocalPosition(v);
+      } else if (it.key() == "rotation") {
+        Quat q = IdentityQuat();
+        CodecOf<Quat>().Load(&q, it.value(), ctx_);
+        t.SetLocalRotation(q);
+      } else if (it.key() == "scale") {
+        Vec3 v{1, 1, 1};
+        CodecOf<Vec3>().Load(&v, it.value(), ctx_);
+        t.SetLocalScale(v);
+      } else if (const FieldInfo* f = t.type().FindField(it.key()); f && f->serialized &&
+                                                                    t.type().name != "Transform") {
+        // Transforms of user-interface elements carry more fields (anchors, sizes).
+        f->Write(static_cast<Component*>(&t), it.value(), ctx_);
+      } else {
+        ctx_.Fail("unknown key \"" + it.key() + "\"");
+      }
+      ctx_.PopField();
+    }
+    ctx_.PopField();
+  }
+
+  void AddComponent(GameObject& object, const Json& j, size_t index) {
+    ctx_.PushField("components[" + std::to_string(index) + "]");
+    if (!j.is_object() || !j.contains("type") || !j["type"].is_string())
+      Expect("a component {\"type\": \"Name\", ...fields}", j);
+    const std::string typeName = j["type"].get<std::string>();
+    const TypeInfo* type = types_.Find(typeName);
+    if (!type || !type->isComponent) ctx_.Fail("unknown component type \"" + typeName + "\"");
+    if (!type->create) ctx_.Fail("component type \"" + typeName + "\" cannot be created from data");
+    ctx_.PopField();
+    Component& c = scene_.AddUnbuilt(object, *type);
+    ctx_.PushField(typeName);
+    LoadFields(*type, static_cast<Component*>(&c), j, ctx_);
+    ctx_.PopField();
+  }
+
+  void ApplyOverrides(GameObject& root, const Json& overrides) {
+    ctx_.PushField("overrides");
+    if (!overrides.is_object()) Expect("{\"Path:Type\": {fields}, \"Path\": {object keys}}", overrides);
+    ctx_.PopField();
+    for (auto it = overrides.begin(); it != overrides.end(); ++it) {
+      const std::string& key = it.key();
+      const size_t colon = key.find(':');
+      const std::string path = key.substr(0, colon);
+      ctx_.PushField("overrides[\"" + key + "\"]");
+      GameObject* target = &root;
+      if (!path.empty()) {
+        Transform* t = root.transform().Find(path);
+        if (!t) ctx_.Fail("the template has no object \"" + path + "\"");
+        target = &t->gameObject();
+      }
+      if (!it.value().is_object()) Expect("an object {...}", it.value());
+      if (colon == std::string::npos) {
+        CheckKeys(it.value(), {"name", "tag", "layer", "active", "transform"});
+        ApplyObjectKeys(*target, it.value());
+      } else {
+        const std::string typeName = key.substr(colon + 1);
+        Component* c = target->FindComponent(typeName);
+        if (!c) ctx_.Fail("\"" + target->name() + "\" has no " + typeName);
+        LoadFields(c->type(), c, it.value(), ctx_);
+      }
+      ctx_.PopField();
+    }
+  }
+
+  Scene& scene_;
+  LoadContext& ctx_;
+  Resources& resources_;
+  const TypeRegistry& types_;
+
+ public:
+  /// The top-level objects this builder made, to take back when a load fails.
+  std::vector<GameObject*> created_;
+};
+
+std::string LineAndColumn(const std::string& text, size_t byte) {
+  size_t line = 1, column = 1;
+  for (size_t i = 0; i < byte && i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
+  }
+  return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+}  // namespace
+
+bool IsValidSceneName(std::string_view name) {
+  if (name.empty() || name.size() > 100) return false;
+  for (char c : name)
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-')) return false;
+  return true;
+}
+
+Json ParseDataFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw DataError(file.string() + ": cannot be read");
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  const std::string text = buffer.str();
+  try {
+    return Json::parse(text, nullptr, true, true);
+  } catch (const Json::parse_error& e) {
+    std::string what = e.what();
+    // nlohmann's message starts with its own "[json.exception.parse_error.101] parse error at
+    // line 1, column 2: "; keep what follows.
+    const size_t colon = what.find(": ");
+    if (colon != std::string::npos) what = what.substr(colon + 2);
+    throw DataError(file.string() + ": " + LineAndColumn(text, e.byte == 0 ? 0 : e.byte - 1) +
+                    ": not valid JSON: " + what);
+  }
+}
+
+Object* ResolveReference(const std::string& ref, Scene* scene, GameObject* templateRoot,
+                         Resources& resources, const TypeRegistry& types, std::string& error) {
+  const size_t colon = ref.rfind(':');
+  const std::string objectPart = ref.substr(0, colon);
+  const std::string typeName = colon == std::string::npos ? "" : ref.substr(colon + 1);
+  const size_t at = objectPart.find('@');
+  const std::string resourcePath = objectPart.substr(0, at);
+  const bool hasPath = at != std::string::npos;
+  const std::string path = hasPath ? objectPart.substr(at + 1) : "";
+
+  GameObject* object = nullptr;
+  if (!resourcePath.empty()) {
+    GameObject* root = resources.LoadTemplate(resourcePath, &error);
+    if (!root) return nullptr;
+    object = root;
+    if (!path.empty()) {
+      Transform* t = root->transform().Find(path);
+      if (!t) {
+        error = "template \"" + resourcePath + "\" has no object \"" + path + "\"";
+        return nullptr;
+      }
+      object = &t->gameObject();
+    }
+  } else if (!hasPath) {
+    error = "a reference is \"@Path/To/Object\" or a template path, optionally with \":Type\"";
+    return nullptr;
+  } else if (templateRoot) {
+    object = templateRoot;
+    if (!path.empty()) {
+      Transform* t = templateRoot->transform().Find(path);
+      if (!t) {
+        error = "the template has no object \"" + path + "\"";
+        return nullptr;
+      }
+      object = &t->gameObject();
+    }
+  } else {
+    object = path.empty() || !scene ? nullptr : scene->Find(path);
+    if (!object) {
+      error = path.empty() ? "\"@\" needs a path of object names" : "no object \"" + path + "\" in the scene";
+      return nullptr;
+    }
+  }
+  if (typeName.empty()) return object;
+  const TypeInfo* type = types.Find(typeName);
+  if (!type || !type->isComponent) {
+    error = "unknown component type \"" + typeName + "\"";
+    return nullptr;
+  }
+  for (const auto& c : object->components())
+    if (c->type().Is(*type)) return c.get();
+  error = "\"" + object->name() + "\" has no " + typeName;
+  return nullptr;
+}
+
+void LoadSceneFile(const fs::path& file, Scene& scene, Resources& resources,
+                   const TypeRegistry& types) {
+  const Json j = ParseDataFile(file);
+  LoadContext ctx(file.string(), types, &resources);
+  if (!j.is_object()) ctx.Fail("a scene file is {\"objects\": [...]}");
+  for (auto it = j.begin(); it != j.end(); ++it)
+    if (it.key() != "objects") ctx.Fail("unknown key \"" + it.key() + "\" (a scene file has \"objects\")");
+  if (!j.contains("objects") || !j["objects"].is_array())
+    ctx.Fail("a scene file is {\"objects\": [...]}");
+  Builder builder(scene, ctx, resources, types);
+  for (const Json& entry : j["objects"]) builder.Build(entry, nullptr);
+  ctx.ResolveReferences([&](const std::string& ref, std::string& error) {
+    return ResolveReference(ref, &scene, nullptr, resources, types, error);
+  });
+}
+
+GameObject& LoadTemplateFile(const fs::path& file, const std::string& resourcePath,
+                             Resources& resources, const TypeRegistry& types,
+                             const std::function<void(GameObject&)>& onBuilt) {
+  const Json j = ParseDataFile(file);
+  LoadContext ctx(file.string(), types, &resources);
+  Scene& store = resources.templates();
+  Builder builder(store, ctx, resources, types);
+  GameObject* root = nullptr;
+  try {
+    root = &builder.Build(j, nullptr);
+    store.SetTemplatePath(*root, resourcePath);
+    onBuilt(*root);
+    ctx.ResolveReferences([&](const std::string& ref, std::string& error) {
+      return ResolveReference(ref, nullptr, root, resources, types, error);
+    });
+  } catch (const DataError&) {
+    // Leave nothing half-built in the store.
+    for (GameObject* r : builder.created_) store.Destroy(*r);
+    store.FlushRemovals();
+    throw;
+  }
+  store.FinishBuilding(*root);
+  return *root;
+}
+
+}  // namespace nf

@@ -1,0 +1,147 @@
+#include "platform/scene/Transform.h"
+
+#include "platform/reflect/Reflect.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Scene.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <algorithm>
+
+namespace nf {
+
+void Transform::Describe(TypeBuilder<Transform>& b) {
+  b.Field("localPosition", &Transform::localPosition_);
+  b.Field("localRotation", &Transform::localRotation_);
+  b.Field("localScale", &Transform::localScale_);
+  b.Property("position", &Transform::position, &Transform::SetPosition);
+  b.Property("rotation", &Transform::eulerAngles, &Transform::SetEulerAngles);
+  b.Property("childCount", &Transform::childCount);
+}
+
+void Transform::SetLocalPosition(const Vec3& p) { localPosition_ = p; }
+void Transform::SetLocalRotation(const Quat& q) { localRotation_ = glm::normalize(q); }
+void Transform::SetLocalScale(const Vec3& s) { localScale_ = s; }
+
+Mat4 Transform::localToWorldMatrix() const {
+  Mat4 local = glm::translate(Mat4(1), localPosition_) * glm::mat4_cast(localRotation_) *
+               glm::scale(Mat4(1), localScale_);
+  return parent_ ? parent_->localToWorldMatrix() * local : local;
+}
+
+Mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+
+Vec3 Transform::position() const {
+  return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+}
+
+Quat Transform::rotation() const {
+  return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+}
+
+Vec3 Transform::lossyScale() const {
+  return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
+}
+
+Vec3 Transform::TransformPoint(const Vec3& local) const {
+  return Vec3(localToWorldMatrix() * Vec4(local, 1));
+}
+
+Vec3 Transform::InverseTransformPoint(const Vec3& world) const {
+  return Vec3(worldToLocalMatrix() * Vec4(world, 1));
+}
+
+void Transform::SetPosition(const Vec3& world) {
+  localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
+}
+
+void Transform::SetRotation(const Quat& world) {
+  localRotation_ =
+      glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * world : world);
+}
+
+void Transform::SetPositionAndRotation(const Vec3& world, const Quat& rotation) {
+  SetPosition(world);
+  SetRotation(rotation);
+}
+
+void Transform::LookAt(const Vec3& target, const Vec3& worldUp) {
+  const Vec3 d = target - position();
+  if (glm::dot(d, d) < 1e-12f) return;
+  SetRotation(LookRotation(d, worldUp));
+}
+
+Transform* Transform::GetChild(int index) const {
+  if (index < 0 || index >= childCount()) return nullptr;
+  return children_[index];
+}
+
+int Transform::GetSiblingIndex() const {
+  if (!parent_) return 0;
+  const auto& list = parent_->children_;
+  auto it = std::find(list.begin(), list.end(), this);
+  return it == list.end() ? 0 : static_cast<int>(it - list.begin());
+}
+
+void Transform::SetSiblingIndex(int index) {
+  if (!parent_) return;
+  auto& list = parent_->children_;
+  list.erase(std::find(list.begin(), list.end(), this));
+  index = std::clamp(index, 0, static_cast<int>(list.size()));
+  list.insert(list.begin() + index, this);
+}
+
+Transform* Transform::Find(std::string_view path) const {
+  const Transform* at = this;
+  while (!path.empty()) {
+    const size_t slash = path.find('/');
+    const std::string_view name = path.substr(0, slash);
+    const Transform* next = nullptr;
+    for (Transform* child : at->children_) {
+      if (!child->gameObject().isRemoved() && child->gameObject().name() == name) {
+        next = child;
+        break;
+      }
+    }
+    if (!next) return nullptr;
+    at = next;
+    path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+  }
+  return const_cast<Transform*>(at);
+}
+
+bool Transform::IsChildOf(const Transform& ancestor) const {
+  for (const Transform* t = this; t; t = t->parent_)
+    if (t == &ancestor) return true;
+  return false;
+}
+
+void Transform::DetachFromParent() {
+  if (!parent_) return;
+  auto& list = parent_->children_;
+  list.erase(std::find(list.begin(), list.end(), this));
+  parent_ = nullptr;
+}
+
+void Transform::SetParent(Transform* parent, bool keepWorld) {
+  if (parent == parent_) return;
+  // A transform cannot move under itself or its own descendants, nor into another scene.
+  if (parent && (parent->IsChildOf(*this) || &parent->scene() != &scene())) return;
+  const Vec3 worldPos = position();
+  const Quat worldRot = rotation();
+  const Vec3 worldScale = lossyScale();
+  Transform* old = parent_;
+  DetachFromParent();
+  parent_ = parent;
+  if (parent) parent->children_.push_back(this);
+  if (keepWorld) {
+    SetPosition(worldPos);
+    SetRotation(worldRot);
+    const Vec3 ps = parent ? parent->lossyScale() : Vec3(1);
+    localScale_ = Vec3(ps.x != 0 ? worldScale.x / ps.x : 0, ps.y != 0 ? worldScale.y / ps.y : 0,
+                       ps.z != 0 ? worldScale.z / ps.z : 0);
+  }
+  scene().OnParentChanged(gameObject(), old);
+}
+
+}  // namespace nf

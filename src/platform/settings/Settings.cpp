@@ -1,0 +1,292 @@
+#include "platform/settings/Settings.h"
+
+#include "platform/app/Log.h"
+
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <limits>
+#include <system_error>
+#include <vector>
+
+namespace nf {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The write-ahead log is folded in at quiet moments; past this many pages it is folded in at once
+// so that it cannot grow without bound.
+constexpr int kWalPagesLimit = 4000;
+
+struct Row {
+  std::string key;
+  int64_t value;
+};
+
+// Runs a statement that returns one text column, like a pragma; empty on failure.
+std::string QueryText(sqlite3* db, const char* sql) {
+  sqlite3_stmt* st = nullptr;
+  std::string out;
+  if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
+    const unsigned char* text = sqlite3_column_text(st, 0);
+    if (text) out = reinterpret_cast<const char*>(text);
+  }
+  sqlite3_finalize(st);
+  return out;
+}
+
+// Reads every row it can; a broken file may still give most of them.
+std::vector<Row> ReadRows(sqlite3* db) {
+  std::vector<Row> rows;
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db, "SELECT key, value FROM settings", -1, &st, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(st);
+    return rows;
+  }
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    const unsigned char* key = sqlite3_column_text(st, 0);
+    if (key) rows.push_back({reinterpret_cast<const char*>(key), sqlite3_column_int64(st, 1)});
+  }
+  sqlite3_finalize(st);
+  return rows;
+}
+
+int32_t ToInt32(int64_t v) {
+  if (v < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+  if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+  return static_cast<int32_t>(v);
+}
+
+std::string TimeStamp() {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
+  return buf;
+}
+
+// Moves the file and its companions aside; answers the new name, or empty on failure.
+fs::path MoveAside(const fs::path& file) {
+  const std::string stamp = TimeStamp();
+  fs::path target = file.string() + ".broken-" + stamp;
+  for (int i = 1; fs::exists(target); ++i)
+    target = file.string() + ".broken-" + stamp + "-" + std::to_string(i);
+  std::error_code ec;
+  fs::rename(file, target, ec);
+  if (ec) return {};
+  for (const char* suffix : {"-wal", "-shm"}) {
+    const fs::path companion = file.string() + suffix;
+    if (fs::exists(companion)) fs::rename(companion, target.string() + suffix, ec);
+  }
+  return target;
+}
+
+int OnWalCommit(void*, sqlite3* db, const char*, int pages) {
+  if (pages > kWalPagesLimit) sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  return SQLITE_OK;
+}
+
+// Opens a database that must already exist and pass the integrity check. On failure `db` is
+// left open when the file could be opened at all (so rows can be salvaged), and `why` says why.
+enum class OpenResult { Ok, Missing, ReadOnly, Broken };
+OpenResult OpenExisting(const fs::path& file, sqlite3*& db, std::string& why) {
+  db = nullptr;
+  if (!fs::exists(file)) return OpenResult::Missing;
+  int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  if (rc == SQLITE_READONLY || rc == SQLITE_CANTOPEN || rc == SQLITE_PERM) {
+    sqlite3_close(db);
+    db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+      why = sqlite3_errmsg(db);
+      sqlite3_close(db);
+      db = nullptr;
+      return OpenResult::Broken;
+    }
+    return OpenResult::ReadOnly;
+  }
+  if (rc != SQLITE_OK) {
+    why = sqlite3_errmsg(db);
+    return OpenResult::Broken;
+  }
+  const std::string check = QueryText(db, "PRAGMA integrity_check");
+  if (check != "ok") {
+    why = check.empty() ? sqlite3_errmsg(db) : "integrity check: " + check;
+    return OpenResult::Broken;
+  }
+  if (QueryText(db, "SELECT name FROM sqlite_schema WHERE name = 'settings'").empty() &&
+      !QueryText(db, "SELECT name FROM sqlite_schema LIMIT 1").empty()) {
+    why = "it is not a settings file (it has other tables and none named settings)";
+    return OpenResult::Broken;
+  }
+  return OpenResult::Ok;
+}
+
+}  // namespace
+
+Settings::Settings() = default;
+
+Settings::~Settings() {
+  if (db_) Checkpoint();
+  sqlite3_finalize(upsert_);
+  sqlite3_finalize(delete_);
+  sqlite3_close(db_);
+}
+
+fs::path Settings::DefaultDirectory() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+    return fs::path(xdg) / "nightfall-outpost";
+  if (const char* home = std::getenv("HOME"); home && *home)
+    return fs::path(home) / ".local" / "share" / "nightfall-outpost";
+  return fs::current_path() / "nightfall-outpost";
+}
+
+std::unique_ptr<Settings> Settings::Open(const fs::path& file, Log& log) {
+  auto store = std::make_unique<Settings>();
+  store->log_ = &log;
+  store->file_ = file;
+  auto toMemory = [&](const std::string& why, std::vector<Row> rows) {
+    for (const Row& r : rows) store->cache_[r.key] = ToInt32(r.value);
+    log.Warning("Settings: " + why + "; this run keeps its settings in memory only, and changes "
+                "made now will not be kept");
+    return std::move(store);
+  };
+
+  std::error_code ec;
+  fs::create_directories(file.parent_path(), ec);
+  if (ec && !fs::is_directory(file.parent_path()))
+    return toMemory("cannot create the folder " + file.parent_path().string() + " (" +
+                        ec.message() + ")",
+                    {});
+
+  sqlite3* db = nullptr;
+  std::string why;
+  std::vector<Row> salvaged;
+  switch (OpenExisting(file, db, why)) {
+    case OpenResult::Ok:
+      break;
+    case OpenResult::ReadOnly: {
+      std::vector<Row> rows = ReadRows(db);
+      sqlite3_close(db);
+      return toMemory(file.string() + " cannot be written", std::move(rows));
+    }
+    case OpenResult::Broken: {
+      if (db) salvaged = ReadRows(db);
+      sqlite3_close(db);
+      db = nullptr;
+      const fs::path aside = MoveAside(file);
+      if (aside.empty())
+        return toMemory(file.string() + " is unreadable (" + why + ") and cannot be moved aside",
+                        std::move(salvaged));
+      log.Warning("Settings: " + file.string() + " could not be used (" + why +
+                  "); it was moved aside to " + aside.string() + " and a fresh store was started" +
+                  (salvaged.empty() ? ""
+                                    : " with the " + std::to_string(salvaged.size()) +
+                                          " values that could still be read"));
+      break;
+    }
+    case OpenResult::Missing:
+      break;
+  }
+  if (!db) {
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK) {
+      std::string reason = db ? sqlite3_errmsg(db) : "out of memory";
+      sqlite3_close(db);
+      return toMemory("cannot create " + file.string() + " (" + reason + ")", std::move(salvaged));
+    }
+  }
+  store->db_ = db;
+  if (!store->Prepare(log)) {
+    std::string reason = sqlite3_errmsg(db);
+    std::vector<Row> rows = ReadRows(db);
+    sqlite3_finalize(store->upsert_);
+    sqlite3_finalize(store->delete_);
+    store->upsert_ = store->delete_ = nullptr;
+    sqlite3_close(db);
+    store->db_ = nullptr;
+    for (Row& r : salvaged) rows.push_back(std::move(r));
+    return toMemory(file.string() + " cannot be written (" + reason + ")", std::move(rows));
+  }
+  for (const Row& r : ReadRows(db)) store->cache_[r.key] = ToInt32(r.value);
+  for (const Row& r : salvaged) store->SetInt(r.key, ToInt32(r.value));
+  return store;
+}
+
+bool Settings::Prepare(Log& log) {
+  (void)log;
+  if (sqlite3_busy_timeout(db_, 2000) != SQLITE_OK) return false;
+  if (QueryText(db_, "PRAGMA journal_mode=WAL") != "wal") return false;
+  // FULL: a commit is on the disk before the write returns, power cuts included.
+  if (sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr) != SQLITE_OK)
+    return false;
+  sqlite3_wal_autocheckpoint(db_, 0);
+  sqlite3_wal_hook(db_, &OnWalCommit, nullptr);
+  if (sqlite3_exec(db_,
+                   "CREATE TABLE IF NOT EXISTS settings("
+                   "key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL) WITHOUT ROWID",
+                   nullptr, nullptr, nullptr) != SQLITE_OK)
+    return false;
+  if (sqlite3_prepare_v3(db_,
+                         "INSERT INTO settings(key, value) VALUES(?1, ?2) "
+                         "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+                         -1, SQLITE_PREPARE_PERSISTENT, &upsert_, nullptr) != SQLITE_OK)
+    return false;
+  if (sqlite3_prepare_v3(db_, "DELETE FROM settings WHERE key = ?1", -1,
+                         SQLITE_PREPARE_PERSISTENT, &delete_, nullptr) != SQLITE_OK)
+    return false;
+  // A test write proves the file takes changes (a read-only file opens fine for reading).
+  return sqlite3_exec(db_, "BEGIN IMMEDIATE; COMMIT;", nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+int32_t Settings::GetInt(std::string_view key) const {
+  auto it = cache_.find(std::string(key));
+  return it == cache_.end() ? 0 : it->second;
+}
+
+bool Settings::HasKey(std::string_view key) const { return cache_.count(std::string(key)) > 0; }
+
+bool Settings::Execute(sqlite3_stmt* statement) {
+  const int rc = sqlite3_step(statement);
+  sqlite3_reset(statement);
+  sqlite3_clear_bindings(statement);
+  return rc == SQLITE_DONE;
+}
+
+void Settings::ReportWriteFailure(const char* what) {
+  if (reportedFailure_ || !log_) return;
+  reportedFailure_ = true;
+  log_->Error(std::string("Settings: could not ") + what + " in " + file_.string() + " (" +
+              sqlite3_errmsg(db_) + "); the value is kept for this run only");
+}
+
+bool Settings::SetInt(std::string_view key, int32_t value) {
+  std::string k(key);
+  auto it = cache_.find(k);
+  if (it != cache_.end() && it->second == value) return true;  // already stored
+  cache_[k] = value;
+  if (!db_) return true;
+  sqlite3_bind_text(upsert_, 1, k.data(), static_cast<int>(k.size()), SQLITE_TRANSIENT);
+  sqlite3_bind_int64(upsert_, 2, value);
+  if (Execute(upsert_)) return true;
+  ReportWriteFailure("store a value");
+  return false;
+}
+
+bool Settings::DeleteKey(std::string_view key) {
+  std::string k(key);
+  if (cache_.erase(k) == 0) return true;
+  if (!db_) return true;
+  sqlite3_bind_text(delete_, 1, k.data(), static_cast<int>(k.size()), SQLITE_TRANSIENT);
+  if (Execute(delete_)) return true;
+  ReportWriteFailure("delete a value");
+  return false;
+}
+
+void Settings::Checkpoint() {
+  if (db_) sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+}
+
+}  // namespace nf
