@@ -1,1 +1,170 @@
-int main() { return 0; }
+// nightfall: the game's program. Reads the command line, sets up the engine, loads the first
+// scene and runs the frame loop, or a console script.
+
+#include "game/GameTypes.h"
+#include "platform/app/Application.h"
+#include "platform/console/Console.h"
+#include "platform/scene/Scene.h"
+#include "platform/settings/Settings.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <random>
+#include <string>
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: nightfall [options]\n"
+    "\n"
+    "  --scene NAME        the first scene (default: Sandbox)\n"
+    "  --headless          run without a window\n"
+    "  --script FILE       run console commands from FILE, or from standard input with '-'\n"
+    "  --strict            with --script: stop at the first failed command, exit code 1\n"
+    "  --seed N            seed of the random generator (default: from the clock)\n"
+    "  --fixed-dt SECONDS  every frame lasts this long (default in headless runs: 1/60)\n"
+    "  --frames N          run N frames, then quit\n"
+    "  --data-dir DIR      folder of the stored settings (default: the user's data folder)\n"
+    "  --assets DIR        the game data folder (default: the source tree's assets)\n"
+    "  --window WxH        screen size in pixels, also of the headless virtual screen (1280x720)\n"
+    "  --help              this text\n"
+    "\n"
+    "Exit codes: 0 done, 1 a command failed under --strict, 2 bad options or a first scene that\n"
+    "cannot be loaded.\n";
+
+constexpr const char* kDefaultScene = "Sandbox";
+
+struct Options {
+  std::string scene;
+  bool headless = false;
+  std::string script;
+  bool strict = false;
+  std::optional<uint64_t> seed;
+  double fixedDt = 0;
+  std::optional<int64_t> frames;
+  std::string dataDir;
+  std::string assets;
+  int width = 1280, height = 720;
+  bool help = false;
+};
+
+[[noreturn]] void BadOption(const std::string& message) {
+  std::fprintf(stderr, "nightfall: %s\n\n%s", message.c_str(), kUsage);
+  std::exit(2);
+}
+
+Options Parse(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    std::optional<std::string> inlineValue;
+    if (const size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+      inlineValue = arg.substr(eq + 1);
+      arg = arg.substr(0, eq);
+    }
+    auto value = [&]() -> std::string {
+      if (inlineValue) return *inlineValue;
+      if (i + 1 >= argc) BadOption(arg + " needs a value");
+      return argv[++i];
+    };
+    auto number = [&](const std::string& text, double min, double max) {
+      char* end = nullptr;
+      const double v = std::strtod(text.c_str(), &end);
+      if (text.empty() || *end || !(v >= min && v <= max))
+        BadOption(arg + " takes a number from " + std::to_string(min) + " to " +
+                  std::to_string(max) + ", not \"" + text + "\"");
+      return v;
+    };
+    auto flag = [&] {
+      if (inlineValue) BadOption(arg + " takes no value");
+    };
+    if (arg == "--scene") o.scene = value();
+    else if (arg == "--headless") flag(), o.headless = true;
+    else if (arg == "--script") o.script = value();
+    else if (arg == "--strict") flag(), o.strict = true;
+    else if (arg == "--seed") o.seed = static_cast<uint64_t>(number(value(), 0, 1e18));
+    else if (arg == "--fixed-dt") o.fixedDt = number(value(), 1e-4, 1);
+    else if (arg == "--frames") o.frames = static_cast<int64_t>(number(value(), 0, 1e12));
+    else if (arg == "--data-dir") o.dataDir = value();
+    else if (arg == "--assets") o.assets = value();
+    else if (arg == "--window") {
+      const std::string v = value();
+      int w = 0, h = 0;
+      char extra = 0;
+      if (std::sscanf(v.c_str(), "%dx%d%c", &w, &h, &extra) != 2 || w < 64 || h < 64 ||
+          w > 16384 || h > 16384)
+        BadOption("--window takes WIDTHxHEIGHT, for example 1280x720, not \"" + v + "\"");
+      o.width = w;
+      o.height = h;
+    } else if (arg == "--help" || arg == "-h") o.help = true;
+    else BadOption("unknown option \"" + arg + "\"");
+  }
+  if (o.strict && o.script.empty()) BadOption("--strict goes with --script");
+  return o;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const Options options = Parse(argc, argv);
+  if (options.help) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (!options.headless) {
+    std::fprintf(stderr,
+                 "nightfall: this build has no window yet; running headless (as with --headless)\n");
+  }
+
+  nf::ApplicationConfig config;
+  if (!options.assets.empty()) config.assetsDir = options.assets;
+  if (!std::filesystem::is_directory(config.assetsDir)) {
+    std::fprintf(stderr, "nightfall: no game data folder at %s (use --assets DIR)\n",
+                 config.assetsDir.c_str());
+    return 2;
+  }
+  config.dataDir = options.dataDir;
+  config.seed = options.seed ? *options.seed : std::random_device{}();
+  const double frameTime = options.fixedDt > 0 ? options.fixedDt : 1.0 / 60.0;
+  config.initialDeltaTime = static_cast<float>(frameTime);
+  config.screenWidth = options.width;
+  config.screenHeight = options.height;
+
+  nf::Application app(config);
+  nf::RegisterGameTypes(app.types());
+  // Console answers own standard output; log lines go to standard error only in plain runs.
+  if (options.script.empty()) app.log().SetEcho(stderr);
+  nf::FixedClock clock(frameTime);
+
+  const std::string first =
+      !options.scene.empty() ? options.scene : (options.script.empty() ? kDefaultScene : "");
+  if (!first.empty()) {
+    std::string error;
+    if (!app.LoadSceneNow(first, &error)) {
+      std::fprintf(stderr, "nightfall: cannot load the first scene \"%s\": %s\n", first.c_str(),
+                   error.c_str());
+      return 2;
+    }
+  }
+
+  if (!options.script.empty()) {
+    nf::Console console(app, clock);
+    for (const auto& system : app.systems()) system->RegisterCommands(console);
+    if (options.script == "-") return console.Run(std::cin, std::cout, options.strict);
+    std::ifstream in(options.script);
+    if (!in) {
+      std::fprintf(stderr, "nightfall: cannot read the script %s\n", options.script.c_str());
+      return 2;
+    }
+    return console.Run(in, std::cout, options.strict);
+  }
+
+  for (int64_t frame = 0; !app.quitRequested() && (!options.frames || frame < *options.frames);
+       ++frame) {
+    app.RunFrame(clock.NextFrame());
+  }
+  return 0;
+}

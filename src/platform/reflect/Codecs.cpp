@@ -4,9 +4,20 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 namespace nf {
+
+Json FloatJson(float v) {
+  if (!std::isfinite(v)) return nullptr;
+  char buf[32];
+  for (int precision = 6; precision <= 9; ++precision) {
+    std::snprintf(buf, sizeof buf, "%.*g", precision, static_cast<double>(v));
+    if (std::strtof(buf, nullptr) == v) break;
+  }
+  return std::strtod(buf, nullptr);
+}
 
 std::string ShortJson(const Json& j) {
   std::string s = j.dump();
@@ -154,7 +165,7 @@ class FloatCodecImpl final : public ValueCodec<float> {
     if (!j.is_number()) ctx.FailExpected(*this, j);
     *static_cast<float*>(field) = j.get<float>();
   }
-  Json Save(const void* field) const override { return *static_cast<const float*>(field); }
+  Json Save(const void* field) const override { return FloatJson(*static_cast<const float*>(field)); }
   std::string Expected() const override { return "a number"; }
 };
 
@@ -188,7 +199,7 @@ class Vec2CodecImpl final : public ValueCodec<Vec2> {
   }
   Json Save(const void* field) const override {
     const Vec2& v = *static_cast<const Vec2*>(field);
-    return Json::array({v.x, v.y});
+    return Json::array({FloatJson(v.x), FloatJson(v.y)});
   }
   std::string Expected() const override { return "a 2-vector [x, y]"; }
 };
@@ -202,7 +213,7 @@ class Vec3CodecImpl final : public ValueCodec<Vec3> {
   }
   Json Save(const void* field) const override {
     const Vec3& v = *static_cast<const Vec3*>(field);
-    return Json::array({v.x, v.y, v.z});
+    return Json::array({FloatJson(v.x), FloatJson(v.y), FloatJson(v.z)});
   }
   std::string Expected() const override { return "a 3-vector [x, y, z]"; }
 };
@@ -224,7 +235,8 @@ class QuatCodecImpl final : public ValueCodec<Quat> {
   // Angles read back from a quaternion carry float noise; a thousandth of a degree is plenty.
   static double Round(float v) {
     double r = std::round(static_cast<double>(v) * 1000.0) / 1000.0;
-    return r >= 360.0 ? r - 360.0 : r;
+    if (r >= 360.0) r -= 360.0;
+    return r == 0 ? 0.0 : r;  // no "-0"
   }
 };
 
@@ -241,7 +253,7 @@ class ColorCodecImpl final : public ValueCodec<Color> {
   }
   Json Save(const void* field) const override {
     const Color& c = *static_cast<const Color*>(field);
-    return Json::array({c.r, c.g, c.b, c.a});
+    return Json::array({FloatJson(c.r), FloatJson(c.g), FloatJson(c.b), FloatJson(c.a)});
   }
   std::string Expected() const override {
     return "a colour [r, g, b] or [r, g, b, a] in 0..1, or \"#RRGGBB\" / \"#RRGGBBAA\"";

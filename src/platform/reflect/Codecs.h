@@ -23,6 +23,9 @@ class ValueCodec : public Codec {
   }
 };
 
+/// JSON for a float: the shortest decimal that reads back as the same float.
+Json FloatJson(float v);
+
 /// Codecs of the basic kinds, defined once in Codecs.cpp.
 const Codec& BoolCodec();
 const Codec& IntCodec();

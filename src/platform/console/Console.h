@@ -1,0 +1,75 @@
+#pragma once
+// The automation console: one command a line, one line of JSON answered for each. Scripts drive
+// headless and windowed runs with it; scenario tests and benchmarks are console scripts.
+
+#include "platform/reflect/Reflect.h"
+
+#include <functional>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace nf {
+
+class Application;
+class Clock;
+class Component;
+class GameObject;
+
+class Console {
+ public:
+  /// Runs one command. `args` are the words after the command (quotes removed), `rest` the raw
+  /// text after the command. Returns the answer's fields; throws DataError to answer an error.
+  using Handler = std::function<Json(const std::vector<std::string>& args, const std::string& rest)>;
+  struct Command {
+    std::string name;
+    std::string syntax;
+    std::string help;
+    Handler run;
+  };
+
+  /// `clock` gives the frame times of `step` and `wait`.
+  Console(Application& app, Clock& clock);
+
+  /// Adds a command, or replaces the one of that name (a service that arrives later replaces the
+  /// placeholder that answered an error until then).
+  void Register(Command command);
+  /// A command whose service is not in this build: it answers an error that says so.
+  void RegisterMissing(const std::string& name, const std::string& syntax, const std::string& help,
+                       const std::string& service);
+  const std::vector<Command>& commands() const { return commands_; }
+
+  /// Runs one line. Blank lines and lines starting with '#' give no answer.
+  std::optional<Json> Execute(const std::string& line);
+  /// Runs a script, writing and flushing one answer a line. Stops at `quit`, at the end of the
+  /// input, or (with `strict`) at the first failed command. Returns the exit code: 0, or 1 when
+  /// a command failed under `strict`.
+  int Run(std::istream& in, std::ostream& out, bool strict);
+  bool quitRequested() const { return quit_; }
+
+  /// One answer as a line of JSON, "ok" first.
+  static std::string FormatAnswer(const Json& answer);
+  /// Splits a line into words; double quotes group words and \" escapes a quote.
+  static std::vector<std::string> Split(const std::string& line);
+
+  /// The object an OBJ argument names: "Path/From/Root" or "#Tag" (optionally "#Tag/Child").
+  GameObject* FindObject(const std::string& spec) const;
+
+ private:
+  struct FieldTarget {
+    Component* component;
+    const FieldInfo* field;
+    std::vector<std::string> path;  // further steps into the value: names and [index]
+  };
+  FieldTarget ResolveField(const std::string& spec) const;
+  void AddCoreCommands();
+  void RunFrames(int64_t count);
+
+  Application& app_;
+  Clock& clock_;
+  std::vector<Command> commands_;
+  bool quit_ = false;
+};
+
+}  // namespace nf
