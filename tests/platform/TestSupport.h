@@ -1,0 +1,102 @@
+#pragma once
+// Helpers for engine tests: a fresh application with settings in memory, temporary asset
+// folders, and a behaviour that records its hooks.
+
+#include "platform/app/Application.h"
+#include "platform/reflect/Reflect.h"
+#include "platform/resources/Resources.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Scene.h"
+#include "platform/settings/Settings.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace nf::test {
+
+/// A new empty folder for this test.
+inline std::filesystem::path FreshDir(const std::string& name) {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  auto dir = std::filesystem::path(::testing::TempDir()) / "nightfall-tests" /
+             (std::string(info->test_suite_name()) + "." + info->name() + "." + name);
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+inline void WriteFile(const std::filesystem::path& file, const std::string& text) {
+  std::filesystem::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary) << text;
+}
+
+/// Every hook of every Probe, as "label.Hook", in call order.
+inline std::vector<std::string>& Events() {
+  static std::vector<std::string> events;
+  return events;
+}
+
+/// Records its hooks; fields of most kinds, for data and copy tests.
+class Probe : public Behaviour {
+ public:
+  std::string label;
+  int32_t count = 0;
+  float speed = 1;
+  Ref<GameObject> other;
+  Ref<Probe> peer;
+
+  void Awake() override { Events().push_back(label + ".Awake"); }
+  void OnEnable() override { Events().push_back(label + ".OnEnable"); }
+  void Start() override { Events().push_back(label + ".Start(count=" + std::to_string(count) + ")"); }
+  void Update() override { Events().push_back(label + ".Update"); }
+  void LateUpdate() override { Events().push_back(label + ".LateUpdate"); }
+  void OnDisable() override { Events().push_back(label + ".OnDisable"); }
+  void OnDestroy() override { Events().push_back(label + ".OnDestroy"); }
+
+  static void Describe(TypeBuilder<Probe>& b) {
+    b.Field("label", &Probe::label);
+    b.Field("count", &Probe::count);
+    b.Field("speed", &Probe::speed);
+    b.Field("other", &Probe::other);
+    b.Field("peer", &Probe::peer);
+  }
+};
+
+/// An application for one test: settings in memory, a fixed frame of 1/50 s.
+class World {
+ public:
+  explicit World(std::filesystem::path assets = NIGHTFALL_DEFAULT_ASSETS, uint64_t seed = 7)
+      : app(Config(std::move(assets), seed)) {
+    app.types().Register<Probe>();
+    Events().clear();
+  }
+  static ApplicationConfig Config(std::filesystem::path assets, uint64_t seed) {
+    ApplicationConfig c;
+    c.assetsDir = std::move(assets);
+    c.memorySettings = true;
+    c.seed = seed;
+    c.initialDeltaTime = kFrame;
+    return c;
+  }
+  Scene& scene() { return app.scene(); }
+  void Frames(int n = 1) {
+    for (int i = 0; i < n; ++i) app.RunFrame(kFrame);
+  }
+  /// A finished object with a Probe of that label.
+  Probe& MakeProbe(const std::string& label, Transform* parent = nullptr) {
+    GameObject& o = scene().NewUnbuilt(label, parent);
+    auto& p = static_cast<Probe&>(scene().AddUnbuilt(o, TypeOf<Probe>()));
+    p.label = label;
+    scene().FinishBuilding(o);
+    return p;
+  }
+
+  static constexpr double kFrame = 0.02;
+  Application app;
+};
+
+}  // namespace nf::test
