@@ -24,6 +24,15 @@ inline std::filesystem::path FreshDir(const std::string& name) {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
   auto dir = std::filesystem::path(::testing::TempDir()) / "nightfall-tests" /
              (std::string(info->test_suite_name()) + "." + info->name() + "." + name);
+  std::error_code ec;
+  // A test may have left its folder read-only; open it up again before clearing it.
+  if (std::filesystem::exists(dir)) {
+    std::filesystem::permissions(dir, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ec);
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir, ec))
+      std::filesystem::permissions(e.path(), std::filesystem::perms::owner_all,
+                                   std::filesystem::perm_options::add, ec);
+  }
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir;

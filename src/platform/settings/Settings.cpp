@@ -4,6 +4,8 @@
 
 #include <sqlite3.h>
 
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <limits>
@@ -84,6 +86,20 @@ fs::path MoveAside(const fs::path& file) {
   return target;
 }
 
+std::string ImmutableUri(const fs::path& file) {
+  std::string uri = "file:";
+  for (unsigned char c : file.string()) {
+    if (std::isalnum(c) || c == '/' || c == '.' || c == '-' || c == '_') {
+      uri += static_cast<char>(c);
+    } else {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%%%02X", c);
+      uri += hex;
+    }
+  }
+  return uri + "?immutable=1";
+}
+
 int OnWalCommit(void*, sqlite3* db, const char*, int pages) {
   if (pages > kWalPagesLimit) sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
   return SQLITE_OK;
@@ -92,27 +108,40 @@ int OnWalCommit(void*, sqlite3* db, const char*, int pages) {
 // Opens a database that must already exist and pass the integrity check. On failure `db` is
 // left open when the file could be opened at all (so rows can be salvaged), and `why` says why.
 enum class OpenResult { Ok, Missing, ReadOnly, Broken };
+// A store that can be read but not written: open it immutable, since SQLite cannot make the WAL's
+// shared-memory file there and nothing will write the file while we read it.
+OpenResult OpenReadOnly(const fs::path& file, sqlite3*& db, std::string& why) {
+  sqlite3_close(db);
+  db = nullptr;
+  if (sqlite3_open_v2(ImmutableUri(file).c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                      nullptr) != SQLITE_OK) {
+    why = sqlite3_errmsg(db);
+    sqlite3_close(db);
+    db = nullptr;
+    return OpenResult::Broken;
+  }
+  return OpenResult::ReadOnly;
+}
+
+bool IsAccessError(int code) {
+  return code == SQLITE_READONLY || code == SQLITE_CANTOPEN || code == SQLITE_PERM ||
+         code == SQLITE_AUTH;
+}
+
 OpenResult OpenExisting(const fs::path& file, sqlite3*& db, std::string& why) {
   db = nullptr;
   if (!fs::exists(file)) return OpenResult::Missing;
-  int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-  if (rc == SQLITE_READONLY || rc == SQLITE_CANTOPEN || rc == SQLITE_PERM) {
-    sqlite3_close(db);
-    db = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-      why = sqlite3_errmsg(db);
-      sqlite3_close(db);
-      db = nullptr;
-      return OpenResult::Broken;
-    }
-    return OpenResult::ReadOnly;
-  }
+  const int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  if (IsAccessError(rc)) return OpenReadOnly(file, db, why);
   if (rc != SQLITE_OK) {
     why = sqlite3_errmsg(db);
     return OpenResult::Broken;
   }
+  if (sqlite3_db_readonly(db, "main") == 1) return OpenReadOnly(file, db, why);
   const std::string check = QueryText(db, "PRAGMA integrity_check");
   if (check != "ok") {
+    // A folder that takes no new files fails here too: the WAL's companions cannot be made.
+    if (check.empty() && IsAccessError(sqlite3_errcode(db))) return OpenReadOnly(file, db, why);
     why = check.empty() ? sqlite3_errmsg(db) : "integrity check: " + check;
     return OpenResult::Broken;
   }
