@@ -226,3 +226,61 @@ TEST(Transforms, ReparentingKeepsTheWorldPoseAndEulerAnglesRoundTrip) {
 
 }  // namespace
 }  // namespace nf::test
+
+namespace nf::test {
+namespace {
+
+class SceneChanger : public Behaviour {
+ public:
+  std::string next;
+  void Update() override {
+    if (!next.empty()) app().LoadScene(std::exchange(next, {}));
+  }
+};
+
+TEST(SceneLoads, HappenAtTheEndOfTheFrameAndKeepTheTimeScale) {
+  auto assets = FreshDir("assets");
+  WriteFile(assets / "scenes/First.json",
+            R"({ "objects": [ { "name": "Old", "components": [ { "type": "Probe", "label": "old" } ] } ] })");
+  WriteFile(assets / "scenes/Second.json",
+            R"({ "objects": [ { "name": "New", "components": [ { "type": "Probe", "label": "new" } ] } ] })");
+  World w(assets);
+  ASSERT_TRUE(w.app.LoadSceneNow("First"));
+  auto& changer = w.scene().CreateGameObject("Changer").AddComponent<SceneChanger>();
+  changer.next = "Second";
+  w.app.time().SetTimeScale(0.5f);
+  Events().clear();
+  w.Frames(1);
+  EXPECT_EQ(w.scene().name(), "Second");
+  EXPECT_EQ(w.scene().Find("Old"), nullptr);
+  EXPECT_EQ(w.app.time().timeScale(), 0.5f);
+  // The old scene finishes its frame; its removal runs before the new scene wakes.
+  EXPECT_THAT(Events(), ElementsAre("old.Update", "old.LateUpdate", "old.OnDisable", "old.OnDestroy",
+                                    "new.Awake", "new.OnEnable", "new.Start(count=0)"));
+
+  // A scene that cannot be loaded leaves the running one in place and says why in the log.
+  w.scene().CreateGameObject("Changer").AddComponent<SceneChanger>().next = "Nowhere";
+  w.Frames(1);
+  EXPECT_EQ(w.scene().name(), "Second");
+  ASSERT_FALSE(w.app.log().lines().empty());
+  EXPECT_THAT(w.app.log().lines().back().text, ::testing::HasSubstr("cannot load scene \"Nowhere\""));
+}
+
+TEST(ResourcesTest, TextsAreCachedAndPathsStayInsideTheStore) {
+  auto assets = FreshDir("assets");
+  WriteFile(assets / "Resources/Data/Buildings.txt", "Name\tFile\tCost\tSize\nMine\tMine\t10\t0.5");
+  World w(assets);
+  TextAsset a = w.app.resources().LoadText("Data/Buildings");
+  ASSERT_TRUE(a);
+  EXPECT_EQ(&a.text(), &w.app.resources().LoadText("Data/Buildings").text());
+  EXPECT_EQ(a.path(), "Data/Buildings");
+  EXPECT_FALSE(w.app.resources().LoadText("Data/Missing"));
+  for (const char* bad : {"../secret", "/etc/passwd", "Data/../../x", "Data\\x", "", "Data/"})
+    EXPECT_FALSE(Resources::IsSafePath(bad)) << bad;
+  std::string error;
+  EXPECT_EQ(w.app.resources().LoadTemplate("../scenes/First", &error), nullptr);
+  EXPECT_THAT(error, ::testing::HasSubstr("not a valid resource path"));
+}
+
+}  // namespace
+}  // namespace nf::test
