@@ -57,7 +57,8 @@ void BM_FrameLoop(benchmark::State& state) {
   for (int i = 0; i < state.range(0); ++i)
     app.scene().CreateGameObject("M" + std::to_string(i)).AddComponent<Mover>();
   app.RunFrame(1.0 / 60);
-  for (auto _ : state) app.RunFrame(1.0 / 60);
+  for (auto _ : state)
+    app.RunFrame(1.0 / 60);
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_FrameLoop)->Arg(1000)->Arg(10000);
@@ -70,7 +71,8 @@ void BM_FrameLoop_PlainLoop(benchmark::State& state) {
     movers.push_back(&app.scene().CreateGameObject("M").AddComponent<Mover>());
   app.RunFrame(1.0 / 60);
   for (auto _ : state)
-    for (Mover* m : movers) m->Update();
+    for (Mover* m : movers)
+      m->Update();
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_FrameLoop_PlainLoop)->Arg(1000)->Arg(10000);
@@ -116,7 +118,8 @@ void BM_Instantiate_HandBuilt(benchmark::State& state) {
     for (int i = 0; i < 3; ++i) {
       GameObject& limb = s.CreateGameObject("Limb", &root.transform());
       limb.AddComponent<Mover>();
-      for (int j = 0; j < 2; ++j) s.CreateGameObject("Part", &limb.transform()).AddComponent<Mover>();
+      for (int j = 0; j < 2; ++j)
+        s.CreateGameObject("Part", &limb.transform()).AddComponent<Mover>();
     }
     s.Destroy(root);
     s.FlushRemovals();
@@ -179,7 +182,8 @@ void BM_SettingsWrite(benchmark::State& state) {
   Log log;
   auto store = Settings::Open(dir / "settings.db", log);
   int32_t v = 0;
-  for (auto _ : state) store->SetInt("Money", ++v);
+  for (auto _ : state)
+    store->SetInt("Money", ++v);
   state.counters["persistent"] = store->persistent() ? 1 : 0;
 }
 BENCHMARK(BM_SettingsWrite)->UseRealTime();
@@ -188,7 +192,8 @@ BENCHMARK(BM_SettingsWrite)->UseRealTime();
 void BM_SettingsWrite_MemoryOnly(benchmark::State& state) {
   Settings store;
   int32_t v = 0;
-  for (auto _ : state) store.SetInt("Money", ++v);
+  for (auto _ : state)
+    store.SetInt("Money", ++v);
 }
 BENCHMARK(BM_SettingsWrite_MemoryOnly);
 
@@ -198,9 +203,11 @@ fs::path Make500ObjectScene() {
   for (int i = 0; i < 100; ++i) {
     Json children = Json::array();
     for (int j = 0; j < 4; ++j)
-      children.push_back({{"name", "Part" + std::to_string(j)},
-                          {"transform", {{"position", {j, 0.5, 0}}}},
-                          {"components", {{{"type", "Mover"}, {"speed", 2}, {"target", "@Root" + std::to_string(i)}}}}});
+      children.push_back(
+          {{"name", "Part" + std::to_string(j)},
+           {"transform", {{"position", {j, 0.5, 0}}}},
+           {"components",
+            {{{"type", "Mover"}, {"speed", 2}, {"target", "@Root" + std::to_string(i)}}}}});
     objects.push_back({{"name", "Root" + std::to_string(i)},
                        {"tag", "Enemy"},
                        {"transform", {{"position", {i, 0, 0}}, {"rotation", {0, 90, 0}}}},
@@ -226,7 +233,8 @@ BENCHMARK(BM_LoadScene500Objects)->Unit(benchmark::kMillisecond);
 // Lower bound: reading and parsing the same file, building nothing.
 void BM_LoadScene500Objects_ParseOnly(benchmark::State& state) {
   const fs::path assets = Make500ObjectScene();
-  for (auto _ : state) benchmark::DoNotOptimize(ParseDataFile(assets / "scenes/Big.json"));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(ParseDataFile(assets / "scenes/Big.json"));
 }
 BENCHMARK(BM_LoadScene500Objects_ParseOnly)->Unit(benchmark::kMillisecond);
 

@@ -81,26 +81,37 @@ Options Parse(int argc, char** argv) {
     auto flag = [&] {
       if (inlineValue) BadOption(arg + " takes no value");
     };
-    if (arg == "--scene") o.scene = value();
-    else if (arg == "--headless") flag(), o.headless = true;
-    else if (arg == "--script") o.script = value();
-    else if (arg == "--strict") flag(), o.strict = true;
-    else if (arg == "--seed") o.seed = static_cast<uint64_t>(number(value(), 0, 1e18));
-    else if (arg == "--fixed-dt") o.fixedDt = number(value(), 1e-4, 1);
-    else if (arg == "--frames") o.frames = static_cast<int64_t>(number(value(), 0, 1e12));
-    else if (arg == "--data-dir") o.dataDir = value();
-    else if (arg == "--assets") o.assets = value();
+    if (arg == "--scene")
+      o.scene = value();
+    else if (arg == "--headless")
+      flag(), o.headless = true;
+    else if (arg == "--script")
+      o.script = value();
+    else if (arg == "--strict")
+      flag(), o.strict = true;
+    else if (arg == "--seed")
+      o.seed = static_cast<uint64_t>(number(value(), 0, 1e18));
+    else if (arg == "--fixed-dt")
+      o.fixedDt = number(value(), 1e-4, 1);
+    else if (arg == "--frames")
+      o.frames = static_cast<int64_t>(number(value(), 0, 1e12));
+    else if (arg == "--data-dir")
+      o.dataDir = value();
+    else if (arg == "--assets")
+      o.assets = value();
     else if (arg == "--window") {
       const std::string v = value();
       int w = 0, h = 0;
       char extra = 0;
-      if (std::sscanf(v.c_str(), "%dx%d%c", &w, &h, &extra) != 2 || w < 64 || h < 64 ||
-          w > 16384 || h > 16384)
+      if (std::sscanf(v.c_str(), "%dx%d%c", &w, &h, &extra) != 2 || w < 64 || h < 64 || w > 16384 ||
+          h > 16384)
         BadOption("--window takes WIDTHxHEIGHT, for example 1280x720, not \"" + v + "\"");
       o.width = w;
       o.height = h;
-    } else if (arg == "--help" || arg == "-h") o.help = true;
-    else BadOption("unknown option \"" + arg + "\"");
+    } else if (arg == "--help" || arg == "-h")
+      o.help = true;
+    else
+      BadOption("unknown option \"" + arg + "\"");
   }
   if (o.strict && o.script.empty()) BadOption("--strict goes with --script");
   return o;
@@ -115,8 +126,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!options.headless) {
-    std::fprintf(stderr,
-                 "nightfall: this build has no window yet; running headless (as with --headless)\n");
+    std::fprintf(
+        stderr, "nightfall: this build has no window yet; running headless (as with --headless)\n");
   }
 
   nf::ApplicationConfig config;
@@ -152,7 +163,8 @@ int main(int argc, char** argv) {
 
   if (!options.script.empty()) {
     nf::Console console(app, clock);
-    for (const auto& system : app.systems()) system->RegisterCommands(console);
+    for (const auto& system : app.systems())
+      system->RegisterCommands(console);
     if (options.script == "-") return console.Run(std::cin, std::cout, options.strict);
     std::ifstream in(options.script);
     if (!in) {

@@ -19,9 +19,13 @@ void Spawner::Describe(TypeBuilder<Spawner>& b) {
   b.Property("alive", &Spawner::Alive);
 }
 
-void Spawner::Start() { StartRoutine(Spawning()); }
+void Spawner::Start() {
+  StartRoutine(Spawning());
+}
 
-int Spawner::Alive() const { return transform().childCount(); }
+int Spawner::Alive() const {
+  return transform().childCount();
+}
 
 int Spawner::SpawnOne() {
   if (!prefab || Alive() >= maxAlive) return Alive();

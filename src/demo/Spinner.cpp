@@ -15,7 +15,9 @@ void Spinner::Describe(TypeBuilder<Spinner>& b) {
   b.Method("SetSpeed", &Spinner::SetSpeed);
 }
 
-void Spinner::Start() { StartRoutine(Spin()); }
+void Spinner::Start() {
+  StartRoutine(Spin());
+}
 
 Routine Spinner::Spin() {
   for (;;) {

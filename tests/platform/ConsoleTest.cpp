@@ -24,7 +24,8 @@ RunResult RunProgram(const std::string& args) {
   const std::string command = std::string(NIGHTFALL_BINARY) + " " + args + " 2>/dev/null";
   FILE* p = popen(command.c_str(), "r");
   char buf[4096];
-  while (p && fgets(buf, sizeof buf, p)) r.out += buf;
+  while (p && fgets(buf, sizeof buf, p))
+    r.out += buf;
   const int status = p ? pclose(p) : -1;
   r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   size_t start = 0;
@@ -114,7 +115,8 @@ step 5
   EXPECT_THAT(a[19]["error"].get<std::string>(), HasSubstr("needs the user-interface toolkit"));
   EXPECT_EQ(a[20]["lines"], Json::array());
   std::vector<std::string> names;
-  for (const Json& c : a[21]["commands"]) names.push_back(c["command"]);
+  for (const Json& c : a[21]["commands"])
+    names.push_back(c["command"]);
   for (const char* expected : {"scene", "step", "wait", "get", "set", "call", "count", "exists",
                                "pref", "time", "log", "quit", "help"})
     EXPECT_NE(std::find(names.begin(), names.end(), expected), names.end()) << expected;
@@ -147,8 +149,9 @@ TEST_F(ConsoleRun, StrictStopsAtTheFirstFailureWithExitCodeOne) {
 
 TEST(Program, OptionsAndFirstSceneErrorsExitWithCodeTwo) {
   const fs::path root = FreshDir("program");
-  WriteFile(root / "assets/scenes/Bad.json",
-            R"({ "objects": [ { "name": "A", "components": [ { "type": "Spinner", "speed": "x" } ] } ] })");
+  WriteFile(
+      root / "assets/scenes/Bad.json",
+      R"({ "objects": [ { "name": "A", "components": [ { "type": "Spinner", "speed": "x" } ] } ] })");
   const std::string common = "--headless --data-dir " + (root / "data").string() + " --assets " +
                              (root / "assets").string();
   EXPECT_EQ(RunProgram("--bogus").exitCode, 2);
@@ -165,7 +168,8 @@ TEST(Program, OptionsAndFirstSceneErrorsExitWithCodeTwo) {
   FILE* p = popen(command.c_str(), "r");
   std::string err;
   char buf[1024];
-  while (fgets(buf, sizeof buf, p)) err += buf;
+  while (fgets(buf, sizeof buf, p))
+    err += buf;
   pclose(p);
   EXPECT_THAT(err, HasSubstr("Bad.json: object \"A\", field \"Spinner.speed\": expected a number"));
 }
@@ -180,7 +184,8 @@ TEST(ConsoleUnit, TimeScaleZeroMakesWaitAnError) {
   EXPECT_THAT(answer["error"].get<std::string>(), HasSubstr("time scale is 0"));
   EXPECT_FALSE(console.Execute("   # a comment").has_value());
   EXPECT_FALSE(console.Execute("").has_value());
-  EXPECT_EQ(Console::FormatAnswer({{"ok", true}, {"b", 1}, {"a", 2}}), R"({"ok":true,"a":2,"b":1})");
+  EXPECT_EQ(Console::FormatAnswer({{"ok", true}, {"b", 1}, {"a", 2}}),
+            R"({"ok":true,"a":2,"b":1})");
   EXPECT_EQ(Console::Split(R"(call A:B.C "two words" 3 "say \"hi\"")"),
             (std::vector<std::string>{"call", "A:B.C", "two words", "3", "say \"hi\""}));
 }

@@ -152,7 +152,8 @@ TEST_F(DataFiles, EveryFieldKindLoadsAndSavesBack) {
   EXPECT_EQ(k.drops[0].minChance, 0) << "a field missing from data keeps its default";
   EXPECT_EQ(k.notes.text(), "line one\nline two");
 
-  for (const BoundCall& call : k.onClick) EXPECT_TRUE(call.Invoke());
+  for (const BoundCall& call : k.onClick)
+    EXPECT_TRUE(call.Invoke());
   EXPECT_THAT(k.calls, ::testing::ElementsAre("Give 2", "Ping"));
 
   // The placed template: overrides applied, inner references point into this copy.
@@ -209,7 +210,11 @@ struct Broken {
 
 TEST_F(DataFiles, BrokenFilesFailWithFileObjectAndField) {
   std::string error;
-  ASSERT_TRUE(Load("Good", R"({ "objects": [ { "name": "Keeper", "components": [ { "type": "Probe", "label": "keeper" } ] } ] })", &error)) << error;
+  ASSERT_TRUE(Load(
+      "Good",
+      R"({ "objects": [ { "name": "Keeper", "components": [ { "type": "Probe", "label": "keeper" } ] } ] })",
+      &error))
+      << error;
   Events().clear();
 
   const Broken cases[] = {
@@ -222,15 +227,21 @@ TEST_F(DataFiles, BrokenFilesFailWithFileObjectAndField) {
       {"UnknownField",
        R"({ "objects": [ { "name": "A", "children": [ { "name": "B", "components": [ { "type": "Probe", "cont": 1 } ] } ] } ] })",
        "object \"A/B\", field \"Probe.cont\": Probe has no field \"cont\""},
-      {"WrongKind", R"({ "objects": [ { "name": "A", "components": [ { "type": "Probe", "count": "three" } ] } ] })",
+      {"WrongKind",
+       R"({ "objects": [ { "name": "A", "components": [ { "type": "Probe", "count": "three" } ] } ] })",
        "object \"A\", field \"Probe.count\": expected a whole number, got \"three\""},
-      {"ListItem", R"({ "objects": [ { "name": "A", "components": [ { "type": "Kinds", "triple": [1, true, 3] } ] } ] })",
+      {"ListItem",
+       R"({ "objects": [ { "name": "A", "components": [ { "type": "Kinds", "triple": [1, true, 3] } ] } ] })",
        "field \"Kinds.triple[1]\": expected a whole number, got true"},
-      {"Record", R"({ "objects": [ { "name": "A", "components": [ { "type": "Kinds", "drops": [ { "chance": 3 } ] } ] } ] })",
+      {"Record",
+       R"({ "objects": [ { "name": "A", "components": [ { "type": "Kinds", "drops": [ { "chance": 3 } ] } ] } ] })",
        "field \"Kinds.drops[0].chance\": Drop has no field \"chance\""},
-      {"MissingRef", R"({ "objects": [ { "name": "A", "components": [ { "type": "Probe", "other": "@Nobody" } ] } ] })",
-       "object \"A\", field \"Probe.other\": reference \"@Nobody\": no object \"Nobody\" in the scene"},
-      {"WrongComponent", R"({ "objects": [ { "name": "A", "components": [ { "type": "Probe", "peer": "@B" } ] }, { "name": "B" } ] })",
+      {"MissingRef",
+       R"({ "objects": [ { "name": "A", "components": [ { "type": "Probe", "other": "@Nobody" } ] } ] })",
+       "object \"A\", field \"Probe.other\": reference \"@Nobody\": no object \"Nobody\" in the "
+       "scene"},
+      {"WrongComponent",
+       R"({ "objects": [ { "name": "A", "components": [ { "type": "Probe", "peer": "@B" } ] }, { "name": "B" } ] })",
        "field \"Probe.peer\": reference \"@B\": \"B\" has no Probe"},
       {"ObjectKey", R"({ "objects": [ { "name": "A", "nmae": "B" } ] })",
        "object \"A\", field \"nmae\": unknown key \"nmae\""},
@@ -244,7 +255,8 @@ TEST_F(DataFiles, BrokenFilesFailWithFileObjectAndField) {
        "\"../../etc/passwd\" is not a valid resource path"},
       {"InsideTemplate", R"({ "objects": [ { "template": "Prefabs/Broken" } ] })",
        "Broken.json: object \"Broken\", field \"Probe.count\": expected a whole number, got 1.5"},
-      {"Override", R"({ "objects": [ { "template": "Prefabs/Crate", "overrides": { "Nope:Probe": {} } } ] })",
+      {"Override",
+       R"({ "objects": [ { "template": "Prefabs/Crate", "overrides": { "Nope:Probe": {} } } ] })",
        "the template has no object \"Nope\""},
       {"Handler",
        R"({ "objects": [ { "name": "A", "components": [ { "type": "Kinds", "onClick": [ { "target": "@A", "component": "Kinds", "method": "Fly" } ] } ] } ] })",
@@ -255,7 +267,8 @@ TEST_F(DataFiles, BrokenFilesFailWithFileObjectAndField) {
       {"HandlerTarget",
        R"({ "objects": [ { "name": "A", "components": [ { "type": "Kinds", "onClick": [ { "target": "@A", "component": "Probe", "method": "Ping" } ] } ] } ] })",
        "Probe has no operation \"Ping\""},
-      {"Text", R"({ "objects": [ { "name": "A", "components": [ { "type": "Kinds", "notes": "Missing" } ] } ] })",
+      {"Text",
+       R"({ "objects": [ { "name": "A", "components": [ { "type": "Kinds", "notes": "Missing" } ] } ] })",
        "field \"Kinds.notes\": no text resource \"Missing\""},
   };
   for (const Broken& c : cases) {
@@ -276,10 +289,12 @@ TEST_F(DataFiles, BrokenFilesFailWithFileObjectAndField) {
 }
 
 TEST_F(DataFiles, TemplatesMayReferToEachOtherInACircle) {
-  WriteFile(assets / "Resources/Prefabs/Ping.json",
-            R"({ "name": "Ping", "components": [ { "type": "Probe", "other": "Prefabs/Pong" } ] })");
-  WriteFile(assets / "Resources/Prefabs/Pong.json",
-            R"({ "name": "Pong", "components": [ { "type": "Probe", "other": "Prefabs/Ping" } ] })");
+  WriteFile(
+      assets / "Resources/Prefabs/Ping.json",
+      R"({ "name": "Ping", "components": [ { "type": "Probe", "other": "Prefabs/Pong" } ] })");
+  WriteFile(
+      assets / "Resources/Prefabs/Pong.json",
+      R"({ "name": "Pong", "components": [ { "type": "Probe", "other": "Prefabs/Ping" } ] })");
   std::string error;
   GameObject* ping = world->app.resources().LoadTemplate("Prefabs/Ping", &error);
   ASSERT_NE(ping, nullptr) << error;

@@ -93,7 +93,8 @@ TEST(TimeTest, FixedStepsFollowScaledTimeWithAClampOnCatchingUp) {
   int steps = 0;
   for (int frame = 0; frame < 50; ++frame) {
     t.BeginFrame(1.0 / 60.0);
-    while (t.TakeFixedStep()) ++steps;
+    while (t.TakeFixedStep())
+      ++steps;
   }
   EXPECT_EQ(steps, 41);  // 50/60 s in 0.02 s steps, the remainder carried
   t.SetTimeScale(0);
@@ -105,11 +106,13 @@ TEST(TimeTest, FixedStepsFollowScaledTimeWithAClampOnCatchingUp) {
   t.BeginFrame(10.0);  // a stall: the frame is cut and the steps capped
   EXPECT_FLOAT_EQ(t.deltaTime(), t.maximumDeltaTime());
   steps = 0;
-  while (t.TakeFixedStep()) ++steps;
+  while (t.TakeFixedStep())
+    ++steps;
   EXPECT_EQ(steps, Time::kMaxFixedStepsPerFrame);
   t.BeginFrame(0.02);
   steps = 0;
-  while (t.TakeFixedStep()) ++steps;
+  while (t.TakeFixedStep())
+    ++steps;
   EXPECT_EQ(steps, 1) << "the backlog was dropped, not carried";
 }
 
@@ -133,7 +136,8 @@ TEST(RandomTest, RangesHaveTheirBoundsAndSeedsRepeat) {
   EXPECT_EQ(r.Range(5, 5), 5);
   EXPECT_EQ(r.Range(2.5f, 2.5f), 2.5f);
   Random a(9), b(9);
-  for (int i = 0; i < 100; ++i) ASSERT_EQ(a.NextU32(), b.NextU32());
+  for (int i = 0; i < 100; ++i)
+    ASSERT_EQ(a.NextU32(), b.NextU32());
 }
 
 }  // namespace

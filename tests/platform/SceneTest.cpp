@@ -21,9 +21,9 @@ TEST(Lifecycle, SceneWakesEveryObjectBeforeAnyStartThenRunsHooksInCreationOrder)
                                     "A2.Start(count=0)", "C.Start(count=0)", "B.Start(count=0)"));
   Events().clear();
   w.Frames(1);
-  EXPECT_THAT(Events(), ElementsAre("A1.Update", "A2.Update", "C.Update", "B.Update",
-                                    "A1.LateUpdate", "A2.LateUpdate", "C.LateUpdate",
-                                    "B.LateUpdate"));
+  EXPECT_THAT(Events(),
+              ElementsAre("A1.Update", "A2.Update", "C.Update", "B.Update", "A1.LateUpdate",
+                          "A2.LateUpdate", "C.LateUpdate", "B.LateUpdate"));
 }
 
 TEST(Lifecycle, InactiveObjectsWakeWhenShownAndStartOnlyOnce) {
@@ -39,9 +39,9 @@ TEST(Lifecycle, InactiveObjectsWakeWhenShownAndStartOnlyOnce) {
   parent.SetActive(false);
   parent.SetActive(true);
   w.Frames(1);
-  EXPECT_THAT(Events(), ElementsAre("P.Awake", "P.OnEnable", "P.Start(count=0)", "P.Update",
-                                    "P.LateUpdate", "P.OnDisable", "P.OnEnable", "P.Update",
-                                    "P.LateUpdate"));
+  EXPECT_THAT(Events(),
+              ElementsAre("P.Awake", "P.OnEnable", "P.Start(count=0)", "P.Update", "P.LateUpdate",
+                          "P.OnDisable", "P.OnEnable", "P.Update", "P.LateUpdate"));
 }
 
 TEST(Lifecycle, ComponentCreatedDuringUpdateStartsNextFrameBeforeItsFirstUpdate) {
@@ -97,13 +97,13 @@ TEST(Removal, DelayedRemovalHappensAfterItsGameTimeAndTheEarliestRequestWins) {
   Ref<GameObject> b(w.scene().CreateGameObject("B"));
   w.scene().Destroy(*a, 0.1f);
   w.scene().Destroy(*b, 0.1f);
-  w.scene().Destroy(*b, 0.5f);  // later request: no effect
+  w.scene().Destroy(*b, 0.5f);   // later request: no effect
   w.scene().Destroy(*a, 0.04f);  // earlier request: wins
-  w.Frames(1);                    // t = 0.02
+  w.Frames(1);                   // t = 0.02
   EXPECT_TRUE(a);
-  w.Frames(1);                    // t = 0.04
+  w.Frames(1);  // t = 0.04
   EXPECT_FALSE(a);
-  w.Frames(3);                    // t = 0.10
+  w.Frames(3);  // t = 0.10
   EXPECT_FALSE(b);
 }
 
@@ -240,10 +240,12 @@ class SceneChanger : public Behaviour {
 
 TEST(SceneLoads, HappenAtTheEndOfTheFrameAndKeepTheTimeScale) {
   auto assets = FreshDir("assets");
-  WriteFile(assets / "scenes/First.json",
-            R"({ "objects": [ { "name": "Old", "components": [ { "type": "Probe", "label": "old" } ] } ] })");
-  WriteFile(assets / "scenes/Second.json",
-            R"({ "objects": [ { "name": "New", "components": [ { "type": "Probe", "label": "new" } ] } ] })");
+  WriteFile(
+      assets / "scenes/First.json",
+      R"({ "objects": [ { "name": "Old", "components": [ { "type": "Probe", "label": "old" } ] } ] })");
+  WriteFile(
+      assets / "scenes/Second.json",
+      R"({ "objects": [ { "name": "New", "components": [ { "type": "Probe", "label": "new" } ] } ] })");
   World w(assets);
   ASSERT_TRUE(w.app.LoadSceneNow("First"));
   auto& changer = w.scene().CreateGameObject("Changer").AddComponent<SceneChanger>();
@@ -255,15 +257,17 @@ TEST(SceneLoads, HappenAtTheEndOfTheFrameAndKeepTheTimeScale) {
   EXPECT_EQ(w.scene().Find("Old"), nullptr);
   EXPECT_EQ(w.app.time().timeScale(), 0.5f);
   // The old scene finishes its frame; its removal runs before the new scene wakes.
-  EXPECT_THAT(Events(), ElementsAre("old.Update", "old.LateUpdate", "old.OnDisable", "old.OnDestroy",
-                                    "new.Awake", "new.OnEnable", "new.Start(count=0)"));
+  EXPECT_THAT(Events(),
+              ElementsAre("old.Update", "old.LateUpdate", "old.OnDisable", "old.OnDestroy",
+                          "new.Awake", "new.OnEnable", "new.Start(count=0)"));
 
   // A scene that cannot be loaded leaves the running one in place and says why in the log.
   w.scene().CreateGameObject("Changer").AddComponent<SceneChanger>().next = "Nowhere";
   w.Frames(1);
   EXPECT_EQ(w.scene().name(), "Second");
   ASSERT_FALSE(w.app.log().lines().empty());
-  EXPECT_THAT(w.app.log().lines().back().text, ::testing::HasSubstr("cannot load scene \"Nowhere\""));
+  EXPECT_THAT(w.app.log().lines().back().text,
+              ::testing::HasSubstr("cannot load scene \"Nowhere\""));
 }
 
 TEST(ResourcesTest, TextsAreCachedAndPathsStayInsideTheStore) {

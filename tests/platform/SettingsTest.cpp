@@ -2,11 +2,11 @@
 
 #include "platform/app/Random.h"
 
+#include <sched.h>
+#include <signal.h>
 #include <sqlite3.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
-#include <signal.h>
-#include <sched.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -34,7 +34,8 @@ std::string IntegrityCheck(const fs::path& file) {
 
 std::string AllWarnings(const Log& log) {
   std::string all;
-  for (const auto& line : log.lines()) all += Log::Format(line) + "\n";
+  for (const auto& line : log.lines())
+    all += Log::Format(line) + "\n";
   return all;
 }
 
@@ -100,7 +101,8 @@ TEST(Settings, ATruncatedFileIsMovedAsideAndTheValuesThatCanBeReadAreKept) {
   Log log;
   {
     auto s = Settings::Open(file, log);
-    for (int i = 0; i < 2000; ++i) s->SetInt("a fairly long key to fill pages " + std::to_string(i), i);
+    for (int i = 0; i < 2000; ++i)
+      s->SetInt("a fairly long key to fill pages " + std::to_string(i), i);
   }
   ASSERT_EQ(IntegrityCheck(file), "ok");
   fs::resize_file(file, fs::file_size(file) * 6 / 10);
@@ -129,12 +131,14 @@ TEST(Settings, AFolderThatCannotBeMadeFallsBackToMemory) {
 // Runs `body` in a child process where `dir` is a file system of its own that becomes read-only
 // once `body` asks for it; answers the child's exit code. As root a mount namespace makes the
 // location truly read-only; otherwise the folder's permissions do.
-int InReadOnlyChild(const fs::path& dir, const std::function<int(const std::function<void()>&)>& body) {
+int InReadOnlyChild(const fs::path& dir,
+                    const std::function<int(const std::function<void()>&)>& body) {
   const pid_t pid = fork();
   if (pid == 0) {
     std::function<void()> makeReadOnly;
     if (geteuid() == 0) {
-      if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+      if (unshare(CLONE_NEWNS) != 0 ||
+          mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
           mount("tmpfs", dir.c_str(), "tmpfs", 0, nullptr) != 0)
         _exit(90);
       makeReadOnly = [&] {

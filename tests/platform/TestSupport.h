@@ -60,7 +60,9 @@ class Probe : public Behaviour {
 
   void Awake() override { Events().push_back(label + ".Awake"); }
   void OnEnable() override { Events().push_back(label + ".OnEnable"); }
-  void Start() override { Events().push_back(label + ".Start(count=" + std::to_string(count) + ")"); }
+  void Start() override {
+    Events().push_back(label + ".Start(count=" + std::to_string(count) + ")");
+  }
   void Update() override { Events().push_back(label + ".Update"); }
   void LateUpdate() override { Events().push_back(label + ".LateUpdate"); }
   void OnDisable() override { Events().push_back(label + ".OnDisable"); }
@@ -93,7 +95,8 @@ class World {
   }
   Scene& scene() { return app.scene(); }
   void Frames(int n = 1) {
-    for (int i = 0; i < n; ++i) app.RunFrame(kFrame);
+    for (int i = 0; i < n; ++i)
+      app.RunFrame(kFrame);
   }
   /// A finished object with a Probe of that label.
   Probe& MakeProbe(const std::string& label, Transform* parent = nullptr) {

@@ -44,7 +44,9 @@ std::filesystem::path Application::SceneFile(const std::string& name) const {
   return config_.assetsDir / "scenes" / (name + ".json");
 }
 
-void Application::LoadScene(std::string name) { pendingScene_ = std::move(name); }
+void Application::LoadScene(std::string name) {
+  pendingScene_ = std::move(name);
+}
 
 bool Application::LoadSceneNow(const std::string& name, std::string* error) {
   auto fail = [&](std::string message) {
@@ -63,25 +65,30 @@ bool Application::LoadSceneNow(const std::string& name, std::string* error) {
     // Nothing of the new scene woke up, so dropping it runs no hooks.
     return fail(e.what());
   }
-  for (auto& s : systems_) s->SceneUnloading(*scene_);
+  for (auto& s : systems_)
+    s->SceneUnloading(*scene_);
   // The old scene is still the current one while its objects' OnDisable and OnDestroy run.
   scene_->Clear();
   scene_ = std::move(next);
   settings_->Checkpoint();
-  for (GameObject* root : std::vector<GameObject*>(scene_->roots())) scene_->FinishBuilding(*root);
+  for (GameObject* root : std::vector<GameObject*>(scene_->roots()))
+    scene_->FinishBuilding(*root);
   scene_->RunPendingStarts();
-  for (auto& s : systems_) s->SceneLoaded(*scene_);
+  for (auto& s : systems_)
+    s->SceneLoaded(*scene_);
   return true;
 }
 
 void Application::RunFrame(double unscaledSeconds) {
   time_.BeginFrame(unscaledSeconds);
-  for (auto& s : systems_) s->BeginFrame();
+  for (auto& s : systems_)
+    s->BeginFrame();
   Scene& scene = *scene_;
   scene.RunPendingStarts();
   while (time_.TakeFixedStep()) {
     scene.RunFixedUpdate();
-    for (auto& s : systems_) s->FixedStep();
+    for (auto& s : systems_)
+      s->FixedStep();
   }
   time_.EndFixedSteps();
   // Objects made during the fixed steps start before their first Update.
@@ -90,7 +97,8 @@ void Application::RunFrame(double unscaledSeconds) {
   scene.RunRoutines();
   scene.RunLateUpdate();
   scene.FlushRemovals();
-  for (auto& s : systems_) s->Draw();
+  for (auto& s : systems_)
+    s->Draw();
   if (!pendingScene_.empty()) {
     const std::string name = std::exchange(pendingScene_, {});
     std::string error;

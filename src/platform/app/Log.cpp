@@ -4,9 +4,12 @@ namespace nf {
 
 std::string Log::Format(const Line& line) {
   switch (line.level) {
-    case Level::Warning: return "warning: " + line.text;
-    case Level::Error: return "error: " + line.text;
-    case Level::Info: break;
+    case Level::Warning:
+      return "warning: " + line.text;
+    case Level::Error:
+      return "error: " + line.text;
+    case Level::Info:
+      break;
   }
   return line.text;
 }
@@ -27,7 +30,8 @@ void Log::Write(Level level, std::string text) {
 
 std::vector<std::string> Log::TakeNew() {
   std::vector<std::string> out;
-  for (size_t i = taken_; i < lines_.size(); ++i) out.push_back(Format(lines_[i]));
+  for (size_t i = taken_; i < lines_.size(); ++i)
+    out.push_back(Format(lines_[i]));
   taken_ = lines_.size();
   return out;
 }

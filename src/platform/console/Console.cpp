@@ -17,7 +17,9 @@ namespace nf {
 
 namespace {
 
-[[noreturn]] void Fail(const std::string& message) { throw DataError(message); }
+[[noreturn]] void Fail(const std::string& message) {
+  throw DataError(message);
+}
 
 void NeedArgs(const std::vector<std::string>& args, size_t count, const char* syntax) {
   if (args.size() != count) Fail(std::string("usage: ") + syntax);
@@ -79,7 +81,8 @@ std::string Trim(const std::string& s) {
 
 Json Ok(Json fields = Json::object()) {
   Json out = {{"ok", true}};
-  for (auto it = fields.begin(); it != fields.end(); ++it) out[it.key()] = it.value();
+  for (auto it = fields.begin(); it != fields.end(); ++it)
+    out[it.key()] = it.value();
   return out;
 }
 
@@ -96,7 +99,9 @@ std::string Console::FormatAnswer(const Json& answer) {
   return out + "}";
 }
 
-Console::Console(Application& app, Clock& clock) : app_(app), clock_(clock) { AddCoreCommands(); }
+Console::Console(Application& app, Clock& clock) : app_(app), clock_(clock) {
+  AddCoreCommands();
+}
 
 void Console::Register(Command command) {
   for (Command& c : commands_) {
@@ -150,7 +155,8 @@ GameObject* Console::FindObject(const std::string& spec) const {
   if (spec.empty()) return nullptr;
   if (spec[0] != '#') return scene.Find(spec);
   const size_t slash = spec.find('/');
-  GameObject* tagged = scene.FindWithTag(spec.substr(1, slash == std::string::npos ? std::string::npos : slash - 1));
+  GameObject* tagged =
+      scene.FindWithTag(spec.substr(1, slash == std::string::npos ? std::string::npos : slash - 1));
   if (!tagged || slash == std::string::npos) return tagged;
   Transform* t = tagged->transform().Find(spec.substr(slash + 1));
   return t ? &t->gameObject() : nullptr;
@@ -177,7 +183,8 @@ Console::FieldTarget Console::ResolveField(const std::string& spec) const {
 }
 
 void Console::RunFrames(int64_t count) {
-  for (int64_t i = 0; i < count && !app_.quitRequested(); ++i) app_.RunFrame(clock_.NextFrame());
+  for (int64_t i = 0; i < count && !app_.quitRequested(); ++i)
+    app_.RunFrame(clock_.NextFrame());
 }
 
 std::optional<Json> Console::Execute(const std::string& rawLine) {
@@ -219,12 +226,13 @@ void Console::AddCoreCommands() {
               if (!app_.LoadSceneNow(args[0], &error)) Fail(error);
               return Json{{"scene", args[0]}};
             }});
-  Register({"step", "step [N]", "advances N frames (1 when N is left out)",
-            [this](const auto& args, const auto&) {
-              if (args.size() > 1) Fail("usage: step [N]");
-              RunFrames(args.empty() ? 1 : ParseCount(args[0], "step [N]"));
-              return Json{{"frame", app_.time().frameCount()}, {"time", FloatJson(app_.time().time())}};
-            }});
+  Register(
+      {"step", "step [N]", "advances N frames (1 when N is left out)",
+       [this](const auto& args, const auto&) {
+         if (args.size() > 1) Fail("usage: step [N]");
+         RunFrames(args.empty() ? 1 : ParseCount(args[0], "step [N]"));
+         return Json{{"frame", app_.time().frameCount()}, {"time", FloatJson(app_.time().time())}};
+       }});
   Register({"wait", "wait SECONDS", "advances frames until that much scaled game time has passed",
             [this](const auto& args, const auto&) {
               NeedArgs(args, 1, "wait SECONDS");
@@ -243,10 +251,12 @@ void Console::AddCoreCommands() {
                 if (app_.time().timeExact() == before && app_.time().timeScale() != 0)
                   Fail("game time does not pass: the frame time is 0");
               }
-              return Json{{"frames", frames}, {"time", FloatJson(app_.time().time())},
+              return Json{{"frames", frames},
+                          {"time", FloatJson(app_.time().time())},
                           {"frame", app_.time().frameCount()}};
             }});
-  Register({"get", "get OBJ:Component.field", "answers the field (or, without .field, every field) as \"value\"",
+  Register({"get", "get OBJ:Component.field",
+            "answers the field (or, without .field, every field) as \"value\"",
             [this](const auto& args, const auto&) {
               NeedArgs(args, 1, "get OBJ:Component.field");
               const size_t colon = args[0].find(':');
@@ -254,7 +264,8 @@ void Console::AddCoreCommands() {
                 GameObject* object = FindObject(args[0].substr(0, colon));
                 if (!object) Fail("no object \"" + args[0].substr(0, colon) + "\"");
                 Component* c = object->FindComponent(args[0].substr(colon + 1));
-                if (!c) Fail("\"" + args[0].substr(0, colon) + "\" has no " + args[0].substr(colon + 1));
+                if (!c)
+                  Fail("\"" + args[0].substr(0, colon) + "\" has no " + args[0].substr(colon + 1));
                 return Json{{"value", SaveFields(c->type(), c)}};
               }
               FieldTarget t = ResolveField(args[0]);
@@ -288,8 +299,8 @@ void Console::AddCoreCommands() {
               LoadContext ctx("set " + args[0], app_.types(), &app_.resources());
               t.field->Write(t.component, value, ctx);
               ctx.ResolveReferences([this](const std::string& ref, std::string& error) {
-                return ResolveReference(ref, &app_.scene(), nullptr, app_.resources(),
-                                        app_.types(), error);
+                return ResolveReference(ref, &app_.scene(), nullptr, app_.resources(), app_.types(),
+                                        error);
               });
               return Json::object();
             }});
@@ -312,7 +323,8 @@ void Console::AddCoreCommands() {
               const MethodInfo* m = c->type().FindMethod(methodName);
               if (!m) Fail(typeName + " has no operation \"" + methodName + "\"");
               std::vector<Json> callArgs;
-              for (size_t i = 1; i < args.size(); ++i) callArgs.emplace_back(args[i]);
+              for (size_t i = 1; i < args.size(); ++i)
+                callArgs.emplace_back(args[i]);
               Json result;
               try {
                 result = m->invoke(c, callArgs);
@@ -335,8 +347,8 @@ void Console::AddCoreCommands() {
               GameObject* o = FindObject(args[0]);
               return Json{{"value", o != nullptr}, {"active", o && o->activeInHierarchy()}};
             }});
-  Register({"pref", "pref get KEY | pref set KEY N | pref delete KEY", "reads and writes stored settings",
-            [this](const auto& args, const auto&) {
+  Register({"pref", "pref get KEY | pref set KEY N | pref delete KEY",
+            "reads and writes stored settings", [this](const auto& args, const auto&) {
               const char* usage = "pref get KEY | pref set KEY N | pref delete KEY";
               if (args.size() < 2) Fail(std::string("usage: ") + usage);
               Settings& s = app_.settings();
@@ -388,18 +400,20 @@ void Console::AddCoreCommands() {
 
   const std::string ui = "the user-interface toolkit";
   const std::string input = "the input service";
-  RegisterMissing("tap", "tap OBJ", "a pointer press and release at the centre of a UI element", ui);
+  RegisterMissing("tap", "tap OBJ", "a pointer press and release at the centre of a UI element",
+                  ui);
   RegisterMissing("press", "press OBJ", "a pointer press on a UI element", ui);
   RegisterMissing("release", "release OBJ", "a pointer release on a UI element", ui);
   RegisterMissing("drag", "drag OBJ DX DY", "drags a pressed UI element by DX DY pixels", ui);
-  RegisterMissing("joystick", "joystick OBJ H V", "holds a joystick control at that deflection", ui);
+  RegisterMissing("joystick", "joystick OBJ H V", "holds a joystick control at that deflection",
+                  ui);
   RegisterMissing("touch", "touch X Y", "a tap at screen pixels (touch platform)", input);
   RegisterMissing("click", "click X Y", "a mouse click at screen pixels (desktop platform)", input);
   RegisterMissing("key", "key NAME down | key NAME up", "keyboard", input);
   RegisterMissing("screenshot", "screenshot FILE", "writes a PNG of the current frame",
                   "the renderer");
-  RegisterMissing("ray", "ray X Y Z DX DY DZ [MAXDIST] [MASK]", "the closest physics hit along a ray",
-                  "the physics service");
+  RegisterMissing("ray", "ray X Y Z DX DY DZ [MAXDIST] [MASK]",
+                  "the closest physics hit along a ray", "the physics service");
   RegisterMissing("overlap", "overlap X Y Z RADIUS [MASK]", "every collider touching a sphere",
                   "the physics service");
 }

@@ -21,7 +21,8 @@ class Console {
  public:
   /// Runs one command. `args` are the words after the command (quotes removed), `rest` the raw
   /// text after the command. Returns the answer's fields; throws DataError to answer an error.
-  using Handler = std::function<Json(const std::vector<std::string>& args, const std::string& rest)>;
+  using Handler =
+      std::function<Json(const std::vector<std::string>& args, const std::string& rest)>;
   struct Command {
     std::string name;
     std::string syntax;

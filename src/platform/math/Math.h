@@ -38,7 +38,9 @@ Color Lerp(const Color& a, const Color& b, float t);
 float Clamp01(float v);
 
 /// The identity rotation.
-inline Quat IdentityQuat() { return Quat(1, 0, 0, 0); }
+inline Quat IdentityQuat() {
+  return Quat(1, 0, 0, 0);
+}
 
 /// The rotation from Euler angles in degrees: about z first, then x, then y.
 Quat QuatFromEuler(const Vec3& degrees);

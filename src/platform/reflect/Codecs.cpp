@@ -29,7 +29,8 @@ std::string LoadContext::Where() const {
   std::string where;
   if (!objects_.empty()) {
     std::string path;
-    for (size_t i = 0; i < objects_.size(); ++i) path += (i ? "/" : "") + objects_[i];
+    for (size_t i = 0; i < objects_.size(); ++i)
+      path += (i ? "/" : "") + objects_[i];
     where = "object \"" + path + "\"";
   }
   if (!fields_.empty()) {
@@ -91,8 +92,8 @@ bool AssignReference(void* field, Object* found, std::string& error, const TypeI
     store(field, component);
     return true;
   }
-  error = "a " + (component ? component->type().name : std::string("?")) + " is not a " +
-          wanted->name;
+  error =
+      "a " + (component ? component->type().name : std::string("?")) + " is not a " + wanted->name;
   return false;
 }
 
@@ -165,7 +166,9 @@ class FloatCodecImpl final : public ValueCodec<float> {
     if (!j.is_number()) ctx.FailExpected(*this, j);
     *static_cast<float*>(field) = j.get<float>();
   }
-  Json Save(const void* field) const override { return FloatJson(*static_cast<const float*>(field)); }
+  Json Save(const void* field) const override {
+    return FloatJson(*static_cast<const float*>(field));
+  }
   std::string Expected() const override { return "a number"; }
 };
 
@@ -293,7 +296,8 @@ class BoundCallCodecImpl final : public Codec {
     const MethodInfo* m = type->FindMethod(call.method);
     if (!m) ctx.Fail(call.component + " has no operation \"" + call.method + "\"");
     if (!m->bindable())
-      ctx.Fail(call.component + "." + call.method + " cannot be bound: it takes more than one "
+      ctx.Fail(call.component + "." + call.method +
+               " cannot be bound: it takes more than one "
                "argument or an argument that is not a number, a boolean or a text");
     if (m->params.size() == 1 && call.arg.is_null())
       ctx.Fail(call.component + "." + call.method + " needs an \"arg\"");

@@ -77,7 +77,8 @@ class EnumCodec : public ValueCodec<E> {
     auto names = EnumNamesOf<E>();
     if (!names.empty()) {
       s += " or one of";
-      for (size_t i = 0; i < names.size(); ++i) s += std::string(i ? ", " : " ") + names[i].name;
+      for (size_t i = 0; i < names.size(); ++i)
+        s += std::string(i ? ", " : " ") + names[i].name;
     }
     return s;
   }
@@ -143,7 +144,8 @@ class ListCodec : public Codec {
   }
   Json Save(const void* field) const override {
     Json out = Json::array();
-    for (const T& v : *static_cast<const std::vector<T>*>(field)) out.push_back(CodecOf<T>().Save(&v));
+    for (const T& v : *static_cast<const std::vector<T>*>(field))
+      out.push_back(CodecOf<T>().Save(&v));
     return out;
   }
   void Copy(void* dst, const void* src, const CloneMap& map) const override {
@@ -151,7 +153,8 @@ class ListCodec : public Codec {
     auto& to = *static_cast<std::vector<T>*>(dst);
     to.clear();
     to.resize(from.size());
-    for (size_t i = 0; i < from.size(); ++i) CodecOf<T>().Copy(&to[i], &from[i], map);
+    for (size_t i = 0; i < from.size(); ++i)
+      CodecOf<T>().Copy(&to[i], &from[i], map);
   }
   std::string Expected() const override { return "a list of " + Strip(CodecOf<T>().Expected()); }
 
@@ -225,20 +228,32 @@ struct IsArray<std::array<T, N>> : std::true_type {};
 
 /// A type may bring its own codec with `static const Codec& DataCodec()`.
 template <class T>
-concept HasOwnCodec = requires { { T::DataCodec() } -> std::same_as<const Codec&>; };
+concept HasOwnCodec = requires {
+  { T::DataCodec() } -> std::same_as<const Codec&>;
+};
 
 template <class T>
 const Codec& CodecOf() {
-  if constexpr (std::is_same_v<T, bool>) return BoolCodec();
-  else if constexpr (std::is_same_v<T, int32_t>) return IntCodec();
-  else if constexpr (std::is_same_v<T, float>) return FloatCodec();
-  else if constexpr (std::is_same_v<T, std::string>) return StringCodec();
-  else if constexpr (std::is_same_v<T, Vec2>) return Vec2Codec();
-  else if constexpr (std::is_same_v<T, Vec3>) return Vec3Codec();
-  else if constexpr (std::is_same_v<T, Quat>) return QuatCodec();
-  else if constexpr (std::is_same_v<T, Color>) return ColorCodec();
-  else if constexpr (std::is_same_v<T, BoundCall>) return BoundCallCodec();
-  else if constexpr (HasOwnCodec<T>) return T::DataCodec();
+  if constexpr (std::is_same_v<T, bool>)
+    return BoolCodec();
+  else if constexpr (std::is_same_v<T, int32_t>)
+    return IntCodec();
+  else if constexpr (std::is_same_v<T, float>)
+    return FloatCodec();
+  else if constexpr (std::is_same_v<T, std::string>)
+    return StringCodec();
+  else if constexpr (std::is_same_v<T, Vec2>)
+    return Vec2Codec();
+  else if constexpr (std::is_same_v<T, Vec3>)
+    return Vec3Codec();
+  else if constexpr (std::is_same_v<T, Quat>)
+    return QuatCodec();
+  else if constexpr (std::is_same_v<T, Color>)
+    return ColorCodec();
+  else if constexpr (std::is_same_v<T, BoundCall>)
+    return BoundCallCodec();
+  else if constexpr (HasOwnCodec<T>)
+    return T::DataCodec();
   else if constexpr (std::is_enum_v<T>) {
     static const EnumCodec<T> codec;
     return codec;
@@ -255,7 +270,8 @@ const Codec& CodecOf() {
     static const RecordCodec<T> codec;
     return codec;
   } else {
-    static_assert(sizeof(T) == 0, "no codec for this field type: describe it or give it DataCodec()");
+    static_assert(sizeof(T) == 0,
+                  "no codec for this field type: describe it or give it DataCodec()");
   }
 }
 

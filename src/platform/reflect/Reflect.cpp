@@ -17,8 +17,10 @@ std::string DemangledTypeName(const char* mangled) {
   // Keep the last component of a qualified name, but not inside template arguments.
   size_t depth = 0, cut = 0;
   for (size_t i = 0; i < name.size(); ++i) {
-    if (name[i] == '<') ++depth;
-    else if (name[i] == '>') --depth;
+    if (name[i] == '<')
+      ++depth;
+    else if (name[i] == '>')
+      --depth;
     else if (depth == 0 && name[i] == ':' && i + 1 < name.size() && name[i + 1] == ':')
       cut = i + 2;
   }
@@ -69,10 +71,13 @@ bool TypeInfo::Is(const TypeInfo& other) const {
 
 void TypeInfo::ForEachField(const std::function<void(const FieldInfo&)>& f) const {
   if (base) base->ForEachField(f);
-  for (const FieldInfo& field : fields) f(field);
+  for (const FieldInfo& field : fields)
+    f(field);
 }
 
-void TypeRegistry::Add(const TypeInfo& type) { byName_[type.name] = &type; }
+void TypeRegistry::Add(const TypeInfo& type) {
+  byName_[type.name] = &type;
+}
 
 const TypeInfo* TypeRegistry::Find(std::string_view name) const {
   auto it = byName_.find(std::string(name));
@@ -81,7 +86,8 @@ const TypeInfo* TypeRegistry::Find(std::string_view name) const {
 
 std::vector<const TypeInfo*> TypeRegistry::All() const {
   std::vector<const TypeInfo*> all;
-  for (const auto& [name, type] : byName_) all.push_back(type);
+  for (const auto& [name, type] : byName_)
+    all.push_back(type);
   return all;
 }
 

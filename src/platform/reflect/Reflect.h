@@ -119,21 +119,29 @@ std::string ArgFromJson<std::string>(const Json& j);
 template <class A>
 constexpr ParamKind ParamKindOf() {
   using D = std::decay_t<A>;
-  if constexpr (std::is_same_v<D, bool>) return ParamKind::Bool;
-  else if constexpr (std::is_same_v<D, int>) return ParamKind::Int;
-  else if constexpr (std::is_same_v<D, float>) return ParamKind::Float;
+  if constexpr (std::is_same_v<D, bool>)
+    return ParamKind::Bool;
+  else if constexpr (std::is_same_v<D, int>)
+    return ParamKind::Int;
+  else if constexpr (std::is_same_v<D, float>)
+    return ParamKind::Float;
   else if constexpr (std::is_same_v<D, std::string> || std::is_same_v<D, std::string_view>)
     return ParamKind::String;
-  else if constexpr (std::is_enum_v<D>) return ParamKind::Enum;
-  else return ParamKind::Other;
+  else if constexpr (std::is_enum_v<D>)
+    return ParamKind::Enum;
+  else
+    return ParamKind::Other;
 }
 
 template <class A>
 std::decay_t<A> ArgAs(const Json& j) {
   using D = std::decay_t<A>;
-  if constexpr (std::is_enum_v<D>) return static_cast<D>(ArgFromJson<int>(j));
-  else if constexpr (std::is_same_v<D, std::string_view>) return D{};  // not supported
-  else return ArgFromJson<D>(j);
+  if constexpr (std::is_enum_v<D>)
+    return static_cast<D>(ArgFromJson<int>(j));
+  else if constexpr (std::is_same_v<D, std::string_view>)
+    return D{};  // not supported
+  else
+    return ArgFromJson<D>(j);
 }
 
 /// Builds the TypeInfo of T; handed to T::Describe.
@@ -196,8 +204,7 @@ class TypeBuilder {
     m.invoke = [fn](void* self, std::span<const Json> args) -> Json {
       if (args.size() != sizeof...(Args)) {
         throw DataError("takes " + std::to_string(sizeof...(Args)) + " argument" +
-                        (sizeof...(Args) == 1 ? "" : "s") + ", got " +
-                        std::to_string(args.size()));
+                        (sizeof...(Args) == 1 ? "" : "s") + ", got " + std::to_string(args.size()));
       }
       return Call(Self<C>(self), fn, args, std::index_sequence_for<Args...>{});
     };
@@ -238,7 +245,9 @@ class TypeBuilder {
 };
 
 template <class T>
-concept Described = requires(TypeBuilder<T>& b) { T::Describe(b); };
+concept Described = requires(TypeBuilder<T>& b) {
+  T::Describe(b);
+};
 
 template <class T>
 TypeInfo BuildTypeInfo() {
@@ -252,8 +261,10 @@ TypeInfo BuildTypeInfo() {
     }
     info.isInstance = [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; };
     if constexpr (!std::is_same_v<T, Component> && !std::is_same_v<T, Behaviour>) {
-      if constexpr (std::is_base_of_v<Behaviour, T>) info.base = &TypeOf<Behaviour>();
-      else info.base = &TypeOf<Component>();
+      if constexpr (std::is_base_of_v<Behaviour, T>)
+        info.base = &TypeOf<Behaviour>();
+      else
+        info.base = &TypeOf<Component>();
     }
   }
   if constexpr (Described<T>) {

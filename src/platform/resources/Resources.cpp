@@ -15,8 +15,12 @@ namespace {
 const std::string kEmpty;
 }
 
-const std::string& TextAsset::text() const { return text_ ? *text_ : kEmpty; }
-const std::string& TextAsset::path() const { return path_ ? *path_ : kEmpty; }
+const std::string& TextAsset::text() const {
+  return text_ ? *text_ : kEmpty;
+}
+const std::string& TextAsset::path() const {
+  return path_ ? *path_ : kEmpty;
+}
 
 namespace {
 class TextAssetCodec final : public ValueCodec<TextAsset> {
@@ -61,8 +65,8 @@ bool Resources::IsSafePath(std::string_view path) {
   size_t start = 0;
   while (start <= path.size()) {
     const size_t slash = path.find('/', start);
-    const std::string_view part =
-        path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+    const std::string_view part = path.substr(
+        start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
     if (part.empty() || part == "." || part == "..") return false;
     for (char c : part)
       if (c == '\\' || c == ':' || c == '@' || static_cast<unsigned char>(c) < 32) return false;
@@ -103,7 +107,8 @@ GameObject* Resources::LoadTemplate(std::string_view path, std::string* error) {
   };
   if (!IsSafePath(path)) return fail("\"" + key + "\" is not a valid resource path");
   const fs::path file = FileFor(path, ".json");
-  if (!fs::exists(file)) return fail("no template \"" + key + "\" (looked for " + file.string() + ")");
+  if (!fs::exists(file))
+    return fail("no template \"" + key + "\" (looked for " + file.string() + ")");
   GameObject* root = nullptr;
   try {
     root = &LoadTemplateFile(file, key, *this, app_.types(),

@@ -90,15 +90,16 @@ void RoutineScheduler::DropOrphans() {
 }
 
 void RoutineScheduler::Clear() {
-  for (Entry& e : entries_) End(e);
+  for (Entry& e : entries_)
+    End(e);
   Compact();
 }
 
 void RoutineScheduler::Compact() {
   if (depth_ > 0 || live_ == entries_.size()) return;
-  entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
-                                [](const Entry& e) { return !e.handle; }),
-                 entries_.end());
+  entries_.erase(
+      std::remove_if(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.handle; }),
+      entries_.end());
 }
 
 }  // namespace nf

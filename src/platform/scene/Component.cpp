@@ -6,20 +6,40 @@
 
 namespace nf {
 
-Transform& Component::transform() const { return owner_->transform(); }
-Scene& Component::scene() const { return owner_->scene(); }
-Application& Component::app() const { return owner_->scene().app(); }
-Time& Component::time() const { return app().time(); }
-Random& Component::random() const { return app().random(); }
-Log& Component::log() const { return app().log(); }
-Settings& Component::settings() const { return app().settings(); }
-Resources& Component::resources() const { return app().resources(); }
+Transform& Component::transform() const {
+  return owner_->transform();
+}
+Scene& Component::scene() const {
+  return owner_->scene();
+}
+Application& Component::app() const {
+  return owner_->scene().app();
+}
+Time& Component::time() const {
+  return app().time();
+}
+Random& Component::random() const {
+  return app().random();
+}
+Log& Component::log() const {
+  return app().log();
+}
+Settings& Component::settings() const {
+  return app().settings();
+}
+Resources& Component::resources() const {
+  return app().resources();
+}
 
 RoutineId Component::StartRoutine(Routine routine) {
   return scene().routines().Start(*owner_, std::move(routine), objectId());
 }
-void Component::StopRoutine(RoutineId id) { scene().routines().Stop(id); }
-void Component::StopAllRoutines() { scene().routines().StopStartedBy(objectId()); }
+void Component::StopRoutine(RoutineId id) {
+  scene().routines().Stop(id);
+}
+void Component::StopAllRoutines() {
+  scene().routines().StopStartedBy(objectId());
+}
 
 GameObject& Component::Instantiate(const GameObject& original, const Vec3& position,
                                    const Quat& rotation, Transform* parent) const {
@@ -38,14 +58,18 @@ std::vector<GameObject*> Component::FindGameObjectsWithTag(std::string_view tag)
   return scene().FindGameObjectsWithTag(tag);
 }
 
-bool Component::isActiveAndEnabled() const { return enabled() && owner_->activeInHierarchy(); }
+bool Component::isActiveAndEnabled() const {
+  return enabled() && owner_->activeInHierarchy();
+}
 
 void Behaviour::SetEnabled(bool enabled) {
   if (enabled == enabled_) return;
   enabled_ = enabled;
   Scene& s = scene();
-  if (enabled) s.Wake(*this);
-  else s.Sleep(*this);
+  if (enabled)
+    s.Wake(*this);
+  else
+    s.Sleep(*this);
 }
 
 }  // namespace nf

@@ -19,7 +19,8 @@ class Builder {
       : scene_(scene), ctx_(ctx), resources_(resources), types_(types) {}
 
   GameObject& Build(const Json& j, Transform* parent) {
-    if (!j.is_object()) ctx_.Fail("an object entry must be a JSON object {...}, got " + ShortJson(j));
+    if (!j.is_object())
+      ctx_.Fail("an object entry must be a JSON object {...}, got " + ShortJson(j));
     const std::string name = j.contains("name") && j["name"].is_string()
                                  ? j["name"].get<std::string>()
                                  : (j.contains("template") ? "" : "GameObject");
@@ -37,12 +38,14 @@ class Builder {
     if (j.contains("components")) {
       const Json& list = j["components"];
       if (!list.is_array()) Field("components", [&] { Expect("a list of components", list); });
-      for (size_t i = 0; i < list.size(); ++i) AddComponent(*object, list[i], i);
+      for (size_t i = 0; i < list.size(); ++i)
+        AddComponent(*object, list[i], i);
     }
     if (j.contains("children")) {
       const Json& list = j["children"];
       if (!list.is_array()) Field("children", [&] { Expect("a list of object entries", list); });
-      for (const Json& child : list) Build(child, &object->transform());
+      for (const Json& child : list)
+        Build(child, &object->transform());
     }
     if (j.contains("overrides")) {
       if (!j.contains("template")) ctx_.Fail("\"overrides\" applies to a placed template only");
@@ -67,7 +70,8 @@ class Builder {
   void CheckKeys(const Json& j, std::initializer_list<const char*> allowed) {
     for (auto it = j.begin(); it != j.end(); ++it) {
       bool ok = false;
-      for (const char* a : allowed) ok = ok || it.key() == a;
+      for (const char* a : allowed)
+        ok = ok || it.key() == a;
       if (!ok) Field(it.key(), [&] { ctx_.Fail("unknown key \"" + it.key() + "\""); });
     }
   }
@@ -116,7 +120,8 @@ class Builder {
 
   void ApplyTransform(Transform& t, const Json& j) {
     ctx_.PushField("transform");
-    if (!j.is_object()) Expect("{\"position\": [x, y, z], \"rotation\": [x, y, z], \"scale\": [x, y, z]}", j);
+    if (!j.is_object())
+      Expect("{\"position\": [x, y, z], \"rotation\": [x, y, z], \"scale\": [x, y, z]}", j);
     for (auto it = j.begin(); it != j.end(); ++it) {
       ctx_.PushField(it.key());
       if (it.key() == "position") {
@@ -131,8 +136,8 @@ class Builder {
         Vec3 v{1, 1, 1};
         CodecOf<Vec3>().Load(&v, it.value(), ctx_);
         t.SetLocalScale(v);
-      } else if (const FieldInfo* f = t.type().FindField(it.key()); f && f->serialized &&
-                                                                    t.type().name != "Transform") {
+      } else if (const FieldInfo* f = t.type().FindField(it.key());
+                 f && f->serialized && t.type().name != "Transform") {
         // Transforms of user-interface elements carry more fields (anchors, sizes).
         f->Write(static_cast<Component*>(&t), it.value(), ctx_);
       } else {
@@ -160,7 +165,8 @@ class Builder {
 
   void ApplyOverrides(GameObject& root, const Json& overrides) {
     ctx_.PushField("overrides");
-    if (!overrides.is_object()) Expect("{\"Path:Type\": {fields}, \"Path\": {object keys}}", overrides);
+    if (!overrides.is_object())
+      Expect("{\"Path:Type\": {fields}, \"Path\": {object keys}}", overrides);
     ctx_.PopField();
     for (auto it = overrides.begin(); it != overrides.end(); ++it) {
       const std::string& key = it.key();
@@ -277,7 +283,8 @@ Object* ResolveReference(const std::string& ref, Scene* scene, GameObject* templ
   } else {
     object = path.empty() || !scene ? nullptr : scene->Find(path);
     if (!object) {
-      error = path.empty() ? "\"@\" needs a path of object names" : "no object \"" + path + "\" in the scene";
+      error = path.empty() ? "\"@\" needs a path of object names"
+                           : "no object \"" + path + "\" in the scene";
       return nullptr;
     }
   }
@@ -299,11 +306,13 @@ void LoadSceneFile(const fs::path& file, Scene& scene, Resources& resources,
   LoadContext ctx(file.string(), types, &resources);
   if (!j.is_object()) ctx.Fail("a scene file is {\"objects\": [...]}");
   for (auto it = j.begin(); it != j.end(); ++it)
-    if (it.key() != "objects") ctx.Fail("unknown key \"" + it.key() + "\" (a scene file has \"objects\")");
+    if (it.key() != "objects")
+      ctx.Fail("unknown key \"" + it.key() + "\" (a scene file has \"objects\")");
   if (!j.contains("objects") || !j["objects"].is_array())
     ctx.Fail("a scene file is {\"objects\": [...]}");
   Builder builder(scene, ctx, resources, types);
-  for (const Json& entry : j["objects"]) builder.Build(entry, nullptr);
+  for (const Json& entry : j["objects"])
+    builder.Build(entry, nullptr);
   ctx.ResolveReferences([&](const std::string& ref, std::string& error) {
     return ResolveReference(ref, &scene, nullptr, resources, types, error);
   });
@@ -326,7 +335,8 @@ GameObject& LoadTemplateFile(const fs::path& file, const std::string& resourcePa
     });
   } catch (const DataError&) {
     // Leave nothing half-built in the store.
-    for (GameObject* r : builder.created_) store.Destroy(*r);
+    for (GameObject* r : builder.created_)
+      store.Destroy(*r);
     store.FlushRemovals();
     throw;
   }

@@ -3,8 +3,8 @@
 //
 //   { "name": "GameLogic", "tag": "GameLogic", "layer": 0, "active": true,
 //     "transform": { "position": [0, 0, 0], "rotation": [0, 90, 0], "scale": [1, 1, 1] },
-//     "components": [ { "type": "WaveSpawner", "spawnRate": 5, "zombies": ["Prefabs/Enemies/Human"] } ],
-//     "children": [ ... ] }
+//     "components": [ { "type": "WaveSpawner", "spawnRate": 5, "zombies": ["Prefabs/Enemies/Human"]
+//     } ], "children": [ ... ] }
 //
 // A scene file is { "objects": [ ... ] }; a template file is one object. An entry may place a
 // template instead: { "template": "Prefabs/Ui/Hud", "name": "Hud", "overrides":

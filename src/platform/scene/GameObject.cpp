@@ -9,7 +9,8 @@ GameObject::GameObject(Scene& scene, std::string name, uint64_t sequence)
 
 GameObject::~GameObject() {
   // Components go in reverse order, the transform last.
-  while (!components_.empty()) components_.pop_back();
+  while (!components_.empty())
+    components_.pop_back();
 }
 
 void GameObject::SetTag(std::string tag) {
@@ -21,7 +22,9 @@ void GameObject::SetTag(std::string tag) {
   }
 }
 
-void GameObject::SetLayer(int layer) { layer_ = layer < 0 ? 0 : (layer > 31 ? 31 : layer); }
+void GameObject::SetLayer(int layer) {
+  layer_ = layer < 0 ? 0 : (layer > 31 ? 31 : layer);
+}
 
 void GameObject::SetActive(bool active) {
   if (active == activeSelf_) return;

@@ -29,6 +29,8 @@ void ObjectTable::Remove(ObjectId id) {
   free_.push_back(id.index);
 }
 
-size_t ObjectTable::LiveCount() { return slots_.size() - 1 - free_.size(); }
+size_t ObjectTable::LiveCount() {
+  return slots_.size() - 1 - free_.size();
+}
 
 }  // namespace nf

@@ -9,13 +9,15 @@ namespace nf {
 Scene::Scene(Application& app, std::string name, Kind kind)
     : app_(&app), name_(std::move(name)), kind_(kind), routines_(app.time()) {}
 
-Scene::~Scene() { RemoveAll(); }
+Scene::~Scene() {
+  RemoveAll();
+}
 
 // ---- Creation -----------------------------------------------------------------------------
 
-GameObject& Scene::NewUnbuilt(std::string name, Transform* parent,
-                              const TypeInfo* transformType) {
-  auto object = std::unique_ptr<GameObject>(new GameObject(*this, std::move(name), nextSequence_++));
+GameObject& Scene::NewUnbuilt(std::string name, Transform* parent, const TypeInfo* transformType) {
+  auto object =
+      std::unique_ptr<GameObject>(new GameObject(*this, std::move(name), nextSequence_++));
   GameObject& o = *object;
   objects_.push_back(std::move(object));
   const TypeInfo& tt = transformType ? *transformType : TypeOf<Transform>();
@@ -81,7 +83,8 @@ GameObject& Scene::CloneUnbuilt(const GameObject& original, Transform* parent, C
   std::vector<std::pair<const Component*, Component*>> pairs;
   GameObject& copy = CloneTree(original, parent, map, pairs);
   // Fields are copied once the whole tree exists, so references inside it find their copies.
-  for (const auto& [from, to] : pairs) CopyFields(from->type(), to, from, map);
+  for (const auto& [from, to] : pairs)
+    CopyFields(from->type(), to, from, map);
   return copy;
 }
 
@@ -116,15 +119,18 @@ void Scene::FinishBuilding(GameObject& root) {
     o->built_ = true;
     order.push_back(o);
     const auto& kids = o->transform_->children_;
-    for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back(&(*it)->gameObject());
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it)
+      stack.push_back(&(*it)->gameObject());
   }
   if (!running()) return;
-  for (GameObject* o : order) WakeTree(*o);
+  for (GameObject* o : order)
+    WakeTree(*o);
 }
 
 void Scene::WakeTree(GameObject& object) {
   // Index-based: Awake may add components to this object.
-  for (size_t i = 0; i < object.components_.size(); ++i) Wake(*object.components_[i]);
+  for (size_t i = 0; i < object.components_.size(); ++i)
+    Wake(*object.components_[i]);
 }
 
 // ---- Lifecycle ----------------------------------------------------------------------------
@@ -157,8 +163,10 @@ void Scene::PropagateActive(GameObject& object, bool hooks) {
   object.activeInHierarchy_ = active;
   if (changed && hooks) {
     for (size_t i = 0; i < object.components_.size(); ++i) {
-      if (active) Wake(*object.components_[i]);
-      else Sleep(*object.components_[i]);
+      if (active)
+        Wake(*object.components_[i]);
+      else
+        Sleep(*object.components_[i]);
     }
   }
   if (changed || !hooks) {
@@ -215,10 +223,9 @@ void Scene::RunLateUpdate() {
 void Scene::IndexTag(GameObject& object) {
   auto& list = tags_[object.tag_];
   // Objects keep creation order; a re-tagged old object goes back to its place.
-  auto at = std::upper_bound(list.begin(), list.end(), &object,
-                             [](const GameObject* a, const GameObject* b) {
-                               return a->sequence_ < b->sequence_;
-                             });
+  auto at = std::upper_bound(
+      list.begin(), list.end(), &object,
+      [](const GameObject* a, const GameObject* b) { return a->sequence_ < b->sequence_; });
   list.insert(at, &object);
 }
 
@@ -282,7 +289,8 @@ void Scene::MarkRemoved(GameObject& object) {
     GameObject* o = stack.back();
     stack.pop_back();
     o->removed_ = true;
-    for (Transform* child : o->transform_->children_) stack.push_back(&child->gameObject());
+    for (Transform* child : o->transform_->children_)
+      stack.push_back(&child->gameObject());
   }
   anyRemoved_ = true;
 }
@@ -312,7 +320,8 @@ void Scene::FlushRemovals() {
     std::vector<GameObject*> batch;
     batch.swap(removals_);
     if (running())
-      for (GameObject* o : batch) RunRemovalHooks(*o);
+      for (GameObject* o : batch)
+        RunRemovalHooks(*o);
     for (GameObject* o : batch) {
       Transform* parent = o->transform_->parent_;
       if (parent && !parent->gameObject().removed_) {
@@ -337,12 +346,15 @@ void Scene::FlushRemovals() {
   routines_.DropOrphans();
 }
 
-void Scene::Clear() { RemoveAll(); }
+void Scene::Clear() {
+  RemoveAll();
+}
 
 void Scene::RemoveAll() {
   routines_.Clear();
   for (int round = 0; round < 8 && !objects_.empty(); ++round) {
-    for (GameObject* root : std::vector<GameObject*>(roots_)) MarkRemoved(*root);
+    for (GameObject* root : std::vector<GameObject*>(roots_))
+      MarkRemoved(*root);
     FlushRemovals();
   }
   // Whatever OnDestroy kept creating goes without its hooks.
@@ -368,7 +380,8 @@ std::string ReferencePathOf(const Object* target) {
   if (!object) return "";
   std::string path;
   const Transform* t = &object->transform();
-  for (; t->parent(); t = t->parent()) path = "/" + t->gameObject().name() + path;
+  for (; t->parent(); t = t->parent())
+    path = "/" + t->gameObject().name() + path;
   const GameObject& root = t->gameObject();
   std::string out;
   if (const std::string* templatePath = root.scene().TemplatePathOf(root)) {

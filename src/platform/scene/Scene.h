@@ -42,16 +42,16 @@ class Scene {
                           Transform* parent = nullptr);
   /// A copy of the component's object; answers the matching component of the copy.
   template <class T>
-    requires std::is_base_of_v<Component, T>
-  T& Instantiate(const T& original, const Vec3& position, const Quat& rotation,
-                 Transform* parent = nullptr) {
+  requires std::is_base_of_v<Component, T> T& Instantiate(const T& original, const Vec3& position,
+                                                          const Quat& rotation,
+                                                          Transform* parent = nullptr) {
     CloneMap map;
     Clone(original.gameObject(), parent, &position, &rotation, map);
     return *static_cast<T*>(map.Map(const_cast<T*>(&original)));
   }
   template <class T>
-    requires std::is_base_of_v<Component, T>
-  T& Instantiate(const T& original, Transform* parent = nullptr) {
+  requires std::is_base_of_v<Component, T> T& Instantiate(const T& original,
+                                                          Transform* parent = nullptr) {
     CloneMap map;
     Clone(original.gameObject(), parent, nullptr, nullptr, map);
     return *static_cast<T*>(map.Map(const_cast<T*>(&original)));

@@ -19,9 +19,15 @@ void Transform::Describe(TypeBuilder<Transform>& b) {
   b.Property("childCount", &Transform::childCount);
 }
 
-void Transform::SetLocalPosition(const Vec3& p) { localPosition_ = p; }
-void Transform::SetLocalRotation(const Quat& q) { localRotation_ = glm::normalize(q); }
-void Transform::SetLocalScale(const Vec3& s) { localScale_ = s; }
+void Transform::SetLocalPosition(const Vec3& p) {
+  localPosition_ = p;
+}
+void Transform::SetLocalRotation(const Quat& q) {
+  localRotation_ = glm::normalize(q);
+}
+void Transform::SetLocalScale(const Vec3& s) {
+  localScale_ = s;
+}
 
 Mat4 Transform::localToWorldMatrix() const {
   Mat4 local = glm::translate(Mat4(1), localPosition_) * glm::mat4_cast(localRotation_) *
@@ -29,7 +35,9 @@ Mat4 Transform::localToWorldMatrix() const {
   return parent_ ? parent_->localToWorldMatrix() * local : local;
 }
 
-Mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+Mat4 Transform::worldToLocalMatrix() const {
+  return glm::inverse(localToWorldMatrix());
+}
 
 Vec3 Transform::position() const {
   return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
@@ -56,8 +64,7 @@ void Transform::SetPosition(const Vec3& world) {
 }
 
 void Transform::SetRotation(const Quat& world) {
-  localRotation_ =
-      glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * world : world);
+  localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * world : world);
 }
 
 void Transform::SetPositionAndRotation(const Vec3& world, const Quat& rotation) {

@@ -31,7 +31,8 @@ struct Row {
 std::string QueryText(sqlite3* db, const char* sql) {
   sqlite3_stmt* st = nullptr;
   std::string out;
-  if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
+  if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK &&
+      sqlite3_step(st) == SQLITE_ROW) {
     const unsigned char* text = sqlite3_column_text(st, 0);
     if (text) out = reinterpret_cast<const char*>(text);
   }
@@ -101,7 +102,8 @@ std::string ImmutableUri(const fs::path& file) {
 }
 
 int OnWalCommit(void*, sqlite3* db, const char*, int pages) {
-  if (pages > kWalPagesLimit) sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  if (pages > kWalPagesLimit)
+    sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
   return SQLITE_OK;
 }
 
@@ -177,8 +179,10 @@ std::unique_ptr<Settings> Settings::Open(const fs::path& file, Log& log) {
   store->log_ = &log;
   store->file_ = file;
   auto toMemory = [&](const std::string& why, std::vector<Row> rows) {
-    for (const Row& r : rows) store->cache_[r.key] = ToInt32(r.value);
-    log.Warning("Settings: " + why + "; this run keeps its settings in memory only, and changes "
+    for (const Row& r : rows)
+      store->cache_[r.key] = ToInt32(r.value);
+    log.Warning("Settings: " + why +
+                "; this run keeps its settings in memory only, and changes "
                 "made now will not be kept");
     return std::move(store);
   };
@@ -186,9 +190,8 @@ std::unique_ptr<Settings> Settings::Open(const fs::path& file, Log& log) {
   std::error_code ec;
   fs::create_directories(file.parent_path(), ec);
   if (ec && !fs::is_directory(file.parent_path()))
-    return toMemory("cannot create the folder " + file.parent_path().string() + " (" +
-                        ec.message() + ")",
-                    {});
+    return toMemory(
+        "cannot create the folder " + file.parent_path().string() + " (" + ec.message() + ")", {});
 
   sqlite3* db = nullptr;
   std::string why;
@@ -236,11 +239,14 @@ std::unique_ptr<Settings> Settings::Open(const fs::path& file, Log& log) {
     store->upsert_ = store->delete_ = nullptr;
     sqlite3_close(db);
     store->db_ = nullptr;
-    for (Row& r : salvaged) rows.push_back(std::move(r));
+    for (Row& r : salvaged)
+      rows.push_back(std::move(r));
     return toMemory(file.string() + " cannot be written (" + reason + ")", std::move(rows));
   }
-  for (const Row& r : ReadRows(db)) store->cache_[r.key] = ToInt32(r.value);
-  for (const Row& r : salvaged) store->SetInt(r.key, ToInt32(r.value));
+  for (const Row& r : ReadRows(db))
+    store->cache_[r.key] = ToInt32(r.value);
+  for (const Row& r : salvaged)
+    store->SetInt(r.key, ToInt32(r.value));
   return store;
 }
 
@@ -263,8 +269,8 @@ bool Settings::Prepare(Log& log) {
                          "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
                          -1, SQLITE_PREPARE_PERSISTENT, &upsert_, nullptr) != SQLITE_OK)
     return false;
-  if (sqlite3_prepare_v3(db_, "DELETE FROM settings WHERE key = ?1", -1,
-                         SQLITE_PREPARE_PERSISTENT, &delete_, nullptr) != SQLITE_OK)
+  if (sqlite3_prepare_v3(db_, "DELETE FROM settings WHERE key = ?1", -1, SQLITE_PREPARE_PERSISTENT,
+                         &delete_, nullptr) != SQLITE_OK)
     return false;
   // A test write proves the file takes changes (a read-only file opens fine for reading).
   return sqlite3_exec(db_, "BEGIN IMMEDIATE; COMMIT;", nullptr, nullptr, nullptr) == SQLITE_OK;
@@ -275,7 +281,9 @@ int32_t Settings::GetInt(std::string_view key) const {
   return it == cache_.end() ? 0 : it->second;
 }
 
-bool Settings::HasKey(std::string_view key) const { return cache_.count(std::string(key)) > 0; }
+bool Settings::HasKey(std::string_view key) const {
+  return cache_.count(std::string(key)) > 0;
+}
 
 bool Settings::Execute(sqlite3_stmt* statement) {
   const int rc = sqlite3_step(statement);
