@@ -53,6 +53,9 @@ bool Application::LoadSceneNow(const std::string& name, std::string* error) {
     if (error) *error = std::move(message);
     return false;
   };
+  if (inFrame_)
+    return fail("a scene cannot be replaced in the middle of a frame; LoadScene loads it at the "
+                "frame's end");
   if (!IsValidSceneName(name))
     return fail("\"" + name + "\" is not a scene name (letters, digits, '_' and '-')");
   const auto file = SceneFile(name);
@@ -80,6 +83,7 @@ bool Application::LoadSceneNow(const std::string& name, std::string* error) {
 }
 
 void Application::RunFrame(double unscaledSeconds) {
+  inFrame_ = true;
   time_.BeginFrame(unscaledSeconds);
   for (auto& s : systems_)
     s->BeginFrame();

@@ -81,8 +81,8 @@ class Application {
   /// the log and the current one goes on.
   void LoadScene(std::string name);
   /// Loads the named scene now and runs its start-up (every Awake and OnEnable, then every
-  /// Start). False, with the reason in `error`, when the scene cannot be loaded; the current
-  /// scene then stays.
+  /// Start). False, with the reason in `error`, when the scene cannot be loaded (or when asked
+  /// from inside a frame); the current scene then stays.
   bool LoadSceneNow(const std::string& name, std::string* error = nullptr);
   const std::string& pendingScene() const { return pendingScene_; }
 
@@ -121,6 +121,7 @@ class Application {
   std::vector<std::unique_ptr<EngineSystem>> systems_;
   std::unique_ptr<Scene> scene_;
   std::string pendingScene_;
+  bool inFrame_ = false;
   bool quit_ = false;
 };
 

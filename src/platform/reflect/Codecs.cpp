@@ -359,41 +359,39 @@ class BoundCallCodecImpl final : public Codec {
 
 }  // namespace
 
+// Each codec is one immutable object for the life of the program.
+template <class C>
+const Codec& The() {
+  static const C codec;
+  return codec;
+}
+
 const Codec& BoolCodec() {
-  static const BoolCodecImpl c;
-  return c;
+  return The<BoolCodecImpl>();
 }
 const Codec& IntCodec() {
-  static const IntCodecImpl c;
-  return c;
+  return The<IntCodecImpl>();
 }
 const Codec& FloatCodec() {
-  static const FloatCodecImpl c;
-  return c;
+  return The<FloatCodecImpl>();
 }
 const Codec& StringCodec() {
-  static const StringCodecImpl c;
-  return c;
+  return The<StringCodecImpl>();
 }
 const Codec& Vec2Codec() {
-  static const Vec2CodecImpl c;
-  return c;
+  return The<Vec2CodecImpl>();
 }
 const Codec& Vec3Codec() {
-  static const Vec3CodecImpl c;
-  return c;
+  return The<Vec3CodecImpl>();
 }
 const Codec& QuatCodec() {
-  static const QuatCodecImpl c;
-  return c;
+  return The<QuatCodecImpl>();
 }
 const Codec& ColorCodec() {
-  static const ColorCodecImpl c;
-  return c;
+  return The<ColorCodecImpl>();
 }
 const Codec& BoundCallCodec() {
-  static const BoundCallCodecImpl c;
-  return c;
+  return The<BoundCallCodecImpl>();
 }
 
 }  // namespace nf
