@@ -103,6 +103,7 @@ void Application::RunFrame(double unscaledSeconds) {
   scene.FlushRemovals();
   for (auto& s : systems_)
     s->Draw();
+  inFrame_ = false;
   if (!pendingScene_.empty()) {
     const std::string name = std::exchange(pendingScene_, {});
     std::string error;
