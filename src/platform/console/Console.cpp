@@ -334,7 +334,7 @@ void Console::AddCoreCommands() {
               if (!m->returnsValue) return Json::object();
               return Json{{"value", result}};
             }});
-  Register({"count", "count TAG", "answers the number of live objects with that tag as \"value\"",
+  Register({"count", "count TAG", "answers the number of live, active objects with that tag as \"value\"",
             [this](const auto& args, const auto&) {
               NeedArgs(args, 1, "count TAG");
               std::vector<GameObject*> found;
