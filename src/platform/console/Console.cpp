@@ -150,30 +150,30 @@ std::vector<std::string> Console::Split(const std::string& line) {
   return words;
 }
 
-GameObject* Console::FindObject(const std::string& spec) const {
+GameObject* Console::FindObject(const std::string& target) const {
   Scene& scene = app_.scene();
-  if (spec.empty()) return nullptr;
-  if (spec[0] != '#') return scene.Find(spec);
-  const size_t slash = spec.find('/');
-  GameObject* tagged =
-      scene.FindWithTag(spec.substr(1, slash == std::string::npos ? std::string::npos : slash - 1));
+  if (target.empty()) return nullptr;
+  if (target[0] != '#') return scene.Find(target);
+  const size_t slash = target.find('/');
+  GameObject* tagged = scene.FindWithTag(
+      target.substr(1, slash == std::string::npos ? std::string::npos : slash - 1));
   if (!tagged || slash == std::string::npos) return tagged;
-  Transform* t = tagged->transform().Find(spec.substr(slash + 1));
+  Transform* t = tagged->transform().Find(target.substr(slash + 1));
   return t ? &t->gameObject() : nullptr;
 }
 
-Console::FieldTarget Console::ResolveField(const std::string& spec) const {
-  const size_t colon = spec.find(':');
-  if (colon == std::string::npos) Fail("expected OBJ:Component.field, got \"" + spec + "\"");
-  const std::string objectSpec = spec.substr(0, colon);
-  const std::string rest = spec.substr(colon + 1);
+Console::FieldTarget Console::ResolveField(const std::string& target) const {
+  const size_t colon = target.find(':');
+  if (colon == std::string::npos) Fail("expected OBJ:Component.field, got \"" + target + "\"");
+  const std::string objectPath = target.substr(0, colon);
+  const std::string rest = target.substr(colon + 1);
   const size_t dot = rest.find('.');
-  if (dot == std::string::npos) Fail("expected OBJ:Component.field, got \"" + spec + "\"");
+  if (dot == std::string::npos) Fail("expected OBJ:Component.field, got \"" + target + "\"");
   const std::string typeName = rest.substr(0, dot);
-  GameObject* object = FindObject(objectSpec);
-  if (!object) Fail("no object \"" + objectSpec + "\"");
+  GameObject* object = FindObject(objectPath);
+  if (!object) Fail("no object \"" + objectPath + "\"");
   Component* component = object->FindComponent(typeName);
-  if (!component) Fail("\"" + objectSpec + "\" has no " + typeName);
+  if (!component) Fail("\"" + objectPath + "\" has no " + typeName);
   std::vector<std::string> path = SplitFieldPath(rest.substr(dot + 1));
   if (path.empty() || path[0][0] == '[') Fail("expected a field name after \"" + typeName + ".\"");
   const FieldInfo* field = component->type().FindField(path[0]);
@@ -308,18 +308,18 @@ void Console::AddCoreCommands() {
             "calls a public operation; answers its result as \"value\" when it has one",
             [this](const auto& args, const auto&) {
               if (args.empty()) Fail("usage: call OBJ:Component.Method [ARG ...]");
-              const std::string& spec = args[0];
-              const size_t colon = spec.find(':');
-              const size_t dot = spec.find('.', colon == std::string::npos ? 0 : colon);
+              const std::string& target = args[0];
+              const size_t colon = target.find(':');
+              const size_t dot = target.find('.', colon == std::string::npos ? 0 : colon);
               if (colon == std::string::npos || dot == std::string::npos)
-                Fail("expected OBJ:Component.Method, got \"" + spec + "\"");
-              const std::string objectSpec = spec.substr(0, colon);
-              const std::string typeName = spec.substr(colon + 1, dot - colon - 1);
-              const std::string methodName = spec.substr(dot + 1);
-              GameObject* object = FindObject(objectSpec);
-              if (!object) Fail("no object \"" + objectSpec + "\"");
+                Fail("expected OBJ:Component.Method, got \"" + target + "\"");
+              const std::string objectPath = target.substr(0, colon);
+              const std::string typeName = target.substr(colon + 1, dot - colon - 1);
+              const std::string methodName = target.substr(dot + 1);
+              GameObject* object = FindObject(objectPath);
+              if (!object) Fail("no object \"" + objectPath + "\"");
               Component* c = object->FindComponent(typeName);
-              if (!c) Fail("\"" + objectSpec + "\" has no " + typeName);
+              if (!c) Fail("\"" + objectPath + "\" has no " + typeName);
               const MethodInfo* m = c->type().FindMethod(methodName);
               if (!m) Fail(typeName + " has no operation \"" + methodName + "\"");
               std::vector<Json> callArgs;
@@ -334,7 +334,8 @@ void Console::AddCoreCommands() {
               if (!m->returnsValue) return Json::object();
               return Json{{"value", result}};
             }});
-  Register({"count", "count TAG", "answers the number of live, active objects with that tag as \"value\"",
+  Register({"count", "count TAG",
+            "answers the number of live, active objects with that tag as \"value\"",
             [this](const auto& args, const auto&) {
               NeedArgs(args, 1, "count TAG");
               std::vector<GameObject*> found;

@@ -55,7 +55,7 @@ class Console {
   static std::vector<std::string> Split(const std::string& line);
 
   /// The object an OBJ argument names: "Path/From/Root" or "#Tag" (optionally "#Tag/Child").
-  GameObject* FindObject(const std::string& spec) const;
+  GameObject* FindObject(const std::string& target) const;
 
  private:
   struct FieldTarget {
@@ -63,7 +63,7 @@ class Console {
     const FieldInfo* field;
     std::vector<std::string> path;  // further steps into the value: names and [index]
   };
-  FieldTarget ResolveField(const std::string& spec) const;
+  FieldTarget ResolveField(const std::string& target) const;
   void AddCoreCommands();
   void RunFrames(int64_t count);
 
