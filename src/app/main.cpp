@@ -145,6 +145,10 @@ int main(int argc, char** argv) {
   config.screenHeight = options.height;
 
   nf::Application app(config);
+  if (!app.projectError().empty()) {
+    std::fprintf(stderr, "nightfall: %s\n", app.projectError().c_str());
+    return 2;
+  }
   nf::RegisterGameTypes(app.types());
   // Console answers own standard output; log lines go to standard error only in plain runs.
   if (options.script.empty()) app.log().SetEcho(stderr);

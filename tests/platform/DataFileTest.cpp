@@ -246,7 +246,7 @@ TEST_F(DataFiles, BrokenFilesFailWithFileObjectAndField) {
       {"ObjectKey", R"({ "objects": [ { "name": "A", "nmae": "B" } ] })",
        "object \"A\", field \"nmae\": unknown key \"nmae\""},
       {"Layer", R"({ "objects": [ { "name": "A", "layer": 40 } ] })",
-       "field \"layer\": expected a layer number from 0 to 31, got 40"},
+       "field \"layer\": expected a layer number from 0 to 31 or a layer name, got 40"},
       {"Rotation", R"({ "objects": [ { "name": "A", "transform": { "rotation": [0, 90] } } ] })",
        "field \"transform.rotation\": expected Euler angles [x, y, z] in degrees, got [0,90]"},
       {"NoTemplate", R"({ "objects": [ { "template": "Prefabs/None" } ] })",

@@ -17,6 +17,12 @@ Application::Application(ApplicationConfig config) : config_(std::move(config)) 
   random_.SetSeed(config_.seed);
   time_.SetInitialDeltaTime(config_.initialDeltaTime);
   RegisterPlatformTypes(types_);
+  try {
+    layers_.Load(config_.assetsDir / "Project.json");
+  } catch (const DataError& e) {
+    projectError_ = e.what();
+    log_.Error(projectError_);
+  }
   if (config_.memorySettings) {
     settings_ = std::make_unique<Settings>();
   } else {

@@ -1,6 +1,7 @@
 #pragma once
 // The application: the engine's services, the running scene and the frame loop.
 
+#include "platform/app/Layers.h"
 #include "platform/app/Log.h"
 #include "platform/app/Random.h"
 #include "platform/math/Math.h"
@@ -72,6 +73,10 @@ class Application {
   Settings& settings() { return *settings_; }
   Resources& resources() { return *resources_; }
   TypeRegistry& types() { return types_; }
+  const Layers& layers() const { return layers_; }
+  Layers& layers() { return layers_; }
+  /// Why the project file (assets/Project.json) could not be read; empty when it could.
+  const std::string& projectError() const { return projectError_; }
   const ApplicationConfig& config() const { return config_; }
 
   /// The running scene (an empty one named "" before the first load).
@@ -116,6 +121,8 @@ class Application {
   Random random_;
   Log log_;
   TypeRegistry types_;
+  Layers layers_;
+  std::string projectError_;
   std::unique_ptr<Settings> settings_;
   std::unique_ptr<Resources> resources_;
   std::vector<std::unique_ptr<EngineSystem>> systems_;

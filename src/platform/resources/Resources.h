@@ -46,6 +46,7 @@ class Resources {
   GameObject* LoadTemplate(std::string_view path, std::string* error = nullptr);
 
   const std::filesystem::path& assetsRoot() const { return assetsRoot_; }
+  Application& app() const { return app_; }
   std::filesystem::path FileFor(std::string_view path, const char* extension) const;
   /// Resource paths are relative, with no "..", no backslashes and no extension.
   static bool IsSafePath(std::string_view path);

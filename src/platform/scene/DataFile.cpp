@@ -1,5 +1,6 @@
 #include "platform/scene/DataFile.h"
 
+#include "platform/app/Application.h"
 #include "platform/resources/Resources.h"
 #include "platform/scene/Scene.h"
 
@@ -104,8 +105,14 @@ class Builder {
     if (j.contains("layer")) {
       Field("layer", [&] {
         const Json& v = j["layer"];
+        if (v.is_string()) {
+          auto layer = resources_.app().layers().Find(v.get<std::string>());
+          if (!layer) ctx_.Fail("no layer named \"" + v.get<std::string>() + "\" (see assets/Project.json)");
+          object.SetLayer(*layer);
+          return;
+        }
         if (!v.is_number_integer() || v.get<int>() < 0 || v.get<int>() > 31)
-          Expect("a layer number from 0 to 31", v);
+          Expect("a layer number from 0 to 31 or a layer name", v);
         object.SetLayer(v.get<int>());
       });
     }
