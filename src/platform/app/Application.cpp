@@ -1,5 +1,6 @@
 #include "platform/app/Application.h"
 
+#include "platform/physics/Physics.h"
 #include "platform/resources/Resources.h"
 #include "platform/scene/DataFile.h"
 #include "platform/scene/Scene.h"
@@ -11,6 +12,7 @@ void RegisterPlatformTypes(TypeRegistry& types) {
   types.Register<Component>();
   types.Register<Behaviour>();
   types.Register<Transform>();
+  RegisterPhysicsTypes(types);
 }
 
 Application::Application(ApplicationConfig config) : config_(std::move(config)) {
@@ -31,6 +33,7 @@ Application::Application(ApplicationConfig config) : config_(std::move(config)) 
   }
   resources_ = std::make_unique<Resources>(*this, config_.assetsDir);
   scene_ = std::make_unique<Scene>(*this, "");
+  AddSystem(std::make_unique<Physics>(*this));
 }
 
 Application::~Application() {

@@ -413,10 +413,6 @@ void Console::AddCoreCommands() {
   RegisterMissing("key", "key NAME down | key NAME up", "keyboard", input);
   RegisterMissing("screenshot", "screenshot FILE", "writes a PNG of the current frame",
                   "the renderer");
-  RegisterMissing("ray", "ray X Y Z DX DY DZ [MAXDIST] [MASK]",
-                  "the closest physics hit along a ray", "the physics service");
-  RegisterMissing("overlap", "overlap X Y Z RADIUS [MASK]", "every collider touching a sphere",
-                  "the physics service");
 }
 
 }  // namespace nf

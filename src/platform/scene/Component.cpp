@@ -1,6 +1,7 @@
 #include "platform/scene/Component.h"
 
 #include "platform/app/Application.h"
+#include "platform/reflect/Reflect.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 
@@ -60,6 +61,10 @@ std::vector<GameObject*> Component::FindGameObjectsWithTag(std::string_view tag)
 
 bool Component::isActiveAndEnabled() const {
   return enabled() && owner_->activeInHierarchy();
+}
+
+void Behaviour::Describe(TypeBuilder<Behaviour>& b) {
+  b.Property("enabled", &Behaviour::enabled, &Behaviour::SetEnabled, true);
 }
 
 void Behaviour::SetEnabled(bool enabled) {

@@ -23,6 +23,8 @@ class Settings;
 class Time;
 class Transform;
 struct TypeInfo;
+template <class T>
+class TypeBuilder;
 
 /// Which per-frame hooks a component type overrides; only those types join the hook's list.
 enum HookBits : uint32_t {
@@ -74,6 +76,9 @@ class Component : public Object {
   GameObject* FindWithTag(std::string_view tag) const;
   std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
 
+  /// When the component was created, among all of its scene: a stable order for services.
+  uint64_t creationOrder() const { return sequence_; }
+
   /// Whether the component can be switched off; plain components are always on.
   virtual bool enabled() const { return true; }
   /// On, and its scene object active in the hierarchy.
@@ -120,6 +125,8 @@ class Behaviour : public Component {
   bool enabled() const override { return enabled_; }
   /// Switches the behaviour on or off, running OnEnable or OnDisable as the state changes.
   void SetEnabled(bool enabled);
+
+  static void Describe(TypeBuilder<Behaviour>& b);
 
  private:
   bool enabled_ = true;

@@ -176,6 +176,7 @@ void Scene::PropagateActive(GameObject& object, bool hooks) {
 }
 
 void Scene::OnParentChanged(GameObject& object, Transform* oldParent) {
+  ++hierarchyVersion_;
   if (!oldParent) roots_.erase(std::find(roots_.begin(), roots_.end(), &object));
   if (!object.transform_->parent_) roots_.push_back(&object);
   PropagateActive(object, object.built_);

@@ -73,6 +73,9 @@ class Scene {
   size_t objectCount() const { return objects_.size(); }
 
   RoutineScheduler& routines() { return routines_; }
+  /// Raised whenever an object changes parent, so services that follow the hierarchy (physics
+  /// bodies gather the colliders below them) know to look again.
+  uint64_t hierarchyVersion() const { return hierarchyVersion_; }
 
   /// For loaders: an object that does not wake until FinishBuilding.
   GameObject& NewUnbuilt(std::string name, Transform* parent,
@@ -126,6 +129,7 @@ class Scene {
   std::string name_;
   Kind kind_;
   uint64_t nextSequence_ = 1;
+  uint64_t hierarchyVersion_ = 0;
   std::vector<std::unique_ptr<GameObject>> objects_;  // creation order
   std::vector<GameObject*> roots_;
   std::unordered_map<std::string, std::vector<GameObject*>> tags_;

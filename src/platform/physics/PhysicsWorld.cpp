@@ -1,0 +1,713 @@
+#include "platform/physics/PhysicsWorld.h"
+
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Scene.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace nf {
+
+namespace {
+
+btVector3 ToBt(const Vec3& v) {
+  return {v.x, v.y, v.z};
+}
+Vec3 FromBt(const btVector3& v) {
+  return {v.x(), v.y(), v.z()};
+}
+btQuaternion ToBt(const Quat& q) {
+  return {q.x, q.y, q.z, q.w};
+}
+Quat FromBt(const btQuaternion& q) {
+  return Quat(q.w(), q.x(), q.y(), q.z());
+}
+btTransform Pose(const Vec3& position, const Quat& rotation) {
+  return btTransform(ToBt(rotation), ToBt(position));
+}
+
+// Where a collider's shape sits in the world, and the world scale it is built at.
+struct ColliderPlacement {
+  Vec3 position, scale;
+  Quat rotation;
+};
+ColliderPlacement PlacementOf(const Collider& c) {
+  const Transform& t = c.transform();
+  ColliderPlacement out;
+  out.scale = t.lossyScale();
+  out.rotation = t.rotation();
+  out.position = t.position() + out.rotation * (c.center * out.scale);
+  return out;
+}
+
+// A collider on its body's own object, centred on it, is the body's shape as it stands.
+bool SitsOnBodyOrigin(const Collider& c, const Rigidbody& rb) {
+  return &c.gameObject() == &rb.gameObject() && c.center == Vec3(0, 0, 0);
+}
+
+GameObject& OwnerOf(const BodyProxy& p) {
+  return p.rigidbody ? p.rigidbody->gameObject() : p.lone->gameObject();
+}
+
+// Whether a query on `mask` sees this broadphase entry: its layer is on the mask and its object
+// is not on its way out. The world's own layer matrix plays no part in queries.
+bool Visible(const btBroadphaseProxy* proxy, uint32_t mask) {
+  if (!(static_cast<uint32_t>(proxy->m_collisionFilterGroup) & mask)) return false;
+  const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+  const auto* p = static_cast<const BodyProxy*>(object->getUserPointer());
+  return p && !OwnerOf(*p).isRemoved();
+}
+
+template <class T>
+void EraseOne(std::vector<T*>& list, T* item) {
+  auto it = std::find(list.begin(), list.end(), item);
+  if (it != list.end()) list.erase(it);
+}
+
+}  // namespace
+
+PhysicsWorld::PhysicsWorld(Application& app) : app_(app) {
+  config_ = std::make_unique<btDefaultCollisionConfiguration>();
+  dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
+  broadphase_ = std::make_unique<btDbvtBroadphase>();
+  solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
+  world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(),
+                                                     solver_.get(), config_.get());
+  world_->setGravity(btVector3(0, -9.81f, 0));
+  // Boxes of resting and static objects are refreshed only when they move (see the syncs).
+  world_->setForceUpdateAllAabbs(false);
+}
+
+PhysicsWorld::~PhysicsWorld() {
+  for (Collider* c : colliders_) {
+    c->world_ = nullptr;
+    c->proxy_ = nullptr;
+    c->attached_ = nullptr;
+  }
+  for (Rigidbody* rb : bodies_) {
+    rb->world_ = nullptr;
+    rb->proxy_ = nullptr;
+  }
+  for (auto& p : proxies_)
+    RemoveFromWorld(*p);
+  proxies_.clear();
+}
+
+// ---- Registration ---------------------------------------------------------------------------
+
+void PhysicsWorld::Register(Collider& c) {
+  if (c.world_) return;
+  c.world_ = this;
+  c.builtTrigger_ = c.isTrigger;
+  colliders_.push_back(&c);
+  structureDirty_ = true;
+}
+
+void PhysicsWorld::Unregister(Collider& c) {
+  if (c.world_ != this) return;
+  EraseOne(colliders_, &c);
+  if (BodyProxy* p = c.proxy_) {
+    if (p->lone == &c) {
+      DestroyProxy(p);
+    } else {
+      // Keep the compound's child indices meaningful until the body is rebuilt.
+      std::replace(p->children.begin(), p->children.end(), &c, static_cast<Collider*>(nullptr));
+      p->dirty = true;
+    }
+  }
+  c.world_ = nullptr;
+  c.proxy_ = nullptr;
+  c.attached_ = nullptr;
+  structureDirty_ = true;
+}
+
+void PhysicsWorld::Register(Rigidbody& rb) {
+  if (rb.world_) return;
+  rb.world_ = this;
+  bodies_.push_back(&rb);
+  BodyProxy& p = NewProxy();
+  p.rigidbody = &rb;
+  rb.proxy_ = &p;
+  structureDirty_ = true;
+}
+
+void PhysicsWorld::Unregister(Rigidbody& rb) {
+  if (rb.world_ != this) return;
+  EraseOne(bodies_, &rb);
+  if (BodyProxy* p = rb.proxy_) {
+    // A body switched on again later carries on at the speed it had.
+    if (btRigidBody* b = p->body()) {
+      rb.velocity_ = FromBt(b->getLinearVelocity());
+      rb.angularVelocity_ = FromBt(b->getAngularVelocity());
+    }
+    for (Collider* c : p->children)
+      if (c && c->proxy_ == p) c->proxy_ = nullptr;
+    DestroyProxy(p);
+  }
+  for (Collider* c : colliders_)
+    if (c->attached_ == &rb) c->attached_ = nullptr;
+  rb.world_ = nullptr;
+  rb.proxy_ = nullptr;
+  structureDirty_ = true;
+}
+
+BodyProxy& PhysicsWorld::NewProxy() {
+  auto p = std::make_unique<BodyProxy>();
+  p->index = proxies_.size();
+  proxies_.push_back(std::move(p));
+  return *proxies_.back();
+}
+
+void PhysicsWorld::DestroyProxy(BodyProxy* p) {
+  RemoveFromWorld(*p);
+  const size_t i = p->index;
+  if (i + 1 != proxies_.size()) {
+    std::swap(proxies_[i], proxies_.back());
+    proxies_[i]->index = i;
+  }
+  proxies_.pop_back();
+}
+
+void PhysicsWorld::AddToWorld(BodyProxy& p) {
+  if (p.inWorld || !p.object) return;
+  p.layer = OwnerOf(p).layer();
+  const int group = static_cast<int>(1u << p.layer);
+  const int mask = static_cast<int>(app_.layers().CollisionMask(p.layer));
+  if (btRigidBody* b = p.body())
+    world_->addRigidBody(b, group, mask);
+  else
+    world_->addCollisionObject(p.object.get(), group, mask);
+  p.inWorld = true;
+}
+
+void PhysicsWorld::RemoveFromWorld(BodyProxy& p) {
+  if (!p.inWorld) return;
+  if (btRigidBody* b = p.body())
+    world_->removeRigidBody(b);
+  else
+    world_->removeCollisionObject(p.object.get());
+  p.inWorld = false;
+}
+
+// ---- Structure: which collider belongs where, and the shapes -----------------------------
+
+void PhysicsWorld::UpdateStructure() {
+  const Scene& scene = app_.scene();
+  if (&scene != sceneSeen_ || scene.hierarchyVersion() != hierarchySeen_) {
+    sceneSeen_ = &scene;
+    hierarchySeen_ = scene.hierarchyVersion();
+    structureDirty_ = true;
+  }
+  if (structureDirty_) {
+    structureDirty_ = false;
+    Reassign();
+  }
+  for (size_t i = 0; i < proxies_.size(); ++i)
+    if (proxies_[i]->dirty) RebuildShape(*proxies_[i]);
+}
+
+void PhysicsWorld::Reassign() {
+  for (auto& p : proxies_)
+    p->nextChildren.clear();
+  for (Collider* c : colliders_) {
+    Rigidbody* rb = nullptr;
+    for (Transform* t = &c->transform(); t && !rb; t = t->parent()) {
+      Rigidbody* found = t->gameObject().GetComponent<Rigidbody>();
+      if (found && found->world_ == this) rb = found;
+    }
+    // Triggers keep their own object so that they never push; triangle meshes too, as Bullet
+    // moves them only as static shapes.
+    const bool member = rb && !c->isTrigger && !dynamic_cast<MeshCollider*>(c);
+    BodyProxy* own = c->proxy_ && c->proxy_->lone == c ? c->proxy_ : nullptr;
+    if (member) {
+      if (own) DestroyProxy(own);
+      c->proxy_ = rb->proxy_;
+      rb->proxy_->nextChildren.push_back(c);
+    } else if (!own) {
+      BodyProxy& p = NewProxy();
+      p.lone = c;
+      p.children = {c};
+      c->proxy_ = &p;
+    } else if (c->attached_ != rb || c->builtTrigger_ != c->isTrigger) {
+      own->dirty = true;  // its flags follow what it is attached to
+    }
+    c->attached_ = rb;
+    c->builtTrigger_ = c->isTrigger;
+  }
+  for (auto& p : proxies_) {
+    if (p->rigidbody && p->nextChildren != p->children) {
+      p->children.swap(p->nextChildren);
+      p->dirty = true;
+    }
+  }
+}
+
+void PhysicsWorld::RebuildShape(BodyProxy& p) {
+  p.dirty = false;
+  Rigidbody* rb = p.rigidbody;
+  Vec3 framePosition;
+  Quat frameRotation;
+  if (rb) {
+    framePosition = rb->transform().position();
+    frameRotation = rb->transform().rotation();
+  } else {
+    const ColliderPlacement at = PlacementOf(*p.lone);
+    framePosition = at.position;
+    frameRotation = at.rotation;
+  }
+  const btTransform frame = Pose(framePosition, frameRotation);
+  const btTransform toFrame = frame.inverse();
+
+  std::vector<std::unique_ptr<btCollisionShape>> shapes;
+  p.childKeys.clear();
+  p.childScales.clear();
+  p.childOffsets.clear();
+  for (Collider* c : p.children) {
+    const ColliderPlacement at = PlacementOf(*c);
+    shapes.push_back(c->MakeShape(at.scale));
+    p.childKeys.push_back(c->ShapeKey());
+    p.childScales.push_back(at.scale);
+    p.childOffsets.push_back(toFrame * Pose(at.position, at.rotation));
+  }
+
+  std::unique_ptr<btCollisionShape> shape;
+  std::vector<std::unique_ptr<btCollisionShape>> childShapes;
+  p.compound = rb && !(p.children.size() == 1 && SitsOnBodyOrigin(*p.children[0], *rb));
+  if (rb && p.children.empty()) {
+    // A body with no colliders still falls and moves; it just touches nothing.
+    p.compound = false;
+    shape = std::make_unique<btEmptyShape>();
+  } else if (p.compound) {
+    auto compound = std::make_unique<btCompoundShape>(shapes.size() > 4,
+                                                      static_cast<int>(shapes.size()));
+    for (size_t i = 0; i < shapes.size(); ++i)
+      compound->addChildShape(p.childOffsets[i], shapes[i].get());
+    shape = std::move(compound);
+    childShapes = std::move(shapes);
+  } else {
+    shape = std::move(shapes.front());
+  }
+
+  RemoveFromWorld(p);
+  if (rb) {
+    if (!p.object) {
+      btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, shape.get());
+      info.m_startWorldTransform = frame;
+      auto body = std::make_unique<btRigidBody>(info);
+      body->setLinearVelocity(ToBt(rb->Masked(rb->velocity_)));
+      body->setAngularVelocity(ToBt(rb->angularVelocity_));
+      p.object = std::move(body);
+      p.object->setUserPointer(&p);
+      p.lastPosition = framePosition;
+      p.lastRotation = frameRotation;
+    } else {
+      p.object->setCollisionShape(shape.get());
+    }
+    p.shape = std::move(shape);
+    p.childShapes = std::move(childShapes);
+    p.mass = -1;  // inertia follows the new shape
+    ApplyBodySettings(p);
+  } else {
+    if (!p.object) {
+      p.object = std::make_unique<btCollisionObject>();
+      p.object->setUserPointer(&p);
+    }
+    p.object->setCollisionShape(shape.get());
+    p.shape = std::move(shape);
+    const Collider& c = *p.lone;
+    int flags = c.attached_ ? btCollisionObject::CF_KINEMATIC_OBJECT
+                            : btCollisionObject::CF_STATIC_OBJECT;
+    if (c.isTrigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    p.object->setCollisionFlags(flags);
+    // Static shapes rest; two resting objects are never tested against each other.
+    p.object->forceActivationState(c.attached_ ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+    p.object->setWorldTransform(frame);
+    p.object->setInterpolationWorldTransform(frame);
+    p.lastPosition = framePosition;
+    p.lastRotation = frameRotation;
+  }
+  AddToWorld(p);
+}
+
+void PhysicsWorld::ApplyBodySettings(BodyProxy& p) {
+  const Rigidbody& rb = *p.rigidbody;
+  btRigidBody& b = *p.body();
+  const bool kinematicChanged = p.kinematic != static_cast<int>(rb.isKinematic);
+  if (p.mass != rb.mass || kinematicChanged) {
+    if (rb.isKinematic) {
+      b.setCollisionFlags(b.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+      b.setMassProps(0, btVector3(0, 0, 0));
+      b.setLinearVelocity(btVector3(0, 0, 0));
+      b.setAngularVelocity(btVector3(0, 0, 0));
+      b.forceActivationState(DISABLE_DEACTIVATION);
+    } else {
+      const float mass = std::max(rb.mass, 1e-4f);
+      btVector3 inertia(0, 0, 0);
+      p.shape->calculateLocalInertia(mass, inertia);
+      b.setCollisionFlags(b.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+      b.setMassProps(mass, inertia);
+      if (kinematicChanged) b.forceActivationState(ACTIVE_TAG);
+      b.activate(true);
+    }
+    b.updateInertiaTensor();
+    p.useGravity = -1;  // the gravity force is stored per unit of mass
+  }
+  if (p.constraints != rb.constraints || kinematicChanged) {
+    const int k = rb.constraints;
+    auto free = [k](int bit) { return (k & bit) ? 0.0f : 1.0f; };
+    b.setLinearFactor(btVector3(free(FreezePositionX), free(FreezePositionY), free(FreezePositionZ)));
+    b.setAngularFactor(btVector3(free(FreezeRotationX), free(FreezeRotationY), free(FreezeRotationZ)));
+    if (k & FreezeRotation) b.setAngularVelocity(b.getAngularVelocity() * b.getAngularFactor());
+    if (k & FreezePosition) b.setLinearVelocity(b.getLinearVelocity() * b.getLinearFactor());
+  }
+  if (p.drag != rb.drag || p.angularDrag != rb.angularDrag) {
+    // Bullet's damping d keeps (1 - d)^t of the speed after t seconds; drag keeps e^(-drag t).
+    auto damping = [](float drag) { return std::clamp(1.0f - std::exp(-drag), 0.0f, 1.0f); };
+    b.setDamping(damping(rb.drag), damping(rb.angularDrag));
+  }
+  if (p.useGravity != static_cast<int>(rb.useGravity)) {
+    if (rb.useGravity) {
+      b.setFlags(b.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+      b.setGravity(world_->getGravity());
+    } else {
+      b.setFlags(b.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+      b.setGravity(btVector3(0, 0, 0));
+    }
+  }
+  p.mass = rb.mass;
+  p.kinematic = rb.isKinematic;
+  p.constraints = rb.constraints;
+  p.drag = rb.drag;
+  p.angularDrag = rb.angularDrag;
+  p.useGravity = rb.useGravity;
+  if (kinematicChanged && p.inWorld) {
+    // Bullet sorts bodies into static and moving ones as they join the world.
+    RemoveFromWorld(p);
+    AddToWorld(p);
+  }
+}
+
+// ---- The step -------------------------------------------------------------------------------
+
+void PhysicsWorld::SyncBody(BodyProxy& p, float dt) {
+  Rigidbody& rb = *p.rigidbody;
+  btRigidBody& b = *p.body();
+  const Transform& t = rb.transform();
+  const Vec3 position = t.position();
+  const Quat rotation = t.rotation();
+
+  // Shapes whose size, scale or place on the body changed.
+  bool rebuild = false;
+  for (size_t i = 0; i < p.children.size() && !rebuild; ++i) {
+    const Collider& c = *p.children[i];
+    if (c.ShapeKey() != p.childKeys[i]) rebuild = true;
+    const bool onOrigin = &c.gameObject() == &rb.gameObject();
+    if (!onOrigin || rebuild) {
+      const ColliderPlacement at = PlacementOf(c);
+      if (at.scale != p.childScales[i]) {
+        rebuild = true;
+      } else if (!onOrigin && p.compound) {
+        const btTransform offset = Pose(position, rotation).inverse() * Pose(at.position, at.rotation);
+        if (!(offset == p.childOffsets[i])) {
+          p.childOffsets[i] = offset;
+          static_cast<btCompoundShape*>(p.shape.get())->updateChildTransform(static_cast<int>(i), offset);
+        }
+      }
+    } else if (t.lossyScale() != p.childScales[i]) {
+      rebuild = true;
+    }
+  }
+  if (rebuild) RebuildShape(p);
+
+  if (p.mass != rb.mass || p.kinematic != static_cast<int>(rb.isKinematic) ||
+      p.constraints != rb.constraints || p.drag != rb.drag || p.angularDrag != rb.angularDrag ||
+      p.useGravity != static_cast<int>(rb.useGravity))
+    ApplyBodySettings(p);
+  if (p.layer != rb.gameObject().layer()) {
+    RemoveFromWorld(p);
+    AddToWorld(p);
+  }
+
+  // Code moved the object (set its pose, re-parented it, moved a parent): the body jumps there.
+  if (position != p.lastPosition || rotation != p.lastRotation) {
+    const btTransform pose = Pose(position, rotation);
+    b.setWorldTransform(pose);
+    b.setInterpolationWorldTransform(pose);
+    b.activate(true);
+    world_->updateSingleAabb(&b);
+    p.lastPosition = position;
+    p.lastRotation = rotation;
+  }
+
+  if (rb.hasMove_) {
+    rb.hasMove_ = false;
+    if (rb.isKinematic) {
+      // Bullet gives a kinematic body the velocity of its move, so it pushes what it meets.
+      btTransform pose = b.getWorldTransform();
+      pose.setOrigin(ToBt(rb.movePosition_));
+      b.setWorldTransform(pose);
+    } else {
+      // A dynamic body travels there within the step, stopped by what stands in the way;
+      // its own velocity comes back afterwards.
+      p.savedVelocity = b.getLinearVelocity();
+      p.restoreVelocity = true;
+      const Vec3 velocity = (rb.movePosition_ - FromBt(b.getWorldTransform().getOrigin())) / dt;
+      b.setLinearVelocity(ToBt(rb.Masked(velocity)));
+      b.activate(true);
+    }
+  }
+  if (rb.hasTurn_) {
+    rb.hasTurn_ = false;
+    btTransform pose = b.getWorldTransform();
+    pose.setRotation(ToBt(rb.moveRotation_));
+    b.setWorldTransform(pose);
+    if (!rb.isKinematic) b.setInterpolationWorldTransform(pose);
+    b.activate(true);
+  }
+  if (rb.force_ != Vec3(0, 0, 0)) {
+    if (!rb.isKinematic) {
+      b.applyCentralForce(ToBt(rb.force_));
+      b.activate(true);
+    }
+    rb.force_ = Vec3(0, 0, 0);
+  }
+}
+
+void PhysicsWorld::SyncLone(BodyProxy& p) {
+  const Collider& c = *p.lone;
+  const ColliderPlacement at = PlacementOf(c);
+  if (c.ShapeKey() != p.childKeys[0] || at.scale != p.childScales[0]) {
+    RebuildShape(p);
+    return;
+  }
+  if (p.layer != c.gameObject().layer()) {
+    RemoveFromWorld(p);
+    AddToWorld(p);
+  }
+  if (at.position != p.lastPosition || at.rotation != p.lastRotation) {
+    const btTransform pose = Pose(at.position, at.rotation);
+    p.object->setWorldTransform(pose);
+    p.object->setInterpolationWorldTransform(pose);
+    world_->updateSingleAabb(p.object.get());
+    p.lastPosition = at.position;
+    p.lastRotation = at.rotation;
+  }
+}
+
+void PhysicsWorld::WriteBack() {
+  for (auto& p : proxies_) {
+    btRigidBody* b = p->body();
+    if (!b) continue;
+    if (p->restoreVelocity) {
+      b->setLinearVelocity(p->savedVelocity);
+      p->restoreVelocity = false;
+    }
+    if (!b->isActive()) continue;
+    const btTransform& pose = b->getWorldTransform();
+    const Vec3 position = FromBt(pose.getOrigin());
+    const Quat rotation = FromBt(pose.getRotation());
+    if (position == p->lastPosition && rotation == p->lastRotation) continue;
+    Transform& t = p->rigidbody->transform();
+    t.SetPositionAndRotation(position, rotation);
+    // What the transform reports (a parent's pose may round it), so the next sync sees no jump.
+    p->lastPosition = t.position();
+    p->lastRotation = t.rotation();
+  }
+}
+
+void PhysicsWorld::Step(float dt) {
+  for (Collider* c : colliders_) {
+    if (c->isTrigger != c->builtTrigger_) {
+      structureDirty_ = true;
+      break;
+    }
+  }
+  UpdateStructure();
+  for (size_t i = 0; i < proxies_.size(); ++i) {
+    BodyProxy& p = *proxies_[i];
+    if (p.rigidbody)
+      SyncBody(p, dt);
+    else
+      SyncLone(p);
+  }
+  world_->stepSimulation(dt, 0);
+  WriteBack();
+  FindTriggerPairs();
+  DispatchTriggers();
+}
+
+// ---- Trigger notifications ------------------------------------------------------------------
+
+Collider* PhysicsWorld::ColliderOf(const btCollisionObject* object, int childIndex) const {
+  const auto* p = static_cast<const BodyProxy*>(object->getUserPointer());
+  if (!p) return nullptr;
+  if (p->lone) return p->lone;
+  if (p->compound)
+    return childIndex >= 0 && static_cast<size_t>(childIndex) < p->children.size()
+               ? p->children[childIndex]
+               : nullptr;
+  return p->children.empty() ? nullptr : p->children.front();
+}
+
+void PhysicsWorld::FindTriggerPairs() {
+  current_.clear();
+  const int count = dispatcher_->getNumManifolds();
+  for (int i = 0; i < count; ++i) {
+    const btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
+    const btCollisionObject* a = m->getBody0();
+    const btCollisionObject* b = m->getBody1();
+    if (!((a->getCollisionFlags() | b->getCollisionFlags()) &
+          btCollisionObject::CF_NO_CONTACT_RESPONSE))
+      continue;
+    // A manifold stands for overlapping boxes; the volumes touch only with a contact at or
+    // below zero distance.
+    const btManifoldPoint* touch = nullptr;
+    for (int j = 0; j < m->getNumContacts() && !touch; ++j)
+      if (m->getContactPoint(j).getDistance() <= 0) touch = &m->getContactPoint(j);
+    if (!touch) continue;
+    Collider* ca = ColliderOf(a, touch->m_index0);
+    Collider* cb = ColliderOf(b, touch->m_index1);
+    if (!ca || !cb || ca == cb || !(ca->isTrigger || cb->isTrigger)) continue;
+    if (!ca->attached_ && !cb->attached_) continue;  // two still things never meet
+    if (ca->attached_ == cb->attached_) continue;    // parts of one body
+    if (ca->gameObject().isRemoved() || cb->gameObject().isRemoved()) continue;
+    if (ca->creationOrder() > cb->creationOrder()) std::swap(ca, cb);
+    current_.push_back({ca->creationOrder(), cb->creationOrder(), ca, cb});
+  }
+  std::sort(current_.begin(), current_.end());
+  current_.erase(std::unique(current_.begin(), current_.end()), current_.end());
+}
+
+void PhysicsWorld::DispatchTriggers() {
+  std::vector<TriggerPair> previous = std::move(pairs_);
+  pairs_ = current_;
+  std::vector<TriggerPair> exits, enters;
+  std::set_difference(previous.begin(), previous.end(), current_.begin(), current_.end(),
+                      std::back_inserter(exits));
+  std::set_difference(current_.begin(), current_.end(), previous.begin(), previous.end(),
+                      std::back_inserter(enters));
+  for (const TriggerPair& pair : exits)
+    Notify(pair, false);
+  for (const TriggerPair& pair : enters)
+    Notify(pair, true);
+}
+
+void PhysicsWorld::Notify(const TriggerPair& pair, bool enter) {
+  // A collider switched off or an object removed since just leaves its pairs, unannounced.
+  auto live = [this](const Ref<Collider>& c) {
+    return c && c->world_ == this && !c->gameObject().isRemoved();
+  };
+  auto call = [enter](GameObject& receiver, Collider& other) {
+    // By index: a handler may add components.
+    for (size_t i = 0; i < receiver.components().size(); ++i) {
+      Component& c = *receiver.components()[i];
+      if (enter)
+        c.OnTriggerEnter(other);
+      else
+        c.OnTriggerExit(other);
+    }
+  };
+  auto deliver = [&](const Ref<Collider>& self, const Ref<Collider>& other) {
+    if (!live(self) || !live(other)) return;
+    GameObject& object = self->gameObject();
+    call(object, *other);
+    if (!live(self) || !live(other)) return;
+    if (Rigidbody* rb = self->attached_; rb && &rb->gameObject() != &object)
+      call(rb->gameObject(), *other);
+  };
+  deliver(pair.first, pair.second);
+  deliver(pair.second, pair.first);
+}
+
+// ---- Queries --------------------------------------------------------------------------------
+
+std::optional<RaycastHit> PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction,
+                                                float maxDistance, LayerMask mask) {
+  UpdateStructure();
+  const float length = glm::length(direction);
+  if (!(length > 0) || !(maxDistance > 0) || !std::isfinite(length)) return std::nullopt;
+  const Vec3 unit = direction / length;
+
+  // Nothing lies beyond the world's bounds, and a shorter ray keeps Bullet's hit fraction
+  // precise: an endless ray ends just past the farthest corner.
+  btVector3 lo, hi;
+  broadphase_->getBroadphaseAabb(lo, hi);
+  float reach = 0;
+  for (int corner = 0; corner < 8; ++corner) {
+    const Vec3 at((corner & 1) ? hi.x() : lo.x(), (corner & 2) ? hi.y() : lo.y(),
+                  (corner & 4) ? hi.z() : lo.z());
+    reach = std::max(reach, glm::length(at - origin));
+  }
+  const float limit = std::min(maxDistance, reach + 1);
+
+  struct Closest : btCollisionWorld::ClosestRayResultCallback {
+    Closest(const btVector3& from, const btVector3& to, uint32_t layers)
+        : ClosestRayResultCallback(from, to), layers(layers) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return Visible(proxy, layers); }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+      child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+      return ClosestRayResultCallback::addSingleResult(r, normalInWorld);
+    }
+    uint32_t layers;
+    int child = -1;
+  };
+  const btVector3 from = ToBt(origin), to = ToBt(origin + unit * limit);
+  Closest found(from, to, mask.value);
+  world_->rayTest(from, to, found);
+  if (!found.hasHit()) return std::nullopt;
+  Collider* c = ColliderOf(found.m_collisionObject, found.child);
+  if (!c) return std::nullopt;
+  RaycastHit hit;
+  hit.collider = c;
+  hit.gameObject = &c->gameObject();
+  hit.rigidbody = c->attached_;
+  hit.point = FromBt(found.m_hitPointWorld);
+  hit.normal = glm::normalize(FromBt(found.m_hitNormalWorld));
+  hit.distance = found.m_closestHitFraction * limit;
+  return hit;
+}
+
+std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vec3& center, float radius,
+                                                   LayerMask mask, bool firstOnly) {
+  UpdateStructure();
+  if (!(radius >= 0) || !std::isfinite(radius)) return {};
+  btSphereShape sphere(std::max(radius, 1e-4f));
+  btCollisionObject probe;
+  probe.setCollisionShape(&sphere);
+  probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
+
+  struct Touching : btCollisionWorld::ContactResultCallback {
+    Touching(const PhysicsWorld& world, const btCollisionObject& probe, uint32_t layers,
+             bool firstOnly)
+        : world(world), probe(probe), layers(layers), firstOnly(firstOnly) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+      return !(firstOnly && !found.empty()) && Visible(proxy, layers);
+    }
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int,
+                             int index0, const btCollisionObjectWrapper* w1, int,
+                             int index1) override {
+      if (cp.getDistance() > 0) return 0;
+      const bool probeFirst = w0->getCollisionObject() == &probe;
+      const btCollisionObject* other = (probeFirst ? w1 : w0)->getCollisionObject();
+      Collider* c = world.ColliderOf(other, probeFirst ? index1 : index0);
+      if (c && !c->gameObject().isRemoved()) found.push_back(c);
+      return 0;
+    }
+    const PhysicsWorld& world;
+    const btCollisionObject& probe;
+    uint32_t layers;
+    bool firstOnly;
+    std::vector<Collider*> found;
+  };
+  Touching touching(*this, probe, mask.value, firstOnly);
+  world_->contactTest(&probe, touching);
+  auto& found = touching.found;
+  std::sort(found.begin(), found.end(), [](const Collider* a, const Collider* b) {
+    return a->creationOrder() < b->creationOrder();
+  });
+  found.erase(std::unique(found.begin(), found.end()), found.end());
+  if (firstOnly && found.size() > 1) found.resize(1);
+  return std::move(found);
+}
+
+}  // namespace nf

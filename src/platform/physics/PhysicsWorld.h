@@ -1,0 +1,125 @@
+#pragma once
+// Inside the physics service: the Bullet world and the records that tie its objects to
+// colliders and rigid bodies. Not for game code.
+
+#include "platform/physics/Physics.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <memory>
+#include <vector>
+
+namespace nf {
+
+/// One object in the Bullet world: a rigid body with the shapes of its colliders, or a lone
+/// collider (static, a trigger volume, or a triangle mesh) with its own collision object.
+struct BodyProxy {
+  Rigidbody* rigidbody = nullptr;  // null for a lone collider
+  Collider* lone = nullptr;        // the lone collider
+  size_t index = 0;                // place in the world's list
+
+  std::unique_ptr<btCollisionObject> object;
+  std::unique_ptr<btCollisionShape> shape;  // the compound, or the one collider's shape
+  std::vector<std::unique_ptr<btCollisionShape>> childShapes;
+  bool compound = false;
+
+  // What the shape was built from: the colliders (compound child order), their parameters,
+  // their world scales and, for colliders below the body's object, their offsets.
+  std::vector<Collider*> children, nextChildren;
+  std::vector<Vec4> childKeys;
+  std::vector<Vec3> childScales;
+  std::vector<btTransform> childOffsets;
+  bool dirty = true;
+
+  int layer = -1;
+  bool inWorld = false;
+  // The pose last written to or read from the transform, to tell code's moves from physics'.
+  Vec3 lastPosition{0, 0, 0};
+  Quat lastRotation = IdentityQuat();
+  // Rigid body settings as last applied.
+  float mass = -1, drag = -1, angularDrag = -1;
+  int useGravity = -1, kinematic = -1, constraints = -1;
+  // A dynamic body's velocity before a MovePosition step overrode it.
+  bool restoreVelocity = false;
+  btVector3 savedVelocity{0, 0, 0};
+
+  btRigidBody* body() const {
+    return rigidbody ? static_cast<btRigidBody*>(object.get()) : nullptr;
+  }
+};
+
+/// A pair of colliders whose volumes overlap, one of them a trigger; the earlier-made first.
+struct TriggerPair {
+  uint64_t firstOrder = 0, secondOrder = 0;
+  Ref<Collider> first, second;
+  auto Key() const { return std::pair(firstOrder, secondOrder); }
+  bool operator<(const TriggerPair& o) const { return Key() < o.Key(); }
+  bool operator==(const TriggerPair& o) const { return Key() == o.Key(); }
+};
+
+class PhysicsWorld {
+ public:
+  explicit PhysicsWorld(Application& app);
+  ~PhysicsWorld();
+  PhysicsWorld(const PhysicsWorld&) = delete;
+  PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+  void Register(Collider& c);
+  void Unregister(Collider& c);
+  void Register(Rigidbody& rb);
+  void Unregister(Rigidbody& rb);
+
+  /// One fixed step: the scene's changes into the world, Bullet's step, poses back to
+  /// transforms, then trigger notifications.
+  void Step(float dt);
+
+  std::optional<RaycastHit> Raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
+                                    LayerMask mask);
+  /// Colliders touching the sphere, in creation order; with `firstOnly`, stops at one.
+  std::vector<Collider*> OverlapSphere(const Vec3& center, float radius, LayerMask mask,
+                                       bool firstOnly);
+
+  /// Forgets the trigger pairs of a scene that is going away.
+  void ForgetPairs() { pairs_.clear(); }
+
+  btDiscreteDynamicsWorld& bullet() { return *world_; }
+  size_t objectCount() const { return proxies_.size(); }
+  /// The collider a Bullet object (and compound child index) stands for.
+  Collider* ColliderOf(const btCollisionObject* object, int childIndex) const;
+
+ private:
+  BodyProxy& NewProxy();
+  void DestroyProxy(BodyProxy* p);
+  void AddToWorld(BodyProxy& p);
+  void RemoveFromWorld(BodyProxy& p);
+
+  /// Brings who-belongs-to-which-body and the shapes up to date; cheap when nothing changed.
+  void UpdateStructure();
+  void Reassign();
+  void RebuildShape(BodyProxy& p);
+  void ApplyBodySettings(BodyProxy& p);
+  void SyncBody(BodyProxy& p, float dt);
+  void SyncLone(BodyProxy& p);
+  bool ChildrenChanged(const BodyProxy& p) const;
+  void WriteBack();
+  void FindTriggerPairs();
+  void DispatchTriggers();
+  void Notify(const TriggerPair& pair, bool enter);
+
+  Application& app_;
+  std::unique_ptr<btDefaultCollisionConfiguration> config_;
+  std::unique_ptr<btCollisionDispatcher> dispatcher_;
+  std::unique_ptr<btDbvtBroadphase> broadphase_;
+  std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
+  std::unique_ptr<btDiscreteDynamicsWorld> world_;
+
+  std::vector<std::unique_ptr<BodyProxy>> proxies_;
+  std::vector<Collider*> colliders_;  // in the order they came
+  std::vector<Rigidbody*> bodies_;
+  bool structureDirty_ = true;
+  uint64_t hierarchySeen_ = ~0ull;
+  const Scene* sceneSeen_ = nullptr;
+  std::vector<TriggerPair> pairs_, current_;
+};
+
+}  // namespace nf
