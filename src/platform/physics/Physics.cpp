@@ -75,6 +75,10 @@ void Collider::OnDisable() {
   if (world_) world_->Unregister(*this);
 }
 
+void Collider::ShapeChanged() {
+  if (world_ && proxy_) world_->MarkDirty(*proxy_);
+}
+
 Rigidbody* Collider::attachedRigidbody() const {
   for (const Transform* t = &transform(); t; t = t->parent())
     if (Rigidbody* rb = t->gameObject().GetComponent<Rigidbody>()) return rb;
@@ -134,6 +138,7 @@ void CapsuleCollider::Describe(TypeBuilder<CapsuleCollider>& b) {
 void MeshCollider::SetSharedMesh(std::shared_ptr<const Mesh> mesh) {
   mesh_ = std::move(mesh);
   ++meshChanges_;
+  ShapeChanged();
 }
 
 Vec4 MeshCollider::ShapeKey() const {

@@ -66,6 +66,11 @@ class Collider : public Behaviour {
 
   static void Describe(TypeBuilder<Collider>& b);
 
+ protected:
+  /// Tells the world to rebuild the shape before the next query or step. Changes to the
+  /// shape's fields are found at the next step without it.
+  void ShapeChanged();
+
  private:
   friend class PhysicsWorld;
   PhysicsWorld* world_ = nullptr;  // set while the collider takes part

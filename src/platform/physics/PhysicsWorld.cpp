@@ -112,7 +112,7 @@ void PhysicsWorld::Unregister(Collider& c) {
     } else {
       // Keep the compound's child indices meaningful until the body is rebuilt.
       std::replace(p->children.begin(), p->children.end(), &c, static_cast<Collider*>(nullptr));
-      p->dirty = true;
+      MarkDirty(*p);
     }
   }
   c.world_ = nullptr;
@@ -154,6 +154,7 @@ void PhysicsWorld::Unregister(Rigidbody& rb) {
 BodyProxy& PhysicsWorld::NewProxy() {
   auto p = std::make_unique<BodyProxy>();
   p->index = proxies_.size();
+  shapesDirty_ = true;
   proxies_.push_back(std::move(p));
   return *proxies_.back();
 }
@@ -202,8 +203,11 @@ void PhysicsWorld::UpdateStructure() {
     structureDirty_ = false;
     Reassign();
   }
-  for (size_t i = 0; i < proxies_.size(); ++i)
-    if (proxies_[i]->dirty) RebuildShape(*proxies_[i]);
+  if (shapesDirty_) {
+    shapesDirty_ = false;
+    for (size_t i = 0; i < proxies_.size(); ++i)
+      if (proxies_[i]->dirty) RebuildShape(*proxies_[i]);
+  }
 }
 
 void PhysicsWorld::Reassign() {
@@ -229,7 +233,7 @@ void PhysicsWorld::Reassign() {
       p.children = {c};
       c->proxy_ = &p;
     } else if (c->attached_ != rb || c->builtTrigger_ != c->isTrigger) {
-      own->dirty = true;  // its flags follow what it is attached to
+      MarkDirty(*own);  // its flags follow what it is attached to
     }
     c->attached_ = rb;
     c->builtTrigger_ = c->isTrigger;
@@ -237,7 +241,7 @@ void PhysicsWorld::Reassign() {
   for (auto& p : proxies_) {
     if (p->rigidbody && p->nextChildren != p->children) {
       p->children.swap(p->nextChildren);
-      p->dirty = true;
+      MarkDirty(*p);
     }
   }
 }

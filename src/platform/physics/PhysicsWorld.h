@@ -79,6 +79,11 @@ class PhysicsWorld {
   std::vector<Collider*> OverlapSphere(const Vec3& center, float radius, LayerMask mask,
                                        bool firstOnly);
 
+  /// The proxy's shape is rebuilt before the next query or step.
+  void MarkDirty(BodyProxy& p) {
+    p.dirty = true;
+    shapesDirty_ = true;
+  }
   /// Forgets the trigger pairs of a scene that is going away.
   void ForgetPairs() { pairs_.clear(); }
 
@@ -117,6 +122,7 @@ class PhysicsWorld {
   std::vector<Collider*> colliders_;  // in the order they came
   std::vector<Rigidbody*> bodies_;
   bool structureDirty_ = true;
+  bool shapesDirty_ = true;  // some proxy is marked dirty
   uint64_t hierarchySeen_ = ~0ull;
   const Scene* sceneSeen_ = nullptr;
   std::vector<TriggerPair> pairs_, current_;
