@@ -102,6 +102,8 @@ struct BareCrowd {
         world(&dispatcher, &broadphase, &solver, &config),
         capsule(0.5f, 1.0f),
         box(btVector3(1, 1, 1)) {
+    // As the engine's world: boxes of things that did not move are not refreshed.
+    world.setForceUpdateAllAabbs(false);
     const Layout l = MakeLayout(count);
     for (const Vec3& at : l.boxes) {
       auto o = std::make_unique<btCollisionObject>();

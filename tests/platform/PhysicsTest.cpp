@@ -1,7 +1,11 @@
 #include "TestSupport.h"
 
 #include "platform/console/Console.h"
+#include "platform/app/Random.h"
 #include "platform/physics/Physics.h"
+#include "platform/physics/PhysicsWorld.h"
+
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include "platform/render/Mesh.h"
 
 #include <cstring>
@@ -123,6 +127,109 @@ TEST_F(PhysicsWorldTest, RaycastFindsTheClosestColliderOnTheMask) {
   ASSERT_TRUE(part_hit);
   EXPECT_EQ(part_hit->rigidbody, body.GetComponent<Rigidbody>());
   EXPECT_NEAR(part_hit->normal.y, 1, 1e-4f);
+}
+
+// The engine answers rays in closed form; Bullet's general convex test is the reference.
+TEST_F(PhysicsWorldTest, RaysAgreeWithBulletsGeneralRayTest) {
+  Random random;
+  random.SetSeed(3);
+  auto somewhere = [&] {
+    return Vec3(random.Range(-8.0f, 8.0f), random.Range(-8.0f, 8.0f), random.Range(-8.0f, 8.0f));
+  };
+  for (int i = 0; i < 60; ++i) {
+    GameObject& o = w.scene().CreateGameObject("S" + std::to_string(i));
+    o.transform().SetPosition(somewhere());
+    o.transform().SetEulerAngles(somewhere() * 20.0f);
+    o.transform().SetLocalScale(Vec3(random.Range(0.5f, 1.5f)));
+    switch (i % 4) {
+      case 0: o.AddComponent<SphereCollider>().radius = random.Range(0.2f, 1.0f); break;
+      case 1: {
+        auto& c = o.AddComponent<CapsuleCollider>();
+        c.direction = i % 3;
+        c.radius = random.Range(0.2f, 0.6f);
+        c.height = random.Range(0.5f, 3.0f);
+        break;
+      }
+      case 2: o.AddComponent<BoxCollider>().size = somewhere() * 0.2f + Vec3(1.8f); break;
+      case 3: {
+        // A body made of parts, one off its centre.
+        o.AddComponent<Rigidbody>().useGravity = false;
+        o.AddComponent<BoxCollider>().center = {0.5f, 0, 0};
+        GameObject& part = w.scene().CreateGameObject("Part", &o.transform());
+        part.transform().SetLocalPosition({0, 1.2f, 0});
+        part.AddComponent<SphereCollider>().radius = 0.4f;
+        break;
+      }
+    }
+  }
+  Steps(1);
+
+  // Bullet's answer is itself approximate: its convex cast stops within a centimetre or two,
+  // it reports rays that pass a hair outside a shape, and it rounds a box's edges by the box's
+  // margin (0.04) where the engine keeps them sharp. Hits near a box's edge are left out, and
+  // where the two disagree on hit or miss, a ray aimed 5 cm further in must find one answer.
+  constexpr float kLength = 45;
+  struct Reference {
+    const GameObject* owner = nullptr;
+    float distance = 0;
+    Vec3 point, normal;
+  };
+  auto owner = [](const Collider* c) {
+    return c->attachedRigidbody() ? &c->attachedRigidbody()->gameObject() : &c->gameObject();
+  };
+  auto bullet = [&](const Vec3& origin, const Vec3& direction) {
+    const Vec3 end = origin + glm::normalize(direction) * kLength;
+    const btVector3 from(origin.x, origin.y, origin.z), to(end.x, end.y, end.z);
+    btCollisionWorld::ClosestRayResultCallback found(from, to);
+    found.m_collisionFilterGroup = btBroadphaseProxy::AllFilter;
+    found.m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+    physics.world().bullet().rayTest(from, to, found);
+    std::optional<Reference> out;
+    if (found.hasHit()) {
+      const btVector3& p = found.m_hitPointWorld;
+      const btVector3& n = found.m_hitNormalWorld;
+      out = Reference{owner(physics.world().ColliderOf(found.m_collisionObject, 0)),
+                      found.m_closestHitFraction * kLength, Vec3(p.x(), p.y(), p.z()),
+                      Vec3(n.x(), n.y(), n.z())};
+    }
+    return out;
+  };
+  auto nearBoxEdge = [](const RaycastHit& h) {
+    const auto* box = dynamic_cast<const BoxCollider*>(h.collider);
+    if (!box) return false;
+    const Transform& t = box->transform();
+    const Vec3 scale = t.lossyScale();
+    const Vec3 local = glm::inverse(t.rotation()) * (h.point - t.position()) - box->center * scale;
+    const Vec3 half = glm::abs(box->size * scale) * 0.5f;
+    int faces = 0;
+    for (int k = 0; k < 3; ++k)
+      faces += std::abs(local[k]) > half[k] - 0.06f;
+    return faces >= 2;
+  };
+  int hits = 0;
+  for (int i = 0; i < 2000; ++i) {
+    const Vec3 origin = glm::normalize(somewhere() + Vec3(0.01f)) * 30.0f;
+    const Vec3 direction = somewhere() - origin;
+    SCOPED_TRACE(testing::Message() << "ray " << i);
+    const auto ours = physics.Raycast(origin, direction, kLength);
+    const auto theirs = bullet(origin, direction);
+    if (ours.has_value() != theirs.has_value()) {
+      const Vec3 inside = ours ? ours->point - ours->normal * 0.05f
+                               : theirs->point - theirs->normal * 0.05f;
+      const auto a = physics.Raycast(origin, inside - origin, kLength);
+      const auto b = bullet(origin, inside - origin);
+      ASSERT_TRUE(a && b);
+      EXPECT_EQ(owner(a->collider), b->owner);
+      continue;
+    }
+    if (!ours || nearBoxEdge(*ours)) continue;
+    ++hits;
+    EXPECT_EQ(owner(ours->collider), theirs->owner);
+    EXPECT_NEAR(ours->distance, theirs->distance, 0.05f);
+    if (!dynamic_cast<BoxCollider*>(ours->collider))
+      EXPECT_GT(glm::dot(ours->normal, theirs->normal), 0.99f);
+  }
+  EXPECT_GT(hits, 500);
 }
 
 TEST_F(PhysicsWorldTest, OverlapSphereListsTouchingCollidersInCreationOrder) {

@@ -1,5 +1,7 @@
 #include "platform/physics/PhysicsWorld.h"
 
+#include "platform/physics/ShapeRay.h"
+
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 
@@ -644,30 +646,64 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(const Vec3& origin, const Vec3& 
   }
   const float limit = std::min(maxDistance, reach + 1);
 
-  struct Closest : btCollisionWorld::ClosestRayResultCallback {
-    Closest(const btVector3& from, const btVector3& to, uint32_t layers)
-        : ClosestRayResultCallback(from, to), layers(layers) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override { return Visible(proxy, layers); }
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
-      child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-      return ClosestRayResultCallback::addSingleResult(r, normalInWorld);
+  // Bullet's broadphase walks every box the ray crosses; each candidate gets the closed-form
+  // test (or Bullet's own, for triangle meshes), and only hits nearer than the best count.
+  struct Candidates : btBroadphaseRayCallback {
+    Candidates(const btVector3& from, const btVector3& to, uint32_t layers)
+        : from(from), to(to), layers(layers) {
+      btVector3 dir = to - from;
+      dir.normalize();
+      for (int i = 0; i < 3; ++i) {
+        m_rayDirectionInverse[i] = dir[i] == 0 ? BT_LARGE_FLOAT : 1 / dir[i];
+        m_signs[i] = m_rayDirectionInverse[i] < 0;
+      }
+      m_lambda_max = dir.dot(to - from);
     }
+    bool process(const btBroadphaseProxy* proxy) override {
+      if (!Visible(proxy, layers)) return true;
+      auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+      const btCollisionShape& shape = *object->getCollisionShape();
+      if (HasClosedFormRay(shape)) {
+        ShapeRayHit h;
+        if (RayTestShape(shape, object->getWorldTransform(), from, to, best.fraction, h)) {
+          best = h;
+          hitObject = object;
+        }
+        return true;
+      }
+      struct Nearest : btCollisionWorld::ClosestRayResultCallback {
+        using ClosestRayResultCallback::ClosestRayResultCallback;
+      } nearest(from, to);
+      nearest.m_closestHitFraction = best.fraction;
+      btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from),
+                                      btTransform(btQuaternion::getIdentity(), to), object,
+                                      &shape, object->getWorldTransform(), nearest);
+      if (nearest.hasHit() && nearest.m_closestHitFraction < best.fraction) {
+        best.fraction = nearest.m_closestHitFraction;
+        best.normal = nearest.m_hitNormalWorld;
+        best.child = -1;
+        hitObject = object;
+      }
+      return true;
+    }
+    btVector3 from, to;
     uint32_t layers;
-    int child = -1;
+    ShapeRayHit best;
+    const btCollisionObject* hitObject = nullptr;
   };
   const btVector3 from = ToBt(origin), to = ToBt(origin + unit * limit);
-  Closest found(from, to, mask.value);
-  world_->rayTest(from, to, found);
-  if (!found.hasHit()) return std::nullopt;
-  Collider* c = ColliderOf(found.m_collisionObject, found.child);
+  Candidates found(from, to, mask.value);
+  broadphase_->rayTest(from, to, found);
+  if (!found.hitObject) return std::nullopt;
+  Collider* c = ColliderOf(found.hitObject, found.best.child);
   if (!c) return std::nullopt;
   RaycastHit hit;
   hit.collider = c;
   hit.gameObject = &c->gameObject();
   hit.rigidbody = c->attached_;
-  hit.point = FromBt(found.m_hitPointWorld);
-  hit.normal = glm::normalize(FromBt(found.m_hitNormalWorld));
-  hit.distance = found.m_closestHitFraction * limit;
+  hit.point = FromBt(from.lerp(to, found.best.fraction));
+  hit.normal = glm::normalize(FromBt(found.best.normal));
+  hit.distance = found.best.fraction * limit;
   return hit;
 }
 
