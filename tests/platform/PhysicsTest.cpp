@@ -241,6 +241,12 @@ TEST_F(PhysicsWorldTest, OverlapSphereListsTouchingCollidersInCreationOrder) {
   Box("Gone", {0, 0, 2});
   w.scene().Destroy(*w.scene().Find("Gone"));  // leaves at the frame's end; skipped already
   Capsule("Body", {0, 0, -2});
+  Rigidbody& holder = Capsule("Holder", {0, 10, 0});
+  GameObject& arm = w.scene().CreateGameObject("Arm", &holder.transform());
+  // Part of the body: a small box turned 45 degrees, its nearest edge 1.31 from the origin.
+  arm.transform().SetLocalPosition({0, -10, 1.45f});
+  arm.transform().SetLocalEulerAngles({0, 45, 0});
+  arm.AddComponent<BoxCollider>().size = {0.2f, 0.2f, 0.2f};
 
   auto names = [&](float radius, uint32_t mask) {
     std::vector<std::string> out;
@@ -253,13 +259,13 @@ TEST_F(PhysicsWorldTest, OverlapSphereListsTouchingCollidersInCreationOrder) {
     uint32_t mask;
     std::vector<std::string> expected;
   } cases[] = {
-      {1.4f, ~0u, {}},
-      {1.6f, ~0u, {"B", "A", "T", "Body"}},
-      {1.6f, ~(1u << 9), {"B", "A", "Body"}},
+      {1.3f, ~0u, {}},
+      {1.6f, ~0u, {"B", "A", "T", "Body", "Arm"}},
+      {1.6f, ~(1u << 9), {"B", "A", "Body", "Arm"}},
       {1.6f, 1u << 8, {"A"}},
       {1.6f, 1u << 9, {"T"}},
       {100, 1u << 3, {}},
-      {100, ~0u, {"B", "A", "T", "Away", "Body"}},
+      {100, ~0u, {"B", "A", "T", "Away", "Body", "Holder", "Arm"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "radius " << c.radius << " mask " << c.mask);
@@ -439,6 +445,8 @@ TEST_F(PhysicsWorldTest, MeshColliderCollidesWithItsTriangles) {
   ASSERT_TRUE(hit);
   EXPECT_EQ(hit->gameObject, &ground);
   EXPECT_NEAR(hit->distance, 10, 1e-4f);
+  EXPECT_TRUE(physics.CheckSphere({4, 0.4f, 4}, 0.5f));
+  EXPECT_FALSE(physics.CheckSphere({4, 0.6f, 4}, 0.5f));
 
   auto broken = std::make_shared<Mesh>();
   broken->vertices = {{0, 0, 0}};

@@ -1,6 +1,6 @@
 #include "platform/physics/PhysicsWorld.h"
 
-#include "platform/physics/ShapeRay.h"
+#include "platform/physics/ShapeQueries.h"
 
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
@@ -663,7 +663,7 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(const Vec3& origin, const Vec3& 
       if (!Visible(proxy, layers)) return true;
       auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
       const btCollisionShape& shape = *object->getCollisionShape();
-      if (HasClosedFormRay(shape)) {
+      if (HasClosedForm(shape)) {
         ShapeRayHit h;
         if (RayTestShape(shape, object->getWorldTransform(), from, to, best.fraction, h)) {
           best = h;
@@ -711,36 +711,56 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vec3& center, float rad
                                                    LayerMask mask, bool firstOnly) {
   UpdateStructure();
   if (!(radius >= 0) || !std::isfinite(radius)) return {};
-  btSphereShape sphere(std::max(radius, 1e-4f));
-  btCollisionObject probe;
-  probe.setCollisionShape(&sphere);
-  probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
-
-  struct Touching : btCollisionWorld::ContactResultCallback {
-    Touching(const PhysicsWorld& world, const btCollisionObject& probe, uint32_t layers,
-             bool firstOnly)
-        : world(world), probe(probe), layers(layers), firstOnly(firstOnly) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-      return !(firstOnly && !found.empty()) && Visible(proxy, layers);
+  // Candidates from the broadphase boxes that meet the sphere's box; the closed-form test for
+  // the engine's own shapes, Bullet's contact test for triangle meshes.
+  struct Candidates : btBroadphaseAabbCallback {
+    Candidates(PhysicsWorld& world, const btVector3& center, btScalar radius, uint32_t layers,
+               bool firstOnly)
+        : world(world), center(center), radius(radius), layers(layers), firstOnly(firstOnly) {}
+    bool process(const btBroadphaseProxy* proxy) override {
+      if ((firstOnly && !found.empty()) || !Visible(proxy, layers)) return true;
+      auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+      const btCollisionShape& shape = *object->getCollisionShape();
+      if (HasClosedForm(shape)) {
+        children.clear();
+        SphereTouchesShape(shape, object->getWorldTransform(), center, radius, children);
+        for (int child : children)
+          Add(world.ColliderOf(object, child));
+      } else if (TouchesMesh(*object)) {
+        Add(world.ColliderOf(object, -1));
+      }
+      return true;
     }
-    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int,
-                             int index0, const btCollisionObjectWrapper* w1, int,
-                             int index1) override {
-      if (cp.getDistance() > 0) return 0;
-      const bool probeFirst = w0->getCollisionObject() == &probe;
-      const btCollisionObject* other = (probeFirst ? w1 : w0)->getCollisionObject();
-      Collider* c = world.ColliderOf(other, probeFirst ? index1 : index0);
+    bool TouchesMesh(btCollisionObject& object) {
+      struct Touch : btCollisionWorld::ContactResultCallback {
+        btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int,
+                                 const btCollisionObjectWrapper*, int, int) override {
+          touched = touched || cp.getDistance() <= 0;
+          return 0;
+        }
+        bool touched = false;
+      } touch;
+      btSphereShape sphere(std::max(radius, btScalar(1e-4f)));
+      btCollisionObject probe;
+      probe.setCollisionShape(&sphere);
+      probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), center));
+      world.bullet().contactPairTest(&probe, &object, touch);
+      return touch.touched;
+    }
+    void Add(Collider* c) {
       if (c && !c->gameObject().isRemoved()) found.push_back(c);
-      return 0;
     }
-    const PhysicsWorld& world;
-    const btCollisionObject& probe;
+    PhysicsWorld& world;
+    btVector3 center;
+    btScalar radius;
     uint32_t layers;
     bool firstOnly;
+    std::vector<int> children;
     std::vector<Collider*> found;
   };
-  Touching touching(*this, probe, mask.value, firstOnly);
-  world_->contactTest(&probe, touching);
+  const btVector3 c = ToBt(center), reach(radius, radius, radius);
+  Candidates touching(*this, c, radius, mask.value, firstOnly);
+  broadphase_->aabbTest(c - reach, c + reach, touching);
   auto& found = touching.found;
   std::sort(found.begin(), found.end(), [](const Collider* a, const Collider* b) {
     return a->creationOrder() < b->creationOrder();

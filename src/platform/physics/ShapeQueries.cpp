@@ -1,4 +1,4 @@
-#include "platform/physics/ShapeRay.h"
+#include "platform/physics/ShapeQueries.h"
 
 #include <cmath>
 #include <limits>
@@ -98,9 +98,63 @@ bool RayCapsule(const btVector3& p, const btVector3& d, int up, btScalar r, btSc
   return found;
 }
 
+// The point of the segment from a to b closest to p.
+btVector3 ClosestOnSegment(const btVector3& p, const btVector3& a, const btVector3& b) {
+  const btVector3 ab = b - a;
+  const btScalar len2 = ab.length2();
+  if (len2 <= 0) return a;
+  return a + ab * btClamped((p - a).dot(ab) / len2, btScalar(0), btScalar(1));
+}
+
+// Whether a sphere about the point p (in the shape's own space) touches a shape that is not a
+// compound.
+bool SphereTouchesLeaf(const btCollisionShape& shape, const btVector3& p, btScalar radius) {
+  switch (shape.getShapeType()) {
+    case SPHERE_SHAPE_PROXYTYPE: {
+      const btScalar r = static_cast<const btSphereShape&>(shape).getRadius() + radius;
+      return p.length2() <= r * r;
+    }
+    case CAPSULE_SHAPE_PROXYTYPE: {
+      const auto& capsule = static_cast<const btCapsuleShape&>(shape);
+      btVector3 top(0, 0, 0);
+      top[capsule.getUpAxis()] = capsule.getHalfHeight();
+      const btScalar r = capsule.getRadius() + radius;
+      return (p - ClosestOnSegment(p, -top, top)).length2() <= r * r;
+    }
+    case BOX_SHAPE_PROXYTYPE: {
+      const btVector3 half = static_cast<const btBoxShape&>(shape).getHalfExtentsWithMargin();
+      btVector3 nearest = p;
+      for (int i = 0; i < 3; ++i)
+        nearest[i] = btClamped(p[i], -half[i], half[i]);
+      return (p - nearest).length2() <= radius * radius;
+    }
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
-bool HasClosedFormRay(const btCollisionShape& shape) {
+bool SphereTouchesShape(const btCollisionShape& shape, const btTransform& pose,
+                        const btVector3& center, btScalar radius, std::vector<int>& children) {
+  if (shape.getShapeType() != COMPOUND_SHAPE_PROXYTYPE) {
+    if (!SphereTouchesLeaf(shape, pose.invXform(center), radius)) return false;
+    children.push_back(-1);
+    return true;
+  }
+  const auto& compound = static_cast<const btCompoundShape&>(shape);
+  bool any = false;
+  for (int i = 0; i < compound.getNumChildShapes(); ++i) {
+    const btTransform child = pose * compound.getChildTransform(i);
+    if (SphereTouchesLeaf(*compound.getChildShape(i), child.invXform(center), radius)) {
+      children.push_back(i);
+      any = true;
+    }
+  }
+  return any;
+}
+
+bool HasClosedForm(const btCollisionShape& shape) {
   switch (shape.getShapeType()) {
     case SPHERE_SHAPE_PROXYTYPE:
     case BOX_SHAPE_PROXYTYPE:
@@ -110,7 +164,7 @@ bool HasClosedFormRay(const btCollisionShape& shape) {
     case COMPOUND_SHAPE_PROXYTYPE: {
       const auto& compound = static_cast<const btCompoundShape&>(shape);
       for (int i = 0; i < compound.getNumChildShapes(); ++i)
-        if (!HasClosedFormRay(*compound.getChildShape(i))) return false;
+        if (!HasClosedForm(*compound.getChildShape(i))) return false;
       return true;
     }
     default:
