@@ -41,8 +41,8 @@ Layout MakeLayout(int count) {
   Random random;
   random.SetSeed(5);
   for (int i = 0; i < kBoxes; ++i)
-    l.boxes.push_back({random.Range(-l.halfSide, l.halfSide), 1,
-                       random.Range(-l.halfSide, l.halfSide)});
+    l.boxes.push_back(
+        {random.Range(-l.halfSide, l.halfSide), 1, random.Range(-l.halfSide, l.halfSide)});
   return l;
 }
 
@@ -159,7 +159,8 @@ std::vector<std::pair<Vec3, Vec3>> Rays(float halfSide) {
   for (int i = 0; i < 256; ++i) {
     const float angle = random.Range(0.0f, 6.2831853f);
     const Vec3 from(std::cos(angle) * halfSide * 1.5f, 1, std::sin(angle) * halfSide * 1.5f);
-    const Vec3 to(random.Range(-halfSide, halfSide) * 0.3f, 1, random.Range(-halfSide, halfSide) * 0.3f);
+    const Vec3 to(random.Range(-halfSide, halfSide) * 0.3f, 1,
+                  random.Range(-halfSide, halfSide) * 0.3f);
     out.push_back({from, to - from});
   }
   return out;
@@ -170,8 +171,8 @@ std::vector<Vec3> Centres(float halfSide) {
   random.SetSeed(11);
   std::vector<Vec3> out;
   for (int i = 0; i < 256; ++i)
-    out.push_back({random.Range(-halfSide, halfSide) * 0.5f, 1,
-                   random.Range(-halfSide, halfSide) * 0.5f});
+    out.push_back(
+        {random.Range(-halfSide, halfSide) * 0.5f, 1, random.Range(-halfSide, halfSide) * 0.5f});
   return out;
 }
 

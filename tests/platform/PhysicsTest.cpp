@@ -1,7 +1,7 @@
 #include "TestSupport.h"
 
-#include "platform/console/Console.h"
 #include "platform/app/Random.h"
+#include "platform/console/Console.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/PhysicsWorld.h"
 
@@ -119,8 +119,8 @@ TEST_F(PhysicsWorldTest, RaycastFindsTheClosestColliderOnTheMask) {
     // Floats hold about seven digits: far from the origin the answer is that much coarser.
     const float tolerance = 1e-3f * std::max(1.0f, c.distance / 1000);
     EXPECT_NEAR(hit->distance, c.distance, tolerance);
-    EXPECT_NEAR(glm::length(hit->point - (c.origin + glm::normalize(c.direction) * c.distance)),
-                0, tolerance);
+    EXPECT_NEAR(glm::length(hit->point - (c.origin + glm::normalize(c.direction) * c.distance)), 0,
+                tolerance);
   }
   // A collider on a child of a body belongs to the body.
   const auto part_hit = physics.Raycast({0, 10, 20}, {0, -1, 0});
@@ -142,7 +142,9 @@ TEST_F(PhysicsWorldTest, RaysAgreeWithBulletsGeneralRayTest) {
     o.transform().SetEulerAngles(somewhere() * 20.0f);
     o.transform().SetLocalScale(Vec3(random.Range(0.5f, 1.5f)));
     switch (i % 4) {
-      case 0: o.AddComponent<SphereCollider>().radius = random.Range(0.2f, 1.0f); break;
+      case 0:
+        o.AddComponent<SphereCollider>().radius = random.Range(0.2f, 1.0f);
+        break;
       case 1: {
         auto& c = o.AddComponent<CapsuleCollider>();
         c.direction = i % 3;
@@ -150,7 +152,9 @@ TEST_F(PhysicsWorldTest, RaysAgreeWithBulletsGeneralRayTest) {
         c.height = random.Range(0.5f, 3.0f);
         break;
       }
-      case 2: o.AddComponent<BoxCollider>().size = somewhere() * 0.2f + Vec3(1.8f); break;
+      case 2:
+        o.AddComponent<BoxCollider>().size = somewhere() * 0.2f + Vec3(1.8f);
+        break;
       case 3: {
         // A body made of parts, one off its centre.
         o.AddComponent<Rigidbody>().useGravity = false;
@@ -214,8 +218,8 @@ TEST_F(PhysicsWorldTest, RaysAgreeWithBulletsGeneralRayTest) {
     const auto ours = physics.Raycast(origin, direction, kLength);
     const auto theirs = bullet(origin, direction);
     if (ours.has_value() != theirs.has_value()) {
-      const Vec3 inside = ours ? ours->point - ours->normal * 0.05f
-                               : theirs->point - theirs->normal * 0.05f;
+      const Vec3 inside =
+          ours ? ours->point - ours->normal * 0.05f : theirs->point - theirs->normal * 0.05f;
       const auto a = physics.Raycast(origin, inside - origin, kLength);
       const auto b = bullet(origin, inside - origin);
       ASSERT_TRUE(a && b);

@@ -63,8 +63,9 @@ bool Application::LoadSceneNow(const std::string& name, std::string* error) {
     return false;
   };
   if (inFrame_)
-    return fail("a scene cannot be replaced in the middle of a frame; LoadScene loads it at the "
-                "frame's end");
+    return fail(
+        "a scene cannot be replaced in the middle of a frame; LoadScene loads it at the "
+        "frame's end");
   if (!IsValidSceneName(name))
     return fail("\"" + name + "\" is not a scene name (letters, digits, '_' and '-')");
   const auto file = SceneFile(name);

@@ -122,9 +122,12 @@ std::unique_ptr<btCollisionShape> CapsuleCollider::MakeShape(const Vec3& scale) 
   // Bullet measures the straight part only; `height` counts the caps too.
   const float straight = std::max(std::abs(height) * along - 2 * r, 0.0f);
   switch (axis) {
-    case 0: return std::make_unique<btCapsuleShapeX>(r, straight);
-    case 2: return std::make_unique<btCapsuleShapeZ>(r, straight);
-    default: return std::make_unique<btCapsuleShape>(r, straight);
+    case 0:
+      return std::make_unique<btCapsuleShapeX>(r, straight);
+    case 2:
+      return std::make_unique<btCapsuleShapeZ>(r, straight);
+    default:
+      return std::make_unique<btCapsuleShape>(r, straight);
   }
 }
 
@@ -241,10 +244,18 @@ void Rigidbody::AddForce(const Vec3& force, ForceMode mode) {
   if (isKinematic) return;
   const float m = std::max(mass, 1e-4f);
   switch (mode) {
-    case ForceMode::Force: force_ += force; break;
-    case ForceMode::Acceleration: force_ += force * m; break;
-    case ForceMode::Impulse: SetVelocity(velocity() + force / m); break;
-    case ForceMode::VelocityChange: SetVelocity(velocity() + force); break;
+    case ForceMode::Force:
+      force_ += force;
+      break;
+    case ForceMode::Acceleration:
+      force_ += force * m;
+      break;
+    case ForceMode::Impulse:
+      SetVelocity(velocity() + force / m);
+      break;
+    case ForceMode::VelocityChange:
+      SetVelocity(velocity() + force);
+      break;
   }
 }
 

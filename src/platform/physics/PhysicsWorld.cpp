@@ -284,8 +284,8 @@ void PhysicsWorld::RebuildShape(BodyProxy& p) {
     p.compound = false;
     shape = std::make_unique<btEmptyShape>();
   } else if (p.compound) {
-    auto compound = std::make_unique<btCompoundShape>(shapes.size() > 4,
-                                                      static_cast<int>(shapes.size()));
+    auto compound =
+        std::make_unique<btCompoundShape>(shapes.size() > 4, static_cast<int>(shapes.size()));
     for (size_t i = 0; i < shapes.size(); ++i)
       compound->addChildShape(p.childOffsets[i], shapes[i].get());
     shape = std::move(compound);
@@ -321,8 +321,8 @@ void PhysicsWorld::RebuildShape(BodyProxy& p) {
     p.object->setCollisionShape(shape.get());
     p.shape = std::move(shape);
     const Collider& c = *p.lone;
-    int flags = c.attached_ ? btCollisionObject::CF_KINEMATIC_OBJECT
-                            : btCollisionObject::CF_STATIC_OBJECT;
+    int flags =
+        c.attached_ ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
     if (c.isTrigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     p.object->setCollisionFlags(flags);
     // Static shapes rest; two resting objects are never tested against each other.
@@ -361,8 +361,10 @@ void PhysicsWorld::ApplyBodySettings(BodyProxy& p) {
   if (p.constraints != rb.constraints || kinematicChanged) {
     const int k = rb.constraints;
     auto free = [k](int bit) { return (k & bit) ? 0.0f : 1.0f; };
-    b.setLinearFactor(btVector3(free(FreezePositionX), free(FreezePositionY), free(FreezePositionZ)));
-    b.setAngularFactor(btVector3(free(FreezeRotationX), free(FreezeRotationY), free(FreezeRotationZ)));
+    b.setLinearFactor(
+        btVector3(free(FreezePositionX), free(FreezePositionY), free(FreezePositionZ)));
+    b.setAngularFactor(
+        btVector3(free(FreezeRotationX), free(FreezeRotationY), free(FreezeRotationZ)));
     if (k & FreezeRotation) b.setAngularVelocity(b.getAngularVelocity() * b.getAngularFactor());
     if (k & FreezePosition) b.setLinearVelocity(b.getLinearVelocity() * b.getLinearFactor());
   }
@@ -413,10 +415,12 @@ void PhysicsWorld::SyncBody(BodyProxy& p, float dt) {
       if (at.scale != p.childScales[i]) {
         rebuild = true;
       } else if (!onOrigin && p.compound) {
-        const btTransform offset = Pose(position, rotation).inverse() * Pose(at.position, at.rotation);
+        const btTransform offset =
+            Pose(position, rotation).inverse() * Pose(at.position, at.rotation);
         if (!(offset == p.childOffsets[i])) {
           p.childOffsets[i] = offset;
-          static_cast<btCompoundShape*>(p.shape.get())->updateChildTransform(static_cast<int>(i), offset);
+          static_cast<btCompoundShape*>(p.shape.get())
+              ->updateChildTransform(static_cast<int>(i), offset);
         }
       }
     } else if (t.lossyScale() != p.childScales[i]) {
@@ -676,8 +680,8 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(const Vec3& origin, const Vec3& 
       } nearest(from, to);
       nearest.m_closestHitFraction = best.fraction;
       btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from),
-                                      btTransform(btQuaternion::getIdentity(), to), object,
-                                      &shape, object->getWorldTransform(), nearest);
+                                      btTransform(btQuaternion::getIdentity(), to), object, &shape,
+                                      object->getWorldTransform(), nearest);
       if (nearest.hasHit() && nearest.m_closestHitFraction < best.fraction) {
         best.fraction = nearest.m_closestHitFraction;
         best.normal = nearest.m_hitNormalWorld;
@@ -707,8 +711,8 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(const Vec3& origin, const Vec3& 
   return hit;
 }
 
-std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vec3& center, float radius,
-                                                   LayerMask mask, bool firstOnly) {
+std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vec3& center, float radius, LayerMask mask,
+                                                   bool firstOnly) {
   UpdateStructure();
   if (!(radius >= 0) || !std::isfinite(radius)) return {};
   // Candidates from the broadphase boxes that meet the sphere's box; the closed-form test for
