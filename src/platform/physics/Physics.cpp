@@ -17,12 +17,12 @@ namespace {
 
 constexpr float kTiny = 1e-4f;  // the smallest extent a shape is built with
 
-btVector3 ToBt(const Vec3& v) {
-  return {v.x, v.y, v.z};
+// Colliders and bodies take part in the physics world while active and enabled.
+template <class T>
+void JoinWorld(T& part) {
+  if (auto* physics = part.app().template system<Physics>()) physics->world().Register(part);
 }
-Vec3 FromBt(const btVector3& v) {
-  return {v.x(), v.y(), v.z()};
-}
+
 float MaxAbs(float a, float b) {
   return std::max(std::abs(a), std::abs(b));
 }
@@ -68,7 +68,7 @@ Collider::~Collider() {
 }
 
 void Collider::OnEnable() {
-  if (auto* physics = app().system<Physics>()) physics->world().Register(*this);
+  JoinWorld(*this);
 }
 
 void Collider::OnDisable() {
@@ -188,7 +188,7 @@ Rigidbody::~Rigidbody() {
 }
 
 void Rigidbody::OnEnable() {
-  if (auto* physics = app().system<Physics>()) physics->world().Register(*this);
+  JoinWorld(*this);
 }
 
 void Rigidbody::OnDisable() {

@@ -12,18 +12,6 @@ namespace nf {
 
 namespace {
 
-btVector3 ToBt(const Vec3& v) {
-  return {v.x, v.y, v.z};
-}
-Vec3 FromBt(const btVector3& v) {
-  return {v.x(), v.y(), v.z()};
-}
-btQuaternion ToBt(const Quat& q) {
-  return {q.x, q.y, q.z, q.w};
-}
-Quat FromBt(const btQuaternion& q) {
-  return Quat(q.w(), q.x(), q.y(), q.z());
-}
 btTransform Pose(const Vec3& position, const Quat& rotation) {
   return btTransform(ToBt(rotation), ToBt(position));
 }

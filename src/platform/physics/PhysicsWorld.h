@@ -11,6 +11,19 @@
 
 namespace nf {
 
+inline btVector3 ToBt(const Vec3& v) {
+  return {v.x, v.y, v.z};
+}
+inline Vec3 FromBt(const btVector3& v) {
+  return {v.x(), v.y(), v.z()};
+}
+inline btQuaternion ToBt(const Quat& q) {
+  return {q.x, q.y, q.z, q.w};
+}
+inline Quat FromBt(const btQuaternion& q) {
+  return Quat(q.w(), q.x(), q.y(), q.z());
+}
+
 /// One object in the Bullet world: a rigid body with the shapes of its colliders, or a lone
 /// collider (static, a trigger volume, or a triangle mesh) with its own collision object.
 struct BodyProxy {
