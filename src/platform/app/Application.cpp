@@ -1,6 +1,7 @@
 #include "platform/app/Application.h"
 
 #include "platform/physics/Physics.h"
+#include "platform/render/Render.h"
 #include "platform/resources/Resources.h"
 #include "platform/scene/DataFile.h"
 #include "platform/scene/Scene.h"
@@ -13,6 +14,7 @@ void RegisterPlatformTypes(TypeRegistry& types) {
   types.Register<Behaviour>();
   types.Register<Transform>();
   RegisterPhysicsTypes(types);
+  RegisterRenderTypes(types);
 }
 
 Application::Application(ApplicationConfig config) : config_(std::move(config)) {
@@ -34,6 +36,7 @@ Application::Application(ApplicationConfig config) : config_(std::move(config)) 
   resources_ = std::make_unique<Resources>(*this, config_.assetsDir);
   scene_ = std::make_unique<Scene>(*this, "");
   AddSystem(std::make_unique<Physics>(*this));
+  AddSystem(std::make_unique<Renderer>(*this));
 }
 
 Application::~Application() {

@@ -98,6 +98,11 @@ class Application {
   bool quitRequested() const { return quit_; }
   Platform platform() const { return config_.platform; }
   static const char* version() { return NIGHTFALL_VERSION; }
+  /// The window was resized (or the phone turned).
+  void SetScreenSize(int width, int height) {
+    config_.screenWidth = width;
+    config_.screenHeight = height;
+  }
   /// The screen (or, headless, the virtual screen) in pixels.
   Vec2 screenSize() const {
     return {static_cast<float>(config_.screenWidth), static_cast<float>(config_.screenHeight)};

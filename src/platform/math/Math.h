@@ -31,6 +31,13 @@ struct Color {
   static constexpr Color Clear() { return {0, 0, 0, 0}; }
 };
 
+/// A half-line from `origin` along the unit vector `direction`.
+struct Ray {
+  Vec3 origin{0, 0, 0};
+  Vec3 direction{0, 0, 1};
+  Vec3 GetPoint(float distance) const { return origin + direction * distance; }
+};
+
 /// Linear interpolation with the fraction clamped to [0, 1].
 float Lerp(float a, float b, float t);
 Vec3 Lerp(const Vec3& a, const Vec3& b, float t);

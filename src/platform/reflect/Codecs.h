@@ -7,6 +7,7 @@
 #include "platform/reflect/Reflect.h"
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -232,6 +233,13 @@ concept HasOwnCodec = requires {
   { T::DataCodec() } -> std::same_as<const Codec&>;
 };
 
+/// A shared resource (a material, a picture) is named by path in data through the codec its
+/// type gives with `static const Codec& SharedCodec()`.
+template <class T>
+struct IsShared : std::false_type {};
+template <class T>
+struct IsShared<std::shared_ptr<T>> : std::true_type {};
+
 template <class T>
 const Codec& CodecOf() {
   if constexpr (std::is_same_v<T, bool>)
@@ -254,6 +262,8 @@ const Codec& CodecOf() {
     return BoundCallCodec();
   else if constexpr (HasOwnCodec<T>)
     return T::DataCodec();
+  else if constexpr (IsShared<T>::value)
+    return T::element_type::SharedCodec();
   else if constexpr (std::is_enum_v<T>) {
     static const EnumCodec<T> codec;
     return codec;

@@ -1,30 +1,60 @@
 #pragma once
-// A mesh built from arrays: what mesh colliders collide with and (with the renderer) what is
-// drawn. Shared between renderers and colliders through a shared pointer.
+// A mesh built from arrays: what mesh colliders collide with and what renderers draw. Shared
+// between renderers and colliders through a shared pointer.
 
 #include "platform/math/Math.h"
 
 #include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 namespace nf {
 
+/// Which way round a front face's corners run, seen from the side it faces.
+enum class Winding {
+  CounterClockwise,  // the engine's own meshes
+  Clockwise,         // meshes written for a clockwise-front convention (the map's grid)
+};
+
+/// The built-in shapes; each is one unit across, centred on its origin (the plane lies flat).
+enum class PrimitiveType { Cube, Sphere, Cylinder, Capsule, Plane, Quad };
+
 class Mesh {
  public:
+  Mesh();
+
   std::vector<Vec3> vertices;
   std::vector<Vec3> normals;
   std::vector<Vec2> uv;
   /// Three indices a triangle.
   std::vector<uint32_t> triangles;
+  /// How `triangles` lists the corners of front faces; the renderer draws both conventions.
+  Winding winding = Winding::CounterClockwise;
 
   /// Raised by every change made through Changed(), so users can rebuild what they derived.
   uint32_t version() const { return version_; }
   void Changed() { ++version_; }
-  /// False when an index points past the vertices or the count is not a multiple of three.
+  /// Unique among all meshes made by this program, for caches keyed by mesh.
+  uint64_t id() const { return id_; }
+  /// False when an index points past the vertices, the count is not a multiple of three, or
+  /// normals or texture coordinates are given but not one per vertex.
   bool Valid() const;
+  /// Face normals averaged at each vertex, facing the front side.
+  void RecalculateNormals();
+
+  /// A new mesh of one of the built-in shapes.
+  static Mesh Make(PrimitiveType type);
+  /// The shared, never-changed mesh of a built-in shape.
+  static std::shared_ptr<const Mesh> Primitive(PrimitiveType type);
+  /// The shape of that name ("Cube", "Sphere", ...), or none.
+  static std::optional<PrimitiveType> PrimitiveNamed(std::string_view name);
+  static const char* PrimitiveName(PrimitiveType type);
 
  private:
   uint32_t version_ = 0;
+  uint64_t id_;
 };
 
 }  // namespace nf

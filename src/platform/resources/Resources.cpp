@@ -1,5 +1,7 @@
 #include "platform/resources/Resources.h"
 
+#include "platform/render/Render.h"
+
 #include "platform/app/Application.h"
 #include "platform/scene/DataFile.h"
 #include "platform/scene/Scene.h"
@@ -96,6 +98,48 @@ TextAsset Resources::LoadText(std::string_view path) {
   asset.path_ = &it->second->first;
   asset.text_ = &it->second->second;
   return asset;
+}
+
+std::shared_ptr<const Texture> Resources::LoadTexture(std::string_view path, std::string* error) {
+  std::string key(path);
+  if (auto it = textures_.find(key); it != textures_.end()) return it->second;
+  if (!IsSafePath(path)) {
+    if (error) *error = "\"" + key + "\" is not a resource path";
+    return nullptr;
+  }
+  const fs::path file = FileFor(path, ".png");
+  if (!fs::exists(file)) {
+    if (error) *error = "no picture \"" + key + "\" (looked for " + file.string() + ")";
+    return nullptr;
+  }
+  auto loaded = Texture::LoadPng(file, error);
+  if (!loaded) return nullptr;
+  auto texture = std::make_shared<const Texture>(loaded->width(), loaded->height(),
+                                                 loaded->pixels(), key);
+  textures_.emplace(key, texture);
+  return texture;
+}
+
+std::shared_ptr<Material> Resources::LoadMaterial(std::string_view path, std::string* error) {
+  std::string key(path);
+  if (auto it = materials_.find(key); it != materials_.end()) return it->second;
+  if (!IsSafePath(path)) {
+    if (error) *error = "\"" + key + "\" is not a resource path";
+    return nullptr;
+  }
+  const fs::path file = FileFor(path, ".json");
+  if (!fs::exists(file)) {
+    if (error) *error = "no material \"" + key + "\" (looked for " + file.string() + ")";
+    return nullptr;
+  }
+  try {
+    auto material = Material::Load(file, key, *this);
+    materials_.emplace(key, material);
+    return material;
+  } catch (const DataError& e) {
+    if (error) *error = e.what();
+    return nullptr;
+  }
 }
 
 GameObject* Resources::LoadTemplate(std::string_view path, std::string* error) {

@@ -14,7 +14,9 @@ namespace nf {
 
 class Application;
 class GameObject;
+class Material;
 class Scene;
+class Texture;
 
 /// A text resource (.txt), or none. A field of this type names one by path in data.
 class TextAsset {
@@ -44,6 +46,10 @@ class Resources {
   TextAsset LoadText(std::string_view path);
   /// The template at `path` (a prototype: copy it with Instantiate), or null with a reason.
   GameObject* LoadTemplate(std::string_view path, std::string* error = nullptr);
+  /// The picture at `path` (a .png), or null with a reason.
+  std::shared_ptr<const Texture> LoadTexture(std::string_view path, std::string* error = nullptr);
+  /// The material at `path` (a .json material file), or null with a reason.
+  std::shared_ptr<Material> LoadMaterial(std::string_view path, std::string* error = nullptr);
 
   const std::filesystem::path& assetsRoot() const { return assetsRoot_; }
   Application& app() const { return app_; }
@@ -58,6 +64,8 @@ class Resources {
   std::filesystem::path assetsRoot_;
   std::unordered_map<std::string, std::unique_ptr<std::pair<std::string, std::string>>> texts_;
   std::unordered_map<std::string, GameObject*> templates_;
+  std::unordered_map<std::string, std::shared_ptr<const Texture>> textures_;
+  std::unordered_map<std::string, std::shared_ptr<Material>> materials_;
   std::unique_ptr<Scene> store_;
 };
 

@@ -1,0 +1,477 @@
+#include "platform/render/Render.h"
+
+#include "platform/console/Console.h"
+#include "platform/reflect/LoadContext.h"
+#include "platform/resources/Resources.h"
+#include "platform/scene/DataFile.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Scene.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <stb_image.h>
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
+namespace nf {
+
+namespace {
+
+std::atomic<uint64_t> nextTextureId{1};
+
+const EnumEntry kShaderNames[] = {{"Lit", 0}, {"Unlit", 1}, {"Fog", 2}};
+const EnumEntry kLightNames[] = {{"Directional", 0}, {"Point", 1}};
+const EnumEntry kPrimitiveNames[] = {{"Cube", 0},    {"Sphere", 1}, {"Cylinder", 2},
+                                     {"Capsule", 3}, {"Plane", 4},  {"Quad", 5}};
+
+Color operator*(const Color& a, const Color& b) {
+  return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
+
+// A shared resource named by its path in data.
+template <class T, std::shared_ptr<T> (Resources::*LoadFrom)(std::string_view, std::string*)>
+class SharedResourceCodec final : public Codec {
+ public:
+  explicit SharedResourceCodec(const char* what) : what_(what) {}
+  void Load(void* field, const Json& j, LoadContext& ctx) const override {
+    auto& target = *static_cast<std::shared_ptr<T>*>(field);
+    if (j.is_null()) {
+      target = nullptr;
+      return;
+    }
+    if (!j.is_string() || !ctx.resources()) ctx.FailExpected(*this, j);
+    std::string error;
+    target = (ctx.resources()->*LoadFrom)(j.get<std::string>(), &error);
+    if (!target) ctx.Fail(error);
+  }
+  Json Save(const void* field) const override {
+    const auto& value = *static_cast<const std::shared_ptr<T>*>(field);
+    if (!value || value->path().empty()) return nullptr;
+    return value->path();
+  }
+  void Copy(void* dst, const void* src, const CloneMap&) const override {
+    *static_cast<std::shared_ptr<T>*>(dst) = *static_cast<const std::shared_ptr<T>*>(src);
+  }
+  std::string Expected() const override { return std::string("the resource path of ") + what_; }
+
+ private:
+  const char* what_;
+};
+
+const std::shared_ptr<Material>& DefaultMaterial() {
+  static const auto material = [] {
+    auto m = std::make_shared<Material>();
+    m->name = "Default";
+    return m;
+  }();
+  return material;
+}
+
+Renderer* RendererOf(Component& c) {
+  return c.app().system<Renderer>();
+}
+
+float Aspect(const Application& app) {
+  const Vec2 size = app.screenSize();
+  return size.y > 0 ? size.x / size.y : 1;
+}
+
+}  // namespace
+
+std::span<const EnumEntry> EnumNames(ShaderKind) {
+  return kShaderNames;
+}
+std::span<const EnumEntry> EnumNames(LightType) {
+  return kLightNames;
+}
+std::span<const EnumEntry> EnumNames(PrimitiveType) {
+  return kPrimitiveNames;
+}
+
+// ---- Texture ----------------------------------------------------------------------------
+
+Texture::Texture(int width, int height, std::vector<uint8_t> rgba, std::string path)
+    : width_(width),
+      height_(height),
+      pixels_(std::move(rgba)),
+      path_(std::move(path)),
+      id_(nextTextureId++) {}
+
+std::shared_ptr<Texture> Texture::LoadPng(const std::filesystem::path& file, std::string* error) {
+  std::FILE* f = std::fopen(file.c_str(), "rb");
+  if (!f) {
+    if (error) *error = "cannot open " + file.string();
+    return nullptr;
+  }
+  int w = 0, h = 0, channels = 0;
+  stbi_uc* data = stbi_load_from_file(f, &w, &h, &channels, 4);
+  std::fclose(f);
+  if (!data) {
+    if (error) *error = file.string() + " is not a PNG picture that can be read (" +
+                        stbi_failure_reason() + ")";
+    return nullptr;
+  }
+  std::vector<uint8_t> pixels(data, data + static_cast<size_t>(w) * h * 4);
+  stbi_image_free(data);
+  return std::make_shared<Texture>(w, h, std::move(pixels));
+}
+
+const Codec& Texture::SharedCodec() {
+  static const SharedResourceCodec<const Texture, &Resources::LoadTexture> codec("a picture");
+  return codec;
+}
+
+// ---- Material ---------------------------------------------------------------------------
+
+float Material::GetFloat(std::string_view property) const {
+  for (const auto& [name, value] : floats_)
+    if (name == property) return value;
+  return 0;
+}
+
+void Material::SetFloat(std::string_view property, float value) {
+  for (auto& [name, v] : floats_) {
+    if (name == property) {
+      v = value;
+      return;
+    }
+  }
+  floats_.emplace_back(std::string(property), value);
+}
+
+bool Material::HasProperty(std::string_view property) const {
+  for (const auto& entry : floats_)
+    if (entry.first == property) return true;
+  return false;
+}
+
+const Codec& Material::SharedCodec() {
+  static const SharedResourceCodec<Material, &Resources::LoadMaterial> codec("a material");
+  return codec;
+}
+
+std::shared_ptr<Material> Material::Load(const std::filesystem::path& file,
+                                         const std::string& path, Resources& resources) {
+  const Json j = ParseDataFile(file);
+  LoadContext ctx(file.string(), resources.app().types(), &resources);
+  if (!j.is_object()) ctx.Fail("a material file holds one object");
+  auto m = std::make_shared<Material>();
+  m->name = path.substr(path.rfind('/') + 1);
+  m->path_ = path;
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    ctx.PushField(it.key());
+    if (it.key() == "shader") {
+      CodecOf<ShaderKind>().Load(&m->shader, *it, ctx);
+    } else if (it.key() == "color") {
+      CodecOf<Color>().Load(&m->color, *it, ctx);
+    } else if (it.key() == "texture") {
+      CodecOf<std::shared_ptr<const Texture>>().Load(&m->mainTexture, *it, ctx);
+    } else if (it.key() == "textureScale") {
+      CodecOf<Vec2>().Load(&m->mainTextureScale, *it, ctx);
+    } else if (it.key() == "floats") {
+      if (!it->is_object()) ctx.Fail("expected an object of named numbers");
+      for (auto f = it->begin(); f != it->end(); ++f) {
+        float v = 0;
+        ctx.PushField(f.key());
+        CodecOf<float>().Load(&v, *f, ctx);
+        ctx.PopField();
+        m->SetFloat(f.key(), v);
+      }
+    } else {
+      ctx.Fail("a material has no field \"" + it.key() +
+               "\" (shader, color, texture, textureScale, floats)");
+    }
+    ctx.PopField();
+  }
+  return m;
+}
+
+// ---- Camera -----------------------------------------------------------------------------
+
+Camera* Camera::main(Application& app) {
+  Renderer* r = app.system<Renderer>();
+  if (!r) return nullptr;
+  for (Camera* c : r->cameras())
+    if (c->gameObject().CompareTag("MainCamera")) return c;
+  return r->cameras().empty() ? nullptr : r->cameras().front();
+}
+
+Mat4 Camera::viewMatrix() const {
+  // The world is left-handed on screen and the camera looks along its +z; the drawing space
+  // looks along -z, hence the mirrored z.
+  const Transform& t = transform();
+  const Mat4 world = glm::translate(Mat4(1), t.position()) * glm::mat4_cast(t.rotation());
+  return glm::scale(Mat4(1), Vec3(1, 1, -1)) * glm::inverse(world);
+}
+
+Mat4 Camera::projectionMatrix() const {
+  return glm::perspective(fieldOfView * kDegToRad, Aspect(app()), nearClipPlane, farClipPlane);
+}
+
+Vec3 Camera::ScreenToWorldPoint(const Vec3& screen) const {
+  const Vec2 size = app().screenSize();
+  const float halfHeight = std::tan(fieldOfView * kDegToRad * 0.5f);
+  const Vec2 ndc(2 * screen.x / size.x - 1, 2 * screen.y / size.y - 1);
+  const Vec3 local(ndc.x * halfHeight * Aspect(app()) * screen.z, ndc.y * halfHeight * screen.z,
+                   screen.z);
+  return transform().position() + transform().rotation() * local;
+}
+
+Vec3 Camera::WorldToScreenPoint(const Vec3& world) const {
+  const Vec2 size = app().screenSize();
+  const float halfHeight = std::tan(fieldOfView * kDegToRad * 0.5f);
+  const Vec3 local = glm::inverse(transform().rotation()) * (world - transform().position());
+  if (std::abs(local.z) < 1e-12f) return {0, 0, 0};
+  const Vec2 ndc(local.x / (local.z * halfHeight * Aspect(app())), local.y / (local.z * halfHeight));
+  return {(ndc.x + 1) * 0.5f * size.x, (ndc.y + 1) * 0.5f * size.y, local.z};
+}
+
+Ray Camera::ScreenPointToRay(const Vec2& screen) const {
+  const Vec3 nearPoint = ScreenToWorldPoint({screen, nearClipPlane});
+  const Vec3 farPoint = ScreenToWorldPoint({screen, nearClipPlane + 1});
+  return {nearPoint, glm::normalize(farPoint - nearPoint)};
+}
+
+void Camera::OnEnable() {
+  if ((renderer_ = RendererOf(*this))) renderer_->Add(*this);
+}
+void Camera::OnDisable() {
+  if (renderer_) renderer_->Remove(*this);
+}
+Camera::~Camera() {
+  if (renderer_) renderer_->Remove(*this);
+}
+
+void Camera::Describe(TypeBuilder<Camera>& b) {
+  b.Field("fieldOfView", &Camera::fieldOfView);
+  b.Field("nearClipPlane", &Camera::nearClipPlane);
+  b.Field("farClipPlane", &Camera::farClipPlane);
+  b.Field("backgroundColor", &Camera::backgroundColor);
+}
+
+// ---- Light ------------------------------------------------------------------------------
+
+void Light::OnEnable() {
+  if ((renderer_ = RendererOf(*this))) renderer_->Add(*this);
+}
+void Light::OnDisable() {
+  if (renderer_) renderer_->Remove(*this);
+}
+Light::~Light() {
+  if (renderer_) renderer_->Remove(*this);
+}
+
+void Light::Describe(TypeBuilder<Light>& b) {
+  b.Field("type", &Light::type);
+  b.Field("color", &Light::color);
+  b.Field("intensity", &Light::intensity);
+  b.Field("range", &Light::range);
+}
+
+// ---- MeshRenderer -----------------------------------------------------------------------
+
+std::shared_ptr<const Mesh> MeshRenderer::mesh() const {
+  return mesh_ ? mesh_ : Mesh::Primitive(primitive);
+}
+
+const std::shared_ptr<Material>& MeshRenderer::sharedMaterial() const {
+  return shared_ ? shared_ : DefaultMaterial();
+}
+
+void MeshRenderer::SetSharedMaterial(std::shared_ptr<Material> material) {
+  shared_ = std::move(material);
+  own_.reset();
+}
+
+Material& MeshRenderer::material() {
+  if (!own_) {
+    own_ = std::make_shared<Material>(*sharedMaterial());
+    own_->name += " (Instance)";
+    own_->ForgetPath();
+  }
+  return *own_;
+}
+
+void MeshRenderer::OnEnable() {
+  if ((renderer_ = RendererOf(*this))) renderer_->Add(*this);
+}
+void MeshRenderer::OnDisable() {
+  if (renderer_) renderer_->Remove(*this);
+}
+MeshRenderer::~MeshRenderer() {
+  if (renderer_) renderer_->Remove(*this);
+}
+
+void MeshRenderer::Describe(TypeBuilder<MeshRenderer>& b) {
+  b.Field("mesh", &MeshRenderer::primitive);
+  b.Field("material", &MeshRenderer::shared_);
+  b.Field("color", &MeshRenderer::color);
+}
+
+// ---- Renderer ---------------------------------------------------------------------------
+
+Renderer::Renderer(Application& app)
+    : app_(app), backend_(std::make_unique<NullRenderBackend>()) {}
+
+Renderer::~Renderer() {
+  for (MeshRenderer* r : renderers_)
+    r->renderer_ = nullptr;
+  for (Camera* c : cameras_)
+    c->renderer_ = nullptr;
+  for (Light* l : lights_)
+    l->renderer_ = nullptr;
+}
+
+void Renderer::SetBackend(std::unique_ptr<RenderBackend> backend) {
+  backend_ = backend ? std::move(backend) : std::make_unique<NullRenderBackend>();
+}
+
+void Renderer::Add(MeshRenderer& r) {
+  r.renderer_ = this;
+  r.index_ = renderers_.size();
+  renderers_.push_back(&r);
+}
+
+void Renderer::Remove(MeshRenderer& r) {
+  if (r.renderer_ != this) return;
+  // Swap with the last: the draw order within a batch does not matter.
+  MeshRenderer* last = renderers_.back();
+  renderers_[r.index_] = last;
+  last->index_ = r.index_;
+  renderers_.pop_back();
+  r.renderer_ = nullptr;
+}
+
+template <class T>
+static void AddOnce(std::vector<T*>& list, T& item) {
+  if (std::find(list.begin(), list.end(), &item) == list.end()) list.push_back(&item);
+}
+template <class T>
+static void RemoveFrom(std::vector<T*>& list, T& item) {
+  auto it = std::find(list.begin(), list.end(), &item);
+  if (it != list.end()) list.erase(it);
+}
+
+void Renderer::Add(Camera& c) {
+  c.renderer_ = this;
+  AddOnce(cameras_, c);
+}
+void Renderer::Remove(Camera& c) {
+  RemoveFrom(cameras_, c);
+  c.renderer_ = nullptr;
+}
+void Renderer::Add(Light& l) {
+  l.renderer_ = this;
+  AddOnce(lights_, l);
+}
+void Renderer::Remove(Light& l) {
+  RemoveFrom(lights_, l);
+  l.renderer_ = nullptr;
+}
+
+void Renderer::Collect() {
+  DrawList& f = frame_;
+  f.batches.clear();
+  f.pointLights.clear();
+  f.instanceCount = 0;
+  f.ambient = ambient_;
+  Camera* camera = Camera::main(app_);
+  f.hasCamera = camera != nullptr;
+  if (camera) {
+    f.view = camera->viewMatrix();
+    f.projection = camera->projectionMatrix();
+    f.cameraPosition = camera->transform().position();
+    f.background = camera->backgroundColor;
+  }
+  f.sunColor = Color::Black();
+  bool haveSun = false;
+  for (Light* l : lights_) {
+    const Color c{l->color.r * l->intensity, l->color.g * l->intensity, l->color.b * l->intensity,
+                  1};
+    if (l->type == LightType::Directional && !haveSun) {
+      haveSun = true;
+      f.sunDirection = l->transform().forward();
+      f.sunColor = c;
+    } else if (l->type == LightType::Point &&
+               f.pointLights.size() < static_cast<size_t>(DrawList::kMaxPointLights)) {
+      f.pointLights.push_back({l->transform().position(), l->color, l->intensity, l->range});
+    }
+  }
+
+  // Batches by mesh and material kind; the map is small (one entry per batch).
+  struct Key {
+    uint64_t mesh;
+    MaterialKind kind;
+    bool operator==(const Key&) const = default;
+  };
+  struct KeyHash {
+    size_t operator()(const Key& k) const {
+      size_t h = std::hash<uint64_t>()(k.mesh);
+      auto mix = [&h](size_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
+      mix(static_cast<size_t>(k.kind.shader));
+      mix(std::hash<const void*>()(k.kind.texture));
+      mix(std::hash<float>()(k.kind.textureScale.x));
+      mix(std::hash<float>()(k.kind.textureScale.y));
+      mix(std::hash<float>()(k.kind.fogRadius));
+      return h;
+    }
+  };
+  std::unordered_map<Key, size_t, KeyHash> index;
+  for (MeshRenderer* r : renderers_) {
+    std::shared_ptr<const Mesh> mesh = r->mesh();
+    if (!mesh || mesh->triangles.empty()) continue;
+    const Material& m = r->own_ ? *r->own_ : *r->sharedMaterial();
+    const MaterialKind kind{m.shader, m.mainTexture.get(), m.mainTextureScale,
+                            m.shader == ShaderKind::Fog ? m.GetFloat("_FogRadius") : 0};
+    auto [it, added] = index.try_emplace(Key{mesh->id(), kind}, f.batches.size());
+    if (added) f.batches.push_back({mesh, kind, m.mainTexture, {}});
+    f.batches[it->second].instances.push_back({r->transform().localToWorldMatrix(),
+                                               m.color * r->color});
+    ++f.instanceCount;
+  }
+  std::stable_partition(f.batches.begin(), f.batches.end(),
+                        [](const DrawBatch& b) { return b.kind.shader != ShaderKind::Fog; });
+}
+
+void Renderer::Draw() {
+  Collect();
+  const Vec2 size = app_.screenSize();
+  backend_->Render(frame_, static_cast<int>(size.x), static_cast<int>(size.y));
+}
+
+bool Renderer::Screenshot(const std::filesystem::path& file, std::string* error) {
+  int w = 0, h = 0;
+  std::vector<uint8_t> rgba;
+  if (!backend_->ReadPixels(w, h, rgba)) {
+    if (error)
+      *error = std::string("the ") + backend_->name() +
+               " renderer keeps no picture; run with a window (SDL_VIDEODRIVER=offscreen draws "
+               "without a display)";
+    return false;
+  }
+  if (!stbi_write_png(file.c_str(), w, h, 4, rgba.data(), w * 4)) {
+    if (error) *error = "cannot write " + file.string();
+    return false;
+  }
+  return true;
+}
+
+void Renderer::RegisterCommands(Console& console) {
+  console.Register({"screenshot", "screenshot FILE", "writes a PNG of the last frame drawn",
+                    [this](const std::vector<std::string>& args, const std::string&) -> Json {
+                      if (args.size() != 1) throw DataError("usage: screenshot FILE");
+                      std::string error;
+                      if (!Screenshot(args[0], &error)) throw DataError(error);
+                      return Json{{"file", args[0]}, {"drawCalls", drawCalls()}};
+                    }});
+}
+
+void RegisterRenderTypes(TypeRegistry& types) {
+  types.Register<Camera>();
+  types.Register<Light>();
+  types.Register<MeshRenderer>();
+}
+
+}  // namespace nf

@@ -1,0 +1,290 @@
+#pragma once
+// Drawing: cameras, lights, mesh renderers, materials and pictures. The Renderer service turns
+// the scene into batches (one per mesh and material kind, with per-instance transform and
+// colour) and hands them to a back end: OpenGL ES 3 in a window, or the null back end of
+// headless runs, which draws nothing but counts the same draw calls.
+
+#include "platform/app/Application.h"
+#include "platform/render/Mesh.h"
+#include "platform/scene/Component.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace nf {
+
+class Renderer;
+
+std::span<const EnumEntry> EnumNames(PrimitiveType);
+
+/// A picture in memory: 8-bit RGBA rows from the top. Loaded from PNG by the resource store.
+class Texture {
+ public:
+  Texture(int width, int height, std::vector<uint8_t> rgba, std::string path = {});
+  int width() const { return width_; }
+  int height() const { return height_; }
+  const std::vector<uint8_t>& pixels() const { return pixels_; }
+  const std::string& path() const { return path_; }
+  uint64_t id() const { return id_; }
+
+  /// Reads a PNG file; null with the reason in `error` when it cannot.
+  static std::shared_ptr<Texture> LoadPng(const std::filesystem::path& file, std::string* error);
+  /// In data: the resource path of a picture, or null.
+  static const Codec& SharedCodec();
+
+ private:
+  int width_, height_;
+  std::vector<uint8_t> pixels_;
+  std::string path_;
+  uint64_t id_;
+};
+
+/// How a material is drawn.
+enum class ShaderKind {
+  Lit,    // lit by the scene's lights
+  Unlit,  // its colour as it is
+  Fog,    // a dark veil, clear within "_FogRadius" of the renderer's object
+};
+std::span<const EnumEntry> EnumNames(ShaderKind);
+
+/// Colour, picture and named numbers of a surface. Renderers share a material until one asks
+/// for its own copy (MeshRenderer::material).
+class Material {
+ public:
+  std::string name;
+  ShaderKind shader = ShaderKind::Lit;
+  Color color = Color::White();
+  std::shared_ptr<const Texture> mainTexture;
+  /// How many times the picture repeats across the mesh's texture coordinates.
+  Vec2 mainTextureScale{1, 1};
+
+  /// The named number, or 0 when the material has none of that name.
+  float GetFloat(std::string_view property) const;
+  void SetFloat(std::string_view property, float value);
+  bool HasProperty(std::string_view property) const;
+  const std::vector<std::pair<std::string, float>>& floats() const { return floats_; }
+
+  /// The resource path it was loaded from ("" for one made in code or a renderer's own copy).
+  const std::string& path() const { return path_; }
+  /// A copy made in code is no longer the resource it came from.
+  void ForgetPath() { path_.clear(); }
+
+  /// In data: a material's resource path ("Materials/Ground"), or null.
+  static const Codec& SharedCodec();
+  /// Reads a material file: {"shader": "Lit", "color": [r, g, b, a], "texture": "Textures/Grass",
+  /// "textureScale": [8, 8], "floats": {"_FogRadius": 5}}. Throws DataError naming the file.
+  static std::shared_ptr<Material> Load(const std::filesystem::path& file, const std::string& path,
+                                        Resources& resources);
+
+ private:
+  std::vector<std::pair<std::string, float>> floats_;
+  std::string path_;
+};
+
+/// A perspective camera. The main camera is the first active one tagged "MainCamera", or else
+/// the first active one. Screen points are in pixels from the bottom-left corner.
+class Camera : public Behaviour {
+ public:
+  /// Vertical field of view in degrees.
+  float fieldOfView = 60;
+  float nearClipPlane = 0.3f;
+  float farClipPlane = 1000;
+  Color backgroundColor{0.19f, 0.3f, 0.47f, 1};
+
+  /// The camera drawing the scene, or null.
+  static Camera* main(Application& app);
+
+  Mat4 viewMatrix() const;
+  Mat4 projectionMatrix() const;
+  /// The ray from the near plane through the screen point.
+  Ray ScreenPointToRay(const Vec2& screen) const;
+  /// The world point at screen (x, y) and `screen.z` units in front of the camera.
+  Vec3 ScreenToWorldPoint(const Vec3& screen) const;
+  /// Screen pixels (x, y) and the distance in front of the camera (z).
+  Vec3 WorldToScreenPoint(const Vec3& world) const;
+
+  void OnEnable() override;
+  void OnDisable() override;
+  ~Camera() override;
+  static void Describe(TypeBuilder<Camera>& b);
+
+ private:
+  friend class Renderer;
+
+std::span<const EnumEntry> EnumNames(PrimitiveType);
+  Renderer* renderer_ = nullptr;
+};
+
+enum class LightType { Directional, Point };
+std::span<const EnumEntry> EnumNames(LightType);
+
+/// Sunlight along the object's forward, or a point light that fades out at `range`.
+class Light : public Behaviour {
+ public:
+  LightType type = LightType::Directional;
+  Color color = Color::White();
+  float intensity = 1;
+  float range = 10;
+
+  void OnEnable() override;
+  void OnDisable() override;
+  ~Light() override;
+  static void Describe(TypeBuilder<Light>& b);
+
+ private:
+  friend class Renderer;
+
+std::span<const EnumEntry> EnumNames(PrimitiveType);
+  Renderer* renderer_ = nullptr;
+};
+
+/// Draws a mesh with a material at its object's place.
+class MeshRenderer : public Behaviour {
+ public:
+  /// The built-in shape drawn when no mesh was given in code.
+  PrimitiveType primitive = PrimitiveType::Cube;
+  /// Multiplies the material's colour for this renderer alone, without a copy of the material.
+  Color color = Color::White();
+
+  std::shared_ptr<const Mesh> mesh() const;
+  void SetMesh(std::shared_ptr<const Mesh> mesh) { mesh_ = std::move(mesh); }
+  /// The material shared with other renderers (a plain white lit one when none was given).
+  const std::shared_ptr<Material>& sharedMaterial() const;
+  void SetSharedMaterial(std::shared_ptr<Material> material);
+  /// This renderer's own copy of its material, made on first use; changes affect it alone.
+  Material& material();
+
+  void OnEnable() override;
+  void OnDisable() override;
+  ~MeshRenderer() override;
+  static void Describe(TypeBuilder<MeshRenderer>& b);
+
+ private:
+  friend class Renderer;
+
+std::span<const EnumEntry> EnumNames(PrimitiveType);
+  std::shared_ptr<const Mesh> mesh_;
+  std::shared_ptr<Material> shared_;
+  std::shared_ptr<Material> own_;
+  Renderer* renderer_ = nullptr;
+  size_t index_ = 0;  // place in the renderer's list
+};
+
+// ---- What one frame draws -------------------------------------------------------------------
+
+/// What makes two materials draw in one batch: everything but the colour.
+struct MaterialKind {
+  ShaderKind shader = ShaderKind::Lit;
+  const Texture* texture = nullptr;
+  Vec2 textureScale{1, 1};
+  float fogRadius = 0;
+  bool operator==(const MaterialKind&) const = default;
+};
+
+struct DrawInstance {
+  Mat4 model;
+  Color color;
+};
+
+/// One draw call: a mesh with one material kind, many times.
+struct DrawBatch {
+  std::shared_ptr<const Mesh> mesh;
+  MaterialKind kind;
+  std::shared_ptr<const Texture> texture;
+  std::vector<DrawInstance> instances;
+};
+
+struct PointLight {
+  Vec3 position;
+  Color color;
+  float intensity, range;
+};
+
+struct DrawList {
+  static constexpr int kMaxPointLights = 8;
+  bool hasCamera = false;
+  Mat4 view{1}, projection{1};
+  Vec3 cameraPosition{0, 0, 0};
+  Color background = Color::Black();
+  Vec3 sunDirection{0, -1, 0};  // the way the light travels
+  Color sunColor = Color::Black();
+  Color ambient{0.3f, 0.32f, 0.38f, 1};
+  std::vector<PointLight> pointLights;
+  /// Opaque batches first, then the see-through ones (fog).
+  std::vector<DrawBatch> batches;
+  size_t instanceCount = 0;
+};
+
+/// Where a frame's batches go.
+class RenderBackend {
+ public:
+  virtual ~RenderBackend() = default;
+  virtual const char* name() const = 0;
+  /// Draws the frame into a `width` x `height` target.
+  virtual void Render(const DrawList& frame, int width, int height) = 0;
+  /// The last frame's pixels, RGBA rows from the top; false when this back end keeps none.
+  virtual bool ReadPixels(int& width, int& height, std::vector<uint8_t>& rgba) {
+    (void)width, (void)height, (void)rgba;
+    return false;
+  }
+};
+
+/// The headless back end: draws nothing.
+class NullRenderBackend final : public RenderBackend {
+ public:
+  const char* name() const override { return "null"; }
+  void Render(const DrawList&, int, int) override {}
+};
+
+/// The drawing service.
+class Renderer final : public EngineSystem {
+ public:
+  explicit Renderer(Application& app);
+  ~Renderer() override;
+
+  void SetBackend(std::unique_ptr<RenderBackend> backend);
+  RenderBackend& backend() { return *backend_; }
+
+  /// Collects the frame's batches and draws them.
+  void Draw() override;
+  /// The batches of the last frame drawn.
+  const DrawList& lastFrame() const { return frame_; }
+  /// Draw calls of the last frame: one per batch.
+  size_t drawCalls() const { return frame_.batches.size(); }
+
+  /// Writes the last frame as a PNG; false with a reason when there is no picture to write.
+  bool Screenshot(const std::filesystem::path& file, std::string* error = nullptr);
+  void SetAmbient(const Color& c) { ambient_ = c; }
+
+  void RegisterCommands(Console& console) override;
+
+  const std::vector<Camera*>& cameras() const { return cameras_; }
+
+  // For the components.
+  void Add(MeshRenderer& r);
+  void Remove(MeshRenderer& r);
+  void Add(Camera& c);
+  void Remove(Camera& c);
+  void Add(Light& l);
+  void Remove(Light& l);
+
+ private:
+  void Collect();
+
+  Application& app_;
+  std::unique_ptr<RenderBackend> backend_;
+  std::vector<MeshRenderer*> renderers_;
+  std::vector<Camera*> cameras_;
+  std::vector<Light*> lights_;
+  Color ambient_{0.3f, 0.32f, 0.38f, 1};
+  DrawList frame_;
+  std::vector<size_t> batchOf_;  // scratch: batch index per renderer
+};
+
+/// Registers the drawing component types for data files.
+void RegisterRenderTypes(TypeRegistry& types);
+
+}  // namespace nf
