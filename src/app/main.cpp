@@ -4,8 +4,14 @@
 #include "game/GameTypes.h"
 #include "platform/app/Application.h"
 #include "platform/console/Console.h"
+#include "platform/input/Input.h"
+#include "platform/render/GlBackend.h"
+#include "platform/render/Render.h"
 #include "platform/scene/Scene.h"
 #include "platform/settings/Settings.h"
+#include "platform/window/Window.h"
+
+#include <chrono>
 
 #include <cstdio>
 #include <cstdlib>
@@ -30,10 +36,17 @@ constexpr const char* kUsage =
     "  --data-dir DIR      folder of the stored settings (default: the user's data folder)\n"
     "  --assets DIR        the game data folder (default: the source tree's assets)\n"
     "  --window WxH        screen size in pixels, also of the headless virtual screen (1280x720)\n"
+    "  --screenshot FILE   with --frames N: write a PNG of the last frame (needs a window)\n"
+    "  --touch             the mouse plays as a finger: the touch platform\n"
+    "  --fps               show frames per second in the title and on standard error\n"
     "  --help              this text\n"
     "\n"
-    "Exit codes: 0 done, 1 a command failed under --strict, 2 bad options or a first scene that\n"
-    "cannot be loaded.\n";
+    "Without a display, run with --headless, or set SDL_VIDEODRIVER=offscreen to draw (and take\n"
+    "screenshots) with no X server.\n"
+    "\n"
+    "Exit codes: 0 done, 1 a command failed under --strict or the screenshot could not be "
+    "written,\n"
+    "2 bad options, no window, or a first scene that cannot be loaded.\n";
 
 constexpr const char* kDefaultScene = "Sandbox";
 
@@ -48,6 +61,9 @@ struct Options {
   std::string dataDir;
   std::string assets;
   int width = 1280, height = 720;
+  std::string screenshot;
+  bool touch = false;
+  bool fps = false;
   bool help = false;
 };
 
@@ -108,12 +124,22 @@ Options Parse(int argc, char** argv) {
         BadOption("--window takes WIDTHxHEIGHT, for example 1280x720, not \"" + v + "\"");
       o.width = w;
       o.height = h;
-    } else if (arg == "--help" || arg == "-h")
+    } else if (arg == "--screenshot")
+      o.screenshot = value();
+    else if (arg == "--touch")
+      flag(), o.touch = true;
+    else if (arg == "--fps")
+      flag(), o.fps = true;
+    else if (arg == "--help" || arg == "-h")
       o.help = true;
     else
       BadOption("unknown option \"" + arg + "\"");
   }
   if (o.strict && o.script.empty()) BadOption("--strict goes with --script");
+  if (!o.screenshot.empty() && o.headless)
+    BadOption("--screenshot needs a window (SDL_VIDEODRIVER=offscreen draws without a display)");
+  if (!o.screenshot.empty() && !o.frames && o.script.empty())
+    BadOption("--screenshot goes with --frames N");
   return o;
 }
 
@@ -124,10 +150,6 @@ int main(int argc, char** argv) {
   if (options.help) {
     std::fputs(kUsage, stdout);
     return 0;
-  }
-  if (!options.headless) {
-    std::fprintf(
-        stderr, "nightfall: this build has no window yet; running headless (as with --headless)\n");
   }
 
   nf::ApplicationConfig config;
@@ -143,7 +165,10 @@ int main(int argc, char** argv) {
   config.initialDeltaTime = static_cast<float>(frameTime);
   config.screenWidth = options.width;
   config.screenHeight = options.height;
+  config.platform = options.touch ? nf::Platform::Touch : nf::Platform::Desktop;
 
+  // The window outlives the application, whose renderer holds GL objects of the window's context.
+  std::unique_ptr<nf::Window> window;
   nf::Application app(config);
   if (!app.projectError().empty()) {
     std::fprintf(stderr, "nightfall: %s\n", app.projectError().c_str());
@@ -152,7 +177,32 @@ int main(int argc, char** argv) {
   nf::RegisterGameTypes(app.types());
   // Console answers own standard output; log lines go to standard error only in plain runs.
   if (options.script.empty()) app.log().SetEcho(stderr);
-  nf::FixedClock clock(frameTime);
+
+  nf::Input& input = *app.system<nf::Input>();
+  nf::Renderer& renderer = *app.system<nf::Renderer>();
+  if (!options.headless) {
+    std::string error;
+    window = nf::Window::Open("Nightfall Outpost", options.width, options.height, &error);
+    if (!window) {
+      std::fprintf(stderr,
+                   "nightfall: cannot open a window (%s).\nWithout a display, run with "
+                   "--headless, or set SDL_VIDEODRIVER=offscreen to draw without one.\n",
+                   error.c_str());
+      return 2;
+    }
+    auto backend = nf::GlBackend::Create([&window] { window->Present(); }, &error);
+    if (!backend) {
+      std::fprintf(stderr, "nightfall: cannot draw in the window: %s\n", error.c_str());
+      return 2;
+    }
+    renderer.SetBackend(std::move(backend));
+    input.SetEventSource([&] { window->PumpEvents(app, input); });
+  }
+  // Scripts, headless runs and --fixed-dt step by a fixed frame; a window runs on the real clock.
+  const bool realTime = window && options.script.empty() && options.fixedDt <= 0;
+  nf::FixedClock fixedClock(frameTime);
+  nf::RealClock realClock;
+  nf::Clock& clock = realTime ? static_cast<nf::Clock&>(realClock) : fixedClock;
 
   const std::string first =
       !options.scene.empty() ? options.scene : (options.script.empty() ? kDefaultScene : "");
@@ -178,9 +228,41 @@ int main(int argc, char** argv) {
     return console.Run(in, std::cout, options.strict);
   }
 
-  for (int64_t frame = 0; !app.quitRequested() && (!options.frames || frame < *options.frames);
-       ++frame) {
+  using Seconds = std::chrono::duration<double>;
+  auto fpsStart = std::chrono::steady_clock::now();
+  int fpsFrames = 0;
+  for (int64_t frame = 0; !app.quitRequested() && (!options.frames || frame < *options.frames);) {
+    if (window && window->backgrounded()) {
+      // The phone put the game away: nothing runs and no time passes until it is back.
+      window->Idle(50);
+      window->PumpEvents(app, input);
+      realClock.Restart();
+      continue;
+    }
     app.RunFrame(clock.NextFrame());
+    ++frame;
+    if (options.fps) {
+      ++fpsFrames;
+      const auto now = std::chrono::steady_clock::now();
+      const double elapsed = Seconds(now - fpsStart).count();
+      if (elapsed >= 1) {
+        char line[128];
+        std::snprintf(line, sizeof line, "%.1f fps, %zu draw calls, %zu instances",
+                      fpsFrames / elapsed, renderer.drawCalls(),
+                      renderer.lastFrame().instanceCount);
+        std::fprintf(stderr, "nightfall: %s\n", line);
+        if (window) window->SetTitle(std::string("Nightfall Outpost - ") + line);
+        fpsStart = now;
+        fpsFrames = 0;
+      }
+    }
+  }
+  if (!options.screenshot.empty()) {
+    std::string error;
+    if (!renderer.Screenshot(options.screenshot, &error)) {
+      std::fprintf(stderr, "nightfall: %s\n", error.c_str());
+      return 1;
+    }
   }
   return 0;
 }

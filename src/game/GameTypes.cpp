@@ -1,7 +1,9 @@
 #include "game/GameTypes.h"
 
+#include "demo/FogPulse.h"
 #include "demo/Spawner.h"
 #include "demo/Spinner.h"
+#include "demo/Swarm.h"
 #include "platform/reflect/Reflect.h"
 
 namespace nf {
@@ -9,6 +11,8 @@ namespace nf {
 void RegisterGameTypes(TypeRegistry& types) {
   types.Register<Spinner>();
   types.Register<Spawner>();
+  types.Register<Swarm>();
+  types.Register<FogPulse>();
 }
 
 }  // namespace nf

@@ -230,8 +230,9 @@ TEST_F(PhysicsWorldTest, RaysAgreeWithBulletsGeneralRayTest) {
     ++hits;
     EXPECT_EQ(owner(ours->collider), theirs->owner);
     EXPECT_NEAR(ours->distance, theirs->distance, 0.05f);
-    if (!dynamic_cast<BoxCollider*>(ours->collider))
+    if (!dynamic_cast<BoxCollider*>(ours->collider)) {
       EXPECT_GT(glm::dot(ours->normal, theirs->normal), 0.99f);
+    }
   }
   EXPECT_GT(hits, 500);
 }

@@ -1,5 +1,6 @@
 #include "platform/app/Application.h"
 
+#include "platform/input/Input.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Render.h"
 #include "platform/resources/Resources.h"
@@ -35,6 +36,7 @@ Application::Application(ApplicationConfig config) : config_(std::move(config)) 
   }
   resources_ = std::make_unique<Resources>(*this, config_.assetsDir);
   scene_ = std::make_unique<Scene>(*this, "");
+  AddSystem(std::make_unique<Input>(*this));
   AddSystem(std::make_unique<Physics>(*this));
   AddSystem(std::make_unique<Renderer>(*this));
 }

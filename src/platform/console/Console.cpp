@@ -400,7 +400,6 @@ void Console::AddCoreCommands() {
             }});
 
   const std::string ui = "the user-interface toolkit";
-  const std::string input = "the input service";
   RegisterMissing("tap", "tap OBJ", "a pointer press and release at the centre of a UI element",
                   ui);
   RegisterMissing("press", "press OBJ", "a pointer press on a UI element", ui);
@@ -408,11 +407,6 @@ void Console::AddCoreCommands() {
   RegisterMissing("drag", "drag OBJ DX DY", "drags a pressed UI element by DX DY pixels", ui);
   RegisterMissing("joystick", "joystick OBJ H V", "holds a joystick control at that deflection",
                   ui);
-  RegisterMissing("touch", "touch X Y", "a tap at screen pixels (touch platform)", input);
-  RegisterMissing("click", "click X Y", "a mouse click at screen pixels (desktop platform)", input);
-  RegisterMissing("key", "key NAME down | key NAME up", "keyboard", input);
-  RegisterMissing("screenshot", "screenshot FILE", "writes a PNG of the current frame",
-                  "the renderer");
 }
 
 }  // namespace nf

@@ -10,7 +10,8 @@ namespace {
 
 std::atomic<uint64_t> nextMeshId{1};
 
-constexpr const char* kPrimitiveNames[] = {"Cube", "Sphere", "Cylinder", "Capsule", "Plane", "Quad"};
+constexpr const char* kPrimitiveNames[] = {"Cube",    "Sphere", "Cylinder",
+                                           "Capsule", "Plane",  "Quad"};
 
 // Builders add faces counter-clockwise seen from outside, each face with its own vertices so
 // that the low-poly look keeps hard edges where the shape has them.
@@ -23,7 +24,9 @@ struct Builder {
     mesh.uv.push_back(t);
     return static_cast<uint32_t>(mesh.vertices.size() - 1);
   }
-  void Triangle(uint32_t a, uint32_t b, uint32_t c) { mesh.triangles.insert(mesh.triangles.end(), {a, b, c}); }
+  void Triangle(uint32_t a, uint32_t b, uint32_t c) {
+    mesh.triangles.insert(mesh.triangles.end(), {a, b, c});
+  }
   // A flat quad from its centre, two half-edge vectors and its normal.
   void Quad(const Vec3& centre, const Vec3& u, const Vec3& v, const Vec3& n) {
     const uint32_t a = Vertex(centre - u - v, n, {0, 0});

@@ -7,9 +7,9 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 
-#include <glm/gtc/matrix_transform.hpp>
 #include <stb_image.h>
 #include <stb_image_write.h>
+#include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
 #include <atomic>
@@ -109,8 +109,9 @@ std::shared_ptr<Texture> Texture::LoadPng(const std::filesystem::path& file, std
   stbi_uc* data = stbi_load_from_file(f, &w, &h, &channels, 4);
   std::fclose(f);
   if (!data) {
-    if (error) *error = file.string() + " is not a PNG picture that can be read (" +
-                        stbi_failure_reason() + ")";
+    if (error)
+      *error =
+          file.string() + " is not a PNG picture that can be read (" + stbi_failure_reason() + ")";
     return nullptr;
   }
   std::vector<uint8_t> pixels(data, data + static_cast<size_t>(w) * h * 4);
@@ -152,8 +153,8 @@ const Codec& Material::SharedCodec() {
   return codec;
 }
 
-std::shared_ptr<Material> Material::Load(const std::filesystem::path& file,
-                                         const std::string& path, Resources& resources) {
+std::shared_ptr<Material> Material::Load(const std::filesystem::path& file, const std::string& path,
+                                         Resources& resources) {
   const Json j = ParseDataFile(file);
   LoadContext ctx(file.string(), resources.app().types(), &resources);
   if (!j.is_object()) ctx.Fail("a material file holds one object");
@@ -224,7 +225,8 @@ Vec3 Camera::WorldToScreenPoint(const Vec3& world) const {
   const float halfHeight = std::tan(fieldOfView * kDegToRad * 0.5f);
   const Vec3 local = glm::inverse(transform().rotation()) * (world - transform().position());
   if (std::abs(local.z) < 1e-12f) return {0, 0, 0};
-  const Vec2 ndc(local.x / (local.z * halfHeight * Aspect(app())), local.y / (local.z * halfHeight));
+  const Vec2 ndc(local.x / (local.z * halfHeight * Aspect(app())),
+                 local.y / (local.z * halfHeight));
   return {(ndc.x + 1) * 0.5f * size.x, (ndc.y + 1) * 0.5f * size.y, local.z};
 }
 
@@ -264,7 +266,7 @@ Light::~Light() {
 }
 
 void Light::Describe(TypeBuilder<Light>& b) {
-  b.Field("type", &Light::type);
+  b.Field("lightType", &Light::type);
   b.Field("color", &Light::color);
   b.Field("intensity", &Light::intensity);
   b.Field("range", &Light::range);
@@ -312,8 +314,7 @@ void MeshRenderer::Describe(TypeBuilder<MeshRenderer>& b) {
 
 // ---- Renderer ---------------------------------------------------------------------------
 
-Renderer::Renderer(Application& app)
-    : app_(app), backend_(std::make_unique<NullRenderBackend>()) {}
+Renderer::Renderer(Application& app) : app_(app), backend_(std::make_unique<NullRenderBackend>()) {}
 
 Renderer::~Renderer() {
   for (MeshRenderer* r : renderers_)
@@ -427,8 +428,8 @@ void Renderer::Collect() {
                             m.shader == ShaderKind::Fog ? m.GetFloat("_FogRadius") : 0};
     auto [it, added] = index.try_emplace(Key{mesh->id(), kind}, f.batches.size());
     if (added) f.batches.push_back({mesh, kind, m.mainTexture, {}});
-    f.batches[it->second].instances.push_back({r->transform().localToWorldMatrix(),
-                                               m.color * r->color});
+    f.batches[it->second].instances.push_back(
+        {r->transform().localToWorldMatrix(), m.color * r->color});
     ++f.instanceCount;
   }
   std::stable_partition(f.batches.begin(), f.batches.end(),

@@ -114,7 +114,7 @@ class Camera : public Behaviour {
  private:
   friend class Renderer;
 
-std::span<const EnumEntry> EnumNames(PrimitiveType);
+  std::span<const EnumEntry> EnumNames(PrimitiveType);
   Renderer* renderer_ = nullptr;
 };
 
@@ -137,7 +137,7 @@ class Light : public Behaviour {
  private:
   friend class Renderer;
 
-std::span<const EnumEntry> EnumNames(PrimitiveType);
+  std::span<const EnumEntry> EnumNames(PrimitiveType);
   Renderer* renderer_ = nullptr;
 };
 
@@ -165,7 +165,7 @@ class MeshRenderer : public Behaviour {
  private:
   friend class Renderer;
 
-std::span<const EnumEntry> EnumNames(PrimitiveType);
+  std::span<const EnumEntry> EnumNames(PrimitiveType);
   std::shared_ptr<const Mesh> mesh_;
   std::shared_ptr<Material> shared_;
   std::shared_ptr<Material> own_;

@@ -73,6 +73,8 @@ class FixedClock final : public Clock {
 class RealClock final : public Clock {
  public:
   double NextFrame() override;
+  /// Forgets the time since the last frame (after a pause).
+  void Restart() { started_ = false; }
 
  private:
   std::chrono::steady_clock::time_point last_{};

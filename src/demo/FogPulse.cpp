@@ -1,0 +1,25 @@
+#include "demo/FogPulse.h"
+
+#include "platform/render/Render.h"
+#include "platform/scene/GameObject.h"
+#include "platform/time/Time.h"
+
+#include <cmath>
+
+namespace nf {
+
+void FogPulse::Describe(TypeBuilder<FogPulse>& b) {
+  b.Field("minRadius", &FogPulse::minRadius);
+  b.Field("maxRadius", &FogPulse::maxRadius);
+  b.Field("period", &FogPulse::period);
+}
+
+void FogPulse::Update() {
+  auto* renderer = GetComponent<MeshRenderer>();
+  if (!renderer || period <= 0) return;
+  phase_ = std::fmod(phase_ + time().deltaTime() / period, 1.0f);
+  const float t = 0.5f - 0.5f * std::cos(phase_ * 2 * kPi);
+  renderer->sharedMaterial()->SetFloat("_FogRadius", minRadius + (maxRadius - minRadius) * t);
+}
+
+}  // namespace nf

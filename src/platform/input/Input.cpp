@@ -1,0 +1,206 @@
+#include "platform/input/Input.h"
+
+#include "platform/console/Console.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace nf {
+
+namespace {
+
+const EnumEntry kPhaseNames[] = {
+    {"Began", 0}, {"Moved", 1}, {"Stationary", 2}, {"Ended", 3}, {"Canceled", 4}};
+
+float Coordinate(const std::string& text, const char* syntax) {
+  char* end = nullptr;
+  const float v = std::strtof(text.c_str(), &end);
+  if (text.empty() || *end || !(v > -1e6f && v < 1e6f))
+    throw DataError(std::string("usage: ") + syntax);
+  return v;
+}
+
+}  // namespace
+
+std::span<const EnumEntry> EnumNames(TouchPhase) {
+  return kPhaseNames;
+}
+
+void Input::PointerDown(int fingerId, const Vec2& position) {
+  queue_.push_back({Kind::PointerDown, fingerId, position, {}});
+}
+void Input::PointerMove(int fingerId, const Vec2& position) {
+  queue_.push_back({Kind::PointerMove, fingerId, position, {}});
+}
+void Input::PointerUp(int fingerId, const Vec2& position) {
+  queue_.push_back({Kind::PointerUp, fingerId, position, {}});
+}
+
+void Input::MouseDown(const Vec2& position) {
+  if (app_.platform() == Platform::Touch)
+    PointerDown(0, position);
+  else
+    queue_.push_back({Kind::MouseDown, 0, position, {}});
+}
+void Input::MouseMove(const Vec2& position) {
+  if (app_.platform() == Platform::Touch)
+    PointerMove(0, position);
+  else
+    queue_.push_back({Kind::MouseMove, 0, position, {}});
+}
+void Input::MouseUp(const Vec2& position) {
+  if (app_.platform() == Platform::Touch)
+    PointerUp(0, position);
+  else
+    queue_.push_back({Kind::MouseUp, 0, position, {}});
+}
+
+void Input::KeyDown(std::string name) {
+  queue_.push_back({Kind::KeyDown, 0, {}, std::move(name)});
+}
+void Input::KeyUp(std::string name) {
+  queue_.push_back({Kind::KeyUp, 0, {}, std::move(name)});
+}
+
+void Input::ReleaseAll() {
+  for (const Touch& t : touches_)
+    queue_.push_back({Kind::PointerCancel, t.fingerId, t.position, {}});
+  if (mouseHeld_) queue_.push_back({Kind::MouseUp, 0, mousePosition_, {}});
+  for (const std::string& k : keysHeld_)
+    queue_.push_back({Kind::KeyUp, 0, {}, k});
+}
+
+Touch* Input::Find(int fingerId) {
+  for (Touch& t : touches_)
+    if (t.fingerId == fingerId && t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled)
+      return &t;
+  return nullptr;
+}
+
+void Input::BeginFrame() {
+  if (pump_) pump_();
+  // Last frame's ended touches are gone; the rest stand still until they move.
+  touches_.erase(std::remove_if(touches_.begin(), touches_.end(),
+                                [](const Touch& t) {
+                                  return t.phase == TouchPhase::Ended ||
+                                         t.phase == TouchPhase::Canceled;
+                                }),
+                 touches_.end());
+  for (Touch& t : touches_) {
+    t.phase = TouchPhase::Stationary;
+    t.deltaPosition = {0, 0};
+  }
+  mouseDown_ = mouseUp_ = false;
+  keysDown_.clear();
+  keysUp_.clear();
+
+  std::vector<Event> events = std::move(queue_), later;
+  queue_.clear();
+  for (const Event& e : events)
+    Apply(e, later);
+  // What could not happen in this frame (a release in the frame of its press) waits for the
+  // next, so that a tap is always seen beginning.
+  queue_ = std::move(later);
+}
+
+void Input::Apply(const Event& e, std::vector<Event>& later) {
+  if (!later.empty()) {
+    later.push_back(e);  // keep the order of what follows a deferred event
+    return;
+  }
+  switch (e.kind) {
+    case Kind::PointerDown:
+      if (Find(e.id)) return;  // already down
+      touches_.push_back({e.id, e.position, {0, 0}, TouchPhase::Began});
+      break;
+    case Kind::PointerMove:
+      if (Touch* t = Find(e.id)) {
+        t->deltaPosition += e.position - t->position;
+        t->position = e.position;
+        if (t->phase != TouchPhase::Began) t->phase = TouchPhase::Moved;
+      }
+      break;
+    case Kind::PointerUp:
+    case Kind::PointerCancel:
+      if (Touch* t = Find(e.id)) {
+        if (t->phase == TouchPhase::Began) {
+          later.push_back(e);
+          return;
+        }
+        t->deltaPosition += e.position - t->position;
+        t->position = e.position;
+        t->phase = e.kind == Kind::PointerUp ? TouchPhase::Ended : TouchPhase::Canceled;
+      }
+      break;
+    case Kind::MouseDown:
+      mousePosition_ = e.position;
+      if (!mouseHeld_) mouseDown_ = mouseHeld_ = true;
+      break;
+    case Kind::MouseMove:
+      mousePosition_ = e.position;
+      break;
+    case Kind::MouseUp:
+      if (mouseDown_) {
+        later.push_back(e);
+        return;
+      }
+      mousePosition_ = e.position;
+      if (mouseHeld_) {
+        mouseHeld_ = false;
+        mouseUp_ = true;
+      }
+      break;
+    case Kind::KeyDown:
+      if (keysHeld_.insert(e.key).second) keysDown_.insert(e.key);
+      break;
+    case Kind::KeyUp:
+      if (keysDown_.count(e.key)) {
+        later.push_back(e);
+        return;
+      }
+      if (keysHeld_.erase(e.key)) keysUp_.insert(e.key);
+      break;
+  }
+}
+
+void Input::RegisterCommands(Console& console) {
+  console.Register({"touch", "touch X Y",
+                    "a tap at screen pixels from the bottom-left: the finger comes down in the "
+                    "next frame and lifts in the one after",
+                    [this](const std::vector<std::string>& args, const std::string&) -> Json {
+                      if (args.size() != 2) throw DataError("usage: touch X Y");
+                      const Vec2 p(Coordinate(args[0], "touch X Y"),
+                                   Coordinate(args[1], "touch X Y"));
+                      int id = 0;
+                      while (Find(id))
+                        ++id;
+                      PointerDown(id, p);
+                      PointerUp(id, p);
+                      return Json{{"fingerId", id}};
+                    }});
+  console.Register({"click", "click X Y",
+                    "a primary mouse click at screen pixels from the bottom-left (a tap under "
+                    "--touch), over the next two frames",
+                    [this](const std::vector<std::string>& args, const std::string&) -> Json {
+                      if (args.size() != 2) throw DataError("usage: click X Y");
+                      const Vec2 p(Coordinate(args[0], "click X Y"),
+                                   Coordinate(args[1], "click X Y"));
+                      MouseMove(p);
+                      MouseDown(p);
+                      MouseUp(p);
+                      return Json::object();
+                    }});
+  console.Register({"key", "key NAME down | key NAME up",
+                    "presses or releases a key by name (w, a, s, d, left, space, escape, ...)",
+                    [this](const std::vector<std::string>& args, const std::string&) -> Json {
+                      if (args.size() != 2 || (args[1] != "down" && args[1] != "up"))
+                        throw DataError("usage: key NAME down | key NAME up");
+                      if (args[1] == "down")
+                        KeyDown(args[0]);
+                      else
+                        KeyUp(args[0]);
+                      return Json::object();
+                    }});
+}
+
+}  // namespace nf

@@ -1,0 +1,41 @@
+#pragma once
+// The window back end over SDL2: an OpenGL ES 3 window (or, with SDL_VIDEODRIVER=offscreen,
+// an offscreen surface that needs no display), its events into the input service and the
+// application, and the buffer swap.
+
+#include "platform/app/Application.h"
+
+#include <memory>
+#include <string>
+
+namespace nf {
+
+class Input;
+
+class Window {
+ public:
+  /// Opens the window and makes its GL context current; null with the reason when it cannot.
+  static std::unique_ptr<Window> Open(const std::string& title, int width, int height,
+                                      std::string* error);
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  /// Feeds pending events to `input` and `app` (quit, resize, focus, the phone's background).
+  void PumpEvents(Application& app, Input& input);
+  void Present();
+  /// Sleeps a little, for a loop that waits (the game in the background).
+  void Idle(int milliseconds);
+  void SetTitle(const std::string& title);
+  /// The phone sent the game to the background: frames should stop until it comes back.
+  bool backgrounded() const { return backgrounded_; }
+  const char* driver() const;
+
+ private:
+  Window() = default;
+  struct Handles;
+  std::unique_ptr<Handles> handles_;
+  bool backgrounded_ = false;
+};
+
+}  // namespace nf
