@@ -104,8 +104,18 @@ void Input::BeginFrame() {
 }
 
 void Input::Apply(const Event& e, std::vector<Event>& later) {
-  if (!later.empty()) {
-    later.push_back(e);  // keep the order of what follows a deferred event
+  // Events of one finger, the mouse or one key keep their order: once one of them waits, the
+  // ones after it wait too.
+  auto sameSource = [&e](const Event& d) {
+    const bool pointer = e.kind <= Kind::PointerCancel, mouse = !pointer && e.kind <= Kind::MouseUp;
+    const bool dPointer = d.kind <= Kind::PointerCancel,
+               dMouse = !dPointer && d.kind <= Kind::MouseUp;
+    if (pointer || dPointer) return pointer && dPointer && d.id == e.id;
+    if (mouse || dMouse) return mouse && dMouse;
+    return d.key == e.key;
+  };
+  if (std::any_of(later.begin(), later.end(), sameSource)) {
+    later.push_back(e);
     return;
   }
   switch (e.kind) {

@@ -51,8 +51,9 @@ struct Builder {
     }
     for (int i = 0; i < sides; ++i) {
       const uint32_t a = first + 2 * i, b = a + 1, c = a + 2, d = a + 3;
-      Triangle(a, d, c);
-      Triangle(a, b, d);
+      // At a pole one edge of the quad shrinks to a point: leave out the empty triangle.
+      if (r0 > 1e-6f) Triangle(a, d, c);
+      if (r1 > 1e-6f) Triangle(a, b, d);
     }
   }
   // A flat disc facing up (+1) or down (-1).

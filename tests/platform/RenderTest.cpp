@@ -1,0 +1,396 @@
+#include "TestSupport.h"
+
+#include "platform/input/Input.h"
+#include "platform/render/Render.h"
+
+#include <stb_image.h>
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace nf::test {
+namespace {
+
+using ::testing::ElementsAre;
+
+// ---- Camera maths -------------------------------------------------------------------------
+
+class CameraTest : public ::testing::Test {
+ protected:
+  World w;
+  Camera& MakeCamera(const Vec3& position, const Vec3& euler, float fov) {
+    GameObject& o = w.scene().CreateGameObject("Camera");
+    o.transform().SetPosition(position);
+    o.transform().SetEulerAngles(euler);
+    auto& c = o.AddComponent<Camera>();
+    c.fieldOfView = fov;
+    return c;
+  }
+};
+
+TEST_F(CameraTest, ScreenPointsFollowTheScreensAxesFromTheBottomLeft) {
+  // Looking along +z with a 90-degree view: at depth 1 the screen spans y in [-1, 1] and x in
+  // [-16/9, 16/9].
+  Camera& c = MakeCamera({0, 0, 0}, {0, 0, 0}, 90);
+  struct Case {
+    Vec2 screen;
+    Vec3 world;
+  } cases[] = {
+      {{640, 360}, {0, 0, 1}}, {{1280, 360}, {16.0f / 9, 0, 1}}, {{0, 360}, {-16.0f / 9, 0, 1}},
+      {{640, 720}, {0, 1, 1}}, {{640, 0}, {0, -1, 1}},
+  };
+  for (const Case& k : cases) {
+    const Vec3 p = c.ScreenToWorldPoint({k.screen, 1});
+    EXPECT_NEAR(glm::length(p - k.world), 0, 1e-4f) << k.screen.x << "," << k.screen.y;
+  }
+  EXPECT_EQ(Camera::main(w.app), &c);
+}
+
+TEST_F(CameraTest, RoundTripsThroughATiltedTopDownCamera) {
+  Camera& c = MakeCamera({2, 6.5f, -4}, {60, 10, 0}, 60);
+  c.nearClipPlane = 0.3f;
+  const Vec3 forward = c.transform().forward();
+  for (float x : {0.0f, 100.0f, 640.0f, 1279.0f}) {
+    for (float y : {0.0f, 360.0f, 719.0f}) {
+      for (float depth : {0.3f, 5.0f, 40.0f}) {
+        SCOPED_TRACE(testing::Message() << x << "," << y << " at " << depth);
+        const Vec3 world = c.ScreenToWorldPoint({x, y, depth});
+        const Vec3 back = c.WorldToScreenPoint(world);
+        EXPECT_NEAR(back.x, x, 1e-2f);
+        EXPECT_NEAR(back.y, y, 1e-2f);
+        EXPECT_NEAR(back.z, depth, 1e-4f);
+        // Depth is measured along the view direction.
+        EXPECT_NEAR(glm::dot(world - c.transform().position(), forward), depth, 1e-4f);
+      }
+      // The ray starts on the near plane and passes through every depth of that screen point.
+      const Ray ray = c.ScreenPointToRay({x, y});
+      EXPECT_NEAR(glm::length(ray.origin - c.ScreenToWorldPoint({x, y, c.nearClipPlane})), 0,
+                  1e-4f);
+      const Vec3 far = c.ScreenToWorldPoint({x, y, 30});
+      EXPECT_NEAR(glm::length(glm::cross(far - ray.origin, ray.direction)), 0, 1e-3f);
+      EXPECT_GT(glm::dot(far - ray.origin, ray.direction), 0);
+    }
+  }
+  // The centre ray looks where the camera does; the projection keeps the picture upright.
+  EXPECT_NEAR(glm::dot(c.ScreenPointToRay({640, 360}).direction, forward), 1, 1e-5f);
+  const Vec4 clip =
+      c.projectionMatrix() * c.viewMatrix() * Vec4(c.ScreenToWorldPoint({640, 719, 10}), 1);
+  EXPECT_NEAR(clip.y / clip.w, 719.0f / 360 - 1, 1e-3f);
+}
+
+// ---- Meshes --------------------------------------------------------------------------------
+
+TEST(MeshTest, PrimitivesAreValidAndFaceOutward) {
+  struct Case {
+    PrimitiveType type;
+    Vec3 extent;  // half size
+  } cases[] = {
+      {PrimitiveType::Cube, {0.5f, 0.5f, 0.5f}},  {PrimitiveType::Sphere, {0.5f, 0.5f, 0.5f}},
+      {PrimitiveType::Cylinder, {0.5f, 1, 0.5f}}, {PrimitiveType::Capsule, {0.5f, 1, 0.5f}},
+      {PrimitiveType::Plane, {5, 0, 5}},          {PrimitiveType::Quad, {0.5f, 0.5f, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Mesh::PrimitiveName(c.type));
+    const Mesh& m = *Mesh::Primitive(c.type);
+    ASSERT_TRUE(m.Valid());
+    ASSERT_EQ(m.normals.size(), m.vertices.size());
+    Vec3 lo(1e9f), hi(-1e9f);
+    for (const Vec3& v : m.vertices) {
+      lo = glm::min(lo, v);
+      hi = glm::max(hi, v);
+    }
+    EXPECT_NEAR(glm::length(hi - c.extent), 0, 1e-4f);
+    EXPECT_NEAR(glm::length(lo + c.extent), 0, 1e-4f);
+    // Each triangle's front, by its winding, faces the way its corners' normals point.
+    Mesh flat = m;
+    flat.RecalculateNormals();
+    for (size_t i = 0; i < m.triangles.size(); i += 3) {
+      const uint32_t a = m.triangles[i], b = m.triangles[i + 1], d = m.triangles[i + 2];
+      const Vec3 face = glm::cross(m.vertices[d] - m.vertices[a], m.vertices[b] - m.vertices[a]);
+      if (glm::length(face) < 1e-9f) continue;  // a sliver at a pole
+      EXPECT_GT(glm::dot(face, m.normals[a] + m.normals[b] + m.normals[d]), 0)
+          << "triangle " << i / 3;
+    }
+  }
+  EXPECT_EQ(Mesh::PrimitiveNamed("Capsule"), PrimitiveType::Capsule);
+  EXPECT_FALSE(Mesh::PrimitiveNamed("Teapot"));
+}
+
+TEST(MeshTest, MeshesFromArraysKeepTheirWinding) {
+  // One grid cell written clockwise seen from above, as the map's grid writes them.
+  Mesh cell;
+  cell.vertices = {{0, 0, 0}, {0, 0, 1}, {1, 0, 1}, {1, 0, 0}};
+  cell.triangles = {0, 1, 2, 0, 2, 3};
+  cell.winding = Winding::Clockwise;
+  const uint32_t before = cell.version();
+  cell.RecalculateNormals();
+  EXPECT_GT(cell.version(), before);
+  for (const Vec3& n : cell.normals)
+    EXPECT_NEAR(n.y, 1, 1e-6f);
+  cell.winding = Winding::CounterClockwise;
+  cell.RecalculateNormals();
+  EXPECT_NEAR(cell.normals[0].y, -1, 1e-6f);
+
+  Mesh broken = cell;
+  broken.uv = {{0, 0}};
+  EXPECT_FALSE(broken.Valid());
+  EXPECT_NE(Mesh().id(), Mesh().id());
+}
+
+// ---- Batches and materials -----------------------------------------------------------------
+
+class RendererTest : public ::testing::Test {
+ protected:
+  World w;
+  Renderer& renderer = *w.app.system<Renderer>();
+  MeshRenderer& Make(PrimitiveType type, std::shared_ptr<Material> material) {
+    GameObject& o = w.scene().CreateGameObject("R");
+    auto& r = o.AddComponent<MeshRenderer>();
+    r.primitive = type;
+    r.SetSharedMaterial(std::move(material));
+    return r;
+  }
+};
+
+TEST_F(RendererTest, AThousandRenderersOfOneMeshAndMaterialAreOneDrawCall) {
+  auto painted = std::make_shared<Material>();
+  for (int i = 0; i < 1000; ++i) {
+    MeshRenderer& r = Make(PrimitiveType::Capsule, painted);
+    r.transform().SetPosition({static_cast<float>(i), 0, 0});
+    r.color = Color{i / 1000.0f, 0.5f, 0.2f, 1};              // a tint of its own...
+    if (i % 10 == 0) r.material().color = Color{1, 0, 0, 1};  // ...or a material of its own
+  }
+  w.Frames(1);
+  ASSERT_EQ(renderer.drawCalls(), 1u);
+  const DrawBatch& batch = renderer.lastFrame().batches[0];
+  ASSERT_EQ(batch.instances.size(), 1000u);
+  std::set<float> reds;
+  for (const DrawInstance& d : batch.instances)
+    reds.insert(d.color.r);
+  EXPECT_GT(reds.size(), 800u);  // every instance keeps its colour
+  EXPECT_FLOAT_EQ(batch.instances[999].model[3][0], 999);
+}
+
+TEST_F(RendererTest, BatchesSplitByMeshAndMaterialKindAndFogDrawsLast) {
+  auto painted = std::make_shared<Material>();
+  auto tiled = std::make_shared<Material>();
+  tiled->mainTextureScale = {4, 4};
+  auto fog = std::make_shared<Material>();
+  fog->shader = ShaderKind::Fog;
+  fog->SetFloat("_FogRadius", 6);
+  Make(PrimitiveType::Plane, fog);
+  Make(PrimitiveType::Cube, painted);
+  Make(PrimitiveType::Cube, painted);
+  Make(PrimitiveType::Sphere, painted);
+  Make(PrimitiveType::Cube, tiled);
+  Make(PrimitiveType::Cube, painted).SetEnabled(false);
+  w.Frames(1);
+  const auto& batches = renderer.lastFrame().batches;
+  ASSERT_EQ(batches.size(), 4u);
+  EXPECT_EQ(batches[0].instances.size(), 2u);  // the two enabled painted cubes
+  EXPECT_EQ(batches.back().kind.shader, ShaderKind::Fog);
+  EXPECT_FLOAT_EQ(batches.back().kind.fogRadius, 6);
+  EXPECT_EQ(renderer.lastFrame().instanceCount, 5u);
+
+  // A changed fog radius reaches the next frame through the shared material.
+  fog->SetFloat("_FogRadius", 9);
+  w.Frames(1);
+  EXPECT_FLOAT_EQ(renderer.lastFrame().batches.back().kind.fogRadius, 9);
+}
+
+TEST_F(RendererTest, ARenderersOwnMaterialLeavesTheSharedOneAlone) {
+  auto shared = std::make_shared<Material>();
+  shared->color = Color{0, 1, 0, 1};
+  shared->SetFloat("_Glow", 2);
+  MeshRenderer& a = Make(PrimitiveType::Cube, shared);
+  MeshRenderer& b = Make(PrimitiveType::Cube, shared);
+  Material& own = a.material();
+  EXPECT_EQ(&own, &a.material());  // made once
+  own.color = Color{1, 0, 0, 1};
+  own.SetFloat("_Glow", 5);
+  EXPECT_EQ(shared->color, (Color{0, 1, 0, 1}));
+  EXPECT_FLOAT_EQ(shared->GetFloat("_Glow"), 2);
+  EXPECT_EQ(a.sharedMaterial(), shared);
+  EXPECT_EQ(b.sharedMaterial(), shared);
+  EXPECT_FLOAT_EQ(own.GetFloat("_Missing"), 0);
+  w.Frames(1);
+  const auto& instances = renderer.lastFrame().batches.at(0).instances;
+  ASSERT_EQ(instances.size(), 2u);
+  EXPECT_EQ(instances[0].color.r + instances[1].color.r, 1);  // one red, one green
+}
+
+TEST(RenderData, MaterialsAndRenderersLoadFromDataAndBadFilesNameThePlace) {
+  auto assets = FreshDir("assets");
+  WriteFile(assets / "Resources/Materials/Blue.json",
+            R"({ "shader": "Unlit", "color": [0, 0, 1, 1], "floats": { "_FogRadius": 3 } })");
+  WriteFile(assets / "Resources/Materials/Bad.json", R"({ "shader": "Lit", "colour": [1, 0, 0] })");
+  WriteFile(assets / "scenes/Good.json", R"({ "objects": [ { "name": "Box", "components": [
+      { "type": "MeshRenderer", "mesh": "Sphere", "material": "Materials/Blue" } ] } ] })");
+  WriteFile(assets / "scenes/BadMesh.json", R"({ "objects": [ { "name": "Box", "components": [
+      { "type": "MeshRenderer", "mesh": "Teapot" } ] } ] })");
+  WriteFile(assets / "scenes/BadMaterial.json", R"({ "objects": [ { "name": "Box", "components": [
+      { "type": "MeshRenderer", "material": "Materials/Bad" } ] } ] })");
+  World w(assets);
+  std::string error;
+  ASSERT_TRUE(w.app.LoadSceneNow("Good", &error)) << error;
+  auto* r = w.scene().Find("Box")->GetComponent<MeshRenderer>();
+  EXPECT_EQ(r->primitive, PrimitiveType::Sphere);
+  EXPECT_EQ(r->sharedMaterial()->shader, ShaderKind::Unlit);
+  EXPECT_EQ(r->sharedMaterial()->path(), "Materials/Blue");
+  EXPECT_FLOAT_EQ(r->sharedMaterial()->GetFloat("_FogRadius"), 3);
+
+  EXPECT_FALSE(w.app.LoadSceneNow("BadMesh", &error));
+  EXPECT_THAT(error, testing::AllOf(testing::HasSubstr("BadMesh.json"),
+                                    testing::HasSubstr("MeshRenderer.mesh"),
+                                    testing::HasSubstr("Capsule")));
+  EXPECT_FALSE(w.app.LoadSceneNow("BadMaterial", &error));
+  EXPECT_THAT(error, testing::AllOf(testing::HasSubstr("Bad.json"), testing::HasSubstr("colour")));
+}
+
+// ---- Input ---------------------------------------------------------------------------------
+
+TEST(InputTest, TouchesGoThroughTheirPhasesAcrossFrames) {
+  World w;
+  Input& input = *w.app.system<Input>();
+  auto phases = [&] {
+    std::vector<std::string> out;
+    for (const Touch& t : input.touches())
+      out.push_back(std::to_string(t.fingerId) + ":" +
+                    EnumNames(TouchPhase{})[static_cast<int>(t.phase)].name);
+    return out;
+  };
+  input.PointerDown(3, {10, 10});
+  w.Frames(1);
+  EXPECT_THAT(phases(), ElementsAre("3:Began"));
+  w.Frames(1);
+  EXPECT_THAT(phases(), ElementsAre("3:Stationary"));
+  input.PointerMove(3, {15, 12});
+  input.PointerDown(4, {100, 100});
+  w.Frames(1);
+  EXPECT_THAT(phases(), ElementsAre("3:Moved", "4:Began"));
+  EXPECT_EQ(input.GetTouch(0).deltaPosition, Vec2(5, 2));
+  input.PointerUp(3, {15, 12});
+  w.Frames(1);
+  EXPECT_THAT(phases(), ElementsAre("3:Ended", "4:Stationary"));
+  w.Frames(1);
+  EXPECT_THAT(phases(), ElementsAre("4:Stationary"));
+  // A tap within one frame is still seen beginning, then ending.
+  input.PointerDown(5, {1, 1});
+  input.PointerUp(5, {1, 1});
+  w.Frames(1);
+  EXPECT_THAT(phases(), ElementsAre("4:Stationary", "5:Began"));
+  w.Frames(1);
+  EXPECT_THAT(phases(), ElementsAre("4:Stationary", "5:Ended"));
+  input.ReleaseAll();
+  w.Frames(1);
+  EXPECT_THAT(phases(), ElementsAre("4:Canceled"));
+}
+
+TEST(InputTest, MouseAndKeysReportDownHeldAndUp) {
+  World w;
+  Input& input = *w.app.system<Input>();
+  input.MouseDown({20, 30});
+  input.MouseUp({20, 30});
+  input.KeyDown("w");
+  w.Frames(1);
+  EXPECT_TRUE(input.GetMouseButtonDown(0));
+  EXPECT_TRUE(input.GetMouseButton(0));
+  EXPECT_FALSE(input.GetMouseButtonUp(0));
+  EXPECT_FALSE(input.GetMouseButton(1));
+  EXPECT_EQ(input.mousePosition(), Vec2(20, 30));
+  EXPECT_TRUE(input.GetKeyDown("w") && input.GetKey("w"));
+  EXPECT_EQ(input.touchCount(), 0);
+  w.Frames(1);
+  EXPECT_FALSE(input.GetMouseButtonDown(0));
+  EXPECT_FALSE(input.GetMouseButton(0));
+  EXPECT_TRUE(input.GetMouseButtonUp(0));
+  EXPECT_TRUE(input.GetKey("w") && !input.GetKeyDown("w"));
+  input.KeyUp("w");
+  w.Frames(1);
+  EXPECT_TRUE(input.GetKeyUp("w") && !input.GetKey("w"));
+}
+
+TEST(InputTest, OnTheTouchPlatformTheMouseIsAFinger) {
+  ApplicationConfig config = World::Config(NIGHTFALL_DEFAULT_ASSETS, 1);
+  config.platform = Platform::Touch;
+  Application app(config);
+  Input& input = *app.system<Input>();
+  input.MouseDown({50, 60});
+  app.RunFrame(0.02);
+  ASSERT_EQ(input.touchCount(), 1);
+  EXPECT_EQ(input.GetTouch(0).phase, TouchPhase::Began);
+  EXPECT_EQ(input.GetTouch(0).position, Vec2(50, 60));
+  EXPECT_FALSE(input.GetMouseButtonDown(0));
+  EXPECT_FALSE(input.GetMouseButton(0));
+}
+
+// ---- Screenshots ---------------------------------------------------------------------------
+
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgba;
+  double Mean() const {
+    double sum = 0;
+    for (size_t i = 0; i < rgba.size(); i += 4)
+      sum += rgba[i] + rgba[i + 1] + rgba[i + 2];
+    return sum / (3.0 * width * height);
+  }
+  double Spread() const {
+    const double mean = Mean();
+    double sum = 0;
+    for (size_t i = 0; i < rgba.size(); i += 4) {
+      const double v = (rgba[i] + rgba[i + 1] + rgba[i + 2]) / 3.0 - mean;
+      sum += v * v;
+    }
+    return std::sqrt(sum / (static_cast<double>(width) * height));
+  }
+};
+
+Picture ReadPng(const std::filesystem::path& file) {
+  Picture p;
+  int channels = 0;
+  stbi_uc* data = stbi_load(file.c_str(), &p.width, &p.height, &channels, 4);
+  if (data) {
+    p.rgba.assign(data, data + static_cast<size_t>(p.width) * p.height * 4);
+    stbi_image_free(data);
+  }
+  return p;
+}
+
+// Draws the showcase with the offscreen driver (no display needed), once as it is and once with
+// the sun and the lamp turned down.
+TEST(Screenshot, TheShowcaseDrawsAPictureAndTheLightChangesIt) {
+  const auto dir = FreshDir("shots");
+  const auto script = dir / "script.txt";
+  WriteFile(script,
+            "step 3\n"
+            "screenshot " +
+                (dir / "bright.png").string() +
+                "\n"
+                "set Sun:Light.intensity 0.1\n"
+                "set Outpost/Lamp:Light.intensity 0\n"
+                "step 1\n"
+                "screenshot " +
+                (dir / "dark.png").string() + "\n");
+  // The GL driver keeps a few allocations to the end of the process; the leak check is for our
+  // own code, which the other tests cover.
+  const std::string command = "SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=detect_leaks=0 " +
+                              std::string(NIGHTFALL_BINARY) +
+                              " --scene Showcase --window 320x180 --strict --script " +
+                              script.string() + " > " + (dir / "out.txt").string() + " 2>&1";
+  const int status = std::system(command.c_str());
+  std::ifstream out(dir / "out.txt");
+  const std::string answers((std::istreambuf_iterator<char>(out)), {});
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << answers;
+
+  const Picture bright = ReadPng(dir / "bright.png"), dark = ReadPng(dir / "dark.png");
+  ASSERT_EQ(bright.width, 320);
+  ASSERT_EQ(bright.height, 180);
+  EXPECT_GT(bright.Mean(), 20);    // not blank
+  EXPECT_GT(bright.Spread(), 10);  // not one colour
+  EXPECT_LT(dark.Mean(), bright.Mean() * 0.8);
+}
+
+}  // namespace
+}  // namespace nf::test
