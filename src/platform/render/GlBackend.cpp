@@ -18,6 +18,9 @@ layout(location = 4) in vec4 aModel1;
 layout(location = 5) in vec4 aModel2;
 layout(location = 6) in vec4 aModel3;
 layout(location = 7) in vec4 aColor;
+layout(location = 8) in vec3 aNormal0;
+layout(location = 9) in vec3 aNormal1;
+layout(location = 10) in vec3 aNormal2;
 uniform mat4 uViewProjection;
 uniform vec2 uTextureScale;
 out vec3 vWorld;
@@ -29,7 +32,7 @@ void main() {
   mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
   vec4 world = model * vec4(aPosition, 1.0);
   vWorld = world.xyz;
-  vNormal = transpose(inverse(mat3(model))) * aNormal;
+  vNormal = mat3(aNormal0, aNormal1, aNormal2) * aNormal;
   vUv = aUv * uTextureScale;
   vColor = aColor;
   vCentre = model[3].xyz;
@@ -93,6 +96,9 @@ GLuint Compile(GLenum kind, const char* source, std::string* error) {
   }
   return s;
 }
+
+// Per instance: the model matrix, the colour and the normal matrix.
+constexpr int kInstanceFloats = 16 + 4 + 9;
 
 struct GpuMesh {
   GLuint vao = 0, vertices = 0, indices = 0;
@@ -210,14 +216,20 @@ struct GlBackend::State {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.indices);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * 4),
                  indices.data(), GL_STATIC_DRAW);
-    // The per-instance transform (four columns) and colour.
+    // The per-instance transform (four columns), colour and normal matrix (three columns).
     glBindBuffer(GL_ARRAY_BUFFER, instances);
-    const GLsizei instanceStride = 20 * sizeof(float);
+    const GLsizei instanceStride = kInstanceFloats * sizeof(float);
     for (int i = 0; i < 5; ++i) {
       glEnableVertexAttribArray(3 + i);
       glVertexAttribPointer(3 + i, 4, GL_FLOAT, GL_FALSE, instanceStride,
                             reinterpret_cast<void*>(static_cast<uintptr_t>(i * 16)));
       glVertexAttribDivisor(3 + i, 1);
+    }
+    for (int i = 0; i < 3; ++i) {
+      glEnableVertexAttribArray(8 + i);
+      glVertexAttribPointer(8 + i, 3, GL_FLOAT, GL_FALSE, instanceStride,
+                            reinterpret_cast<void*>(static_cast<uintptr_t>(80 + i * 12)));
+      glVertexAttribDivisor(8 + i, 1);
     }
     glBindVertexArray(0);
     return g;
@@ -371,7 +383,7 @@ void GlBackend::Render(const DrawList& frame, int width, int height) {
       glUniform1i(s.uMode, static_cast<int>(batch.kind.shader));
       glUniform2f(s.uTextureScale, batch.kind.textureScale.x, batch.kind.textureScale.y);
       glUniform1f(s.uFogRadius, batch.kind.fogRadius);
-      s.scratch.resize(batch.instances.size() * 20);
+      s.scratch.resize(batch.instances.size() * kInstanceFloats);
       float* out = s.scratch.data();
       for (const DrawInstance& d : batch.instances) {
         std::memcpy(out, &d.model[0][0], 16 * sizeof(float));
@@ -379,7 +391,10 @@ void GlBackend::Render(const DrawList& frame, int width, int height) {
         out[17] = d.color.g;
         out[18] = d.color.b;
         out[19] = d.color.a;
-        out += 20;
+        // Normals follow the inverse transpose, which keeps them true under uneven scale.
+        const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(d.model)));
+        std::memcpy(out + 20, &normal[0][0], 9 * sizeof(float));
+        out += kInstanceFloats;
       }
       glBindBuffer(GL_ARRAY_BUFFER, s.instances);
       glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(s.scratch.size() * sizeof(float)),
@@ -403,6 +418,10 @@ void GlBackend::Render(const DrawList& frame, int width, int height) {
   glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   if (present_) present_();
+}
+
+void GlBackend::Finish() {
+  glFinish();
 }
 
 bool GlBackend::ReadPixels(int& width, int& height, std::vector<uint8_t>& rgba) {

@@ -20,6 +20,7 @@ class GlBackend final : public RenderBackend {
   const char* name() const override { return "OpenGL ES"; }
   void Render(const DrawList& frame, int width, int height) override;
   bool ReadPixels(int& width, int& height, std::vector<uint8_t>& rgba) override;
+  void Finish() override;
 
   struct State;
 

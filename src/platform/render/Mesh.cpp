@@ -129,20 +129,21 @@ Mesh Mesh::Make(PrimitiveType type) {
       b.Quad({0, 0.5f, 0}, {0.5f, 0, 0}, {0, 0, 0.5f}, {0, 1, 0});
       b.Quad({0, -0.5f, 0}, {-0.5f, 0, 0}, {0, 0, 0.5f}, {0, -1, 0});
       break;
+    // Ten sides: round enough from the game's camera height, and light on phones.
     case PrimitiveType::Sphere:
-      b.SphereBands(16, 10, 0.5f, 0, 0, kPi);
+      b.SphereBands(10, 6, 0.5f, 0, 0, kPi);
       break;
     case PrimitiveType::Cylinder:
       // Two units tall, as is customary for this primitive, and one across.
-      b.Ring(16, -1, 0.5f, 1, 0.5f, 0, 0, 0, 1);
-      b.Disc(16, 1, 0.5f, 1);
-      b.Disc(16, -1, 0.5f, -1);
+      b.Ring(12, -1, 0.5f, 1, 0.5f, 0, 0, 0, 1);
+      b.Disc(12, 1, 0.5f, 1);
+      b.Disc(12, -1, 0.5f, -1);
       break;
     case PrimitiveType::Capsule:
       // Two units tall with hemispheres of radius 0.5, matching the capsule collider's default.
-      b.SphereBands(16, 5, 0.5f, -0.5f, 0, kPi / 2);
-      b.Ring(16, -0.5f, 0.5f, 0.5f, 0.5f, 0, 0, 0.25f, 0.75f);
-      b.SphereBands(16, 5, 0.5f, 0.5f, kPi / 2, kPi);
+      b.SphereBands(10, 3, 0.5f, -0.5f, 0, kPi / 2);
+      b.Ring(10, -0.5f, 0.5f, 0.5f, 0.5f, 0, 0, 0.25f, 0.75f);
+      b.SphereBands(10, 3, 0.5f, 0.5f, kPi / 2, kPi);
       break;
     case PrimitiveType::Plane: {
       // Ten units square in the xz plane, facing up, in a 10 x 10 grid.

@@ -225,6 +225,8 @@ class RenderBackend {
   virtual const char* name() const = 0;
   /// Draws the frame into a `width` x `height` target.
   virtual void Render(const DrawList& frame, int width, int height) = 0;
+  /// Waits until the GPU (or the software rasteriser) has finished the frames given so far.
+  virtual void Finish() {}
   /// The last frame's pixels, RGBA rows from the top; false when this back end keeps none.
   virtual bool ReadPixels(int& width, int& height, std::vector<uint8_t>& rgba) {
     (void)width, (void)height, (void)rgba;
