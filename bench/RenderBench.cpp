@@ -112,8 +112,8 @@ void BM_DrawFrame(benchmark::State& state) {
                  .count();
       renderer.backend().Finish();
     }
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                               benchmark::Counter::kIsRate);
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["submitMs"] = cpu / static_cast<double>(state.iterations());
     state.counters["drawCalls"] = static_cast<double>(renderer.drawCalls());
     state.SetLabel(window->driver());

@@ -196,6 +196,13 @@ int main(int argc, char** argv) {
       return 2;
     }
     renderer.SetBackend(std::move(backend));
+    const std::string driver = window->driver();
+    if (driver != "x11" && driver != "wayland" && !std::getenv("SDL_VIDEODRIVER")) {
+      std::fprintf(stderr,
+                   "nightfall: no display found; drawing offscreen (%s), so nothing is shown. "
+                   "Run with --headless for no drawing at all.\n",
+                   driver.c_str());
+    }
     input.SetEventSource([&] { window->PumpEvents(app, input); });
   }
   // Scripts, headless runs and --fixed-dt step by a fixed frame; a window runs on the real clock.
