@@ -129,9 +129,10 @@ Mesh Mesh::Make(PrimitiveType type) {
       b.Quad({0, 0.5f, 0}, {0.5f, 0, 0}, {0, 0, 0.5f}, {0, 1, 0});
       b.Quad({0, -0.5f, 0}, {-0.5f, 0, 0}, {0, 0, 0.5f}, {0, -1, 0});
       break;
-    // Ten sides: round enough from the game's camera height, and light on phones.
+    // Twelve sides (a corner on every axis): round enough from the game's camera height, and light
+    // on phones.
     case PrimitiveType::Sphere:
-      b.SphereBands(10, 6, 0.5f, 0, 0, kPi);
+      b.SphereBands(12, 6, 0.5f, 0, 0, kPi);
       break;
     case PrimitiveType::Cylinder:
       // Two units tall, as is customary for this primitive, and one across.
@@ -141,9 +142,9 @@ Mesh Mesh::Make(PrimitiveType type) {
       break;
     case PrimitiveType::Capsule:
       // Two units tall with hemispheres of radius 0.5, matching the capsule collider's default.
-      b.SphereBands(10, 3, 0.5f, -0.5f, 0, kPi / 2);
-      b.Ring(10, -0.5f, 0.5f, 0.5f, 0.5f, 0, 0, 0.25f, 0.75f);
-      b.SphereBands(10, 3, 0.5f, 0.5f, kPi / 2, kPi);
+      b.SphereBands(12, 3, 0.5f, -0.5f, 0, kPi / 2);
+      b.Ring(12, -0.5f, 0.5f, 0.5f, 0.5f, 0, 0, 0.25f, 0.75f);
+      b.SphereBands(12, 3, 0.5f, 0.5f, kPi / 2, kPi);
       break;
     case PrimitiveType::Plane: {
       // Ten units square in the xz plane, facing up, in a 10 x 10 grid.

@@ -69,8 +69,10 @@ const std::shared_ptr<Material>& DefaultMaterial() {
   return material;
 }
 
-Renderer* RendererOf(Component& c) {
-  return c.app().system<Renderer>();
+// Cameras, lights and mesh renderers take part in drawing while active and enabled.
+template <class T>
+void JoinRenderer(T& part, Renderer*& renderer) {
+  if ((renderer = part.app().template system<Renderer>())) renderer->Add(part);
 }
 
 float Aspect(const Application& app) {
@@ -99,7 +101,8 @@ Texture::Texture(int width, int height, std::vector<uint8_t> rgba, std::string p
       path_(std::move(path)),
       id_(nextTextureId++) {}
 
-std::shared_ptr<Texture> Texture::LoadPng(const std::filesystem::path& file, std::string* error) {
+std::shared_ptr<Texture> Texture::LoadPng(const std::filesystem::path& file, std::string path,
+                                          std::string* error) {
   std::FILE* f = std::fopen(file.c_str(), "rb");
   if (!f) {
     if (error) *error = "cannot open " + file.string();
@@ -116,7 +119,7 @@ std::shared_ptr<Texture> Texture::LoadPng(const std::filesystem::path& file, std
   }
   std::vector<uint8_t> pixels(data, data + static_cast<size_t>(w) * h * 4);
   stbi_image_free(data);
-  return std::make_shared<Texture>(w, h, std::move(pixels));
+  return std::make_shared<Texture>(w, h, std::move(pixels), std::move(path));
 }
 
 const Codec& Texture::SharedCodec() {
@@ -237,7 +240,7 @@ Ray Camera::ScreenPointToRay(const Vec2& screen) const {
 }
 
 void Camera::OnEnable() {
-  if ((renderer_ = RendererOf(*this))) renderer_->Add(*this);
+  JoinRenderer(*this, renderer_);
 }
 void Camera::OnDisable() {
   if (renderer_) renderer_->Remove(*this);
@@ -256,7 +259,7 @@ void Camera::Describe(TypeBuilder<Camera>& b) {
 // ---- Light ------------------------------------------------------------------------------
 
 void Light::OnEnable() {
-  if ((renderer_ = RendererOf(*this))) renderer_->Add(*this);
+  JoinRenderer(*this, renderer_);
 }
 void Light::OnDisable() {
   if (renderer_) renderer_->Remove(*this);
@@ -297,7 +300,7 @@ Material& MeshRenderer::material() {
 }
 
 void MeshRenderer::OnEnable() {
-  if ((renderer_ = RendererOf(*this))) renderer_->Add(*this);
+  JoinRenderer(*this, renderer_);
 }
 void MeshRenderer::OnDisable() {
   if (renderer_) renderer_->Remove(*this);

@@ -30,8 +30,9 @@ class Texture {
   const std::string& path() const { return path_; }
   uint64_t id() const { return id_; }
 
-  /// Reads a PNG file; null with the reason in `error` when it cannot.
-  static std::shared_ptr<Texture> LoadPng(const std::filesystem::path& file, std::string* error);
+  /// Reads a PNG file, known by the resource path `path`; null with the reason in `error`.
+  static std::shared_ptr<Texture> LoadPng(const std::filesystem::path& file, std::string path,
+                                          std::string* error);
   /// In data: the resource path of a picture, or null.
   static const Codec& SharedCodec();
 

@@ -100,40 +100,39 @@ TextAsset Resources::LoadText(std::string_view path) {
   return asset;
 }
 
+std::optional<fs::path> Resources::ExistingFile(std::string_view path, const char* extension,
+                                                const char* what, std::string* error) const {
+  if (!IsSafePath(path)) {
+    if (error) *error = "\"" + std::string(path) + "\" is not a resource path";
+    return std::nullopt;
+  }
+  fs::path file = FileFor(path, extension);
+  if (!fs::exists(file)) {
+    if (error)
+      *error = std::string("no ") + what + " \"" + std::string(path) + "\" (looked for " +
+               file.string() + ")";
+    return std::nullopt;
+  }
+  return file;
+}
+
 std::shared_ptr<const Texture> Resources::LoadTexture(std::string_view path, std::string* error) {
   std::string key(path);
   if (auto it = textures_.find(key); it != textures_.end()) return it->second;
-  if (!IsSafePath(path)) {
-    if (error) *error = "\"" + key + "\" is not a resource path";
-    return nullptr;
-  }
-  const fs::path file = FileFor(path, ".png");
-  if (!fs::exists(file)) {
-    if (error) *error = "no picture \"" + key + "\" (looked for " + file.string() + ")";
-    return nullptr;
-  }
-  auto loaded = Texture::LoadPng(file, error);
-  if (!loaded) return nullptr;
-  auto texture = std::make_shared<const Texture>(loaded->width(), loaded->height(),
-                                                 loaded->pixels(), key);
-  textures_.emplace(key, texture);
+  const auto file = ExistingFile(path, ".png", "picture", error);
+  if (!file) return nullptr;
+  std::shared_ptr<const Texture> texture = Texture::LoadPng(*file, key, error);
+  if (texture) textures_.emplace(key, texture);
   return texture;
 }
 
 std::shared_ptr<Material> Resources::LoadMaterial(std::string_view path, std::string* error) {
   std::string key(path);
   if (auto it = materials_.find(key); it != materials_.end()) return it->second;
-  if (!IsSafePath(path)) {
-    if (error) *error = "\"" + key + "\" is not a resource path";
-    return nullptr;
-  }
-  const fs::path file = FileFor(path, ".json");
-  if (!fs::exists(file)) {
-    if (error) *error = "no material \"" + key + "\" (looked for " + file.string() + ")";
-    return nullptr;
-  }
+  const auto file = ExistingFile(path, ".json", "material", error);
+  if (!file) return nullptr;
   try {
-    auto material = Material::Load(file, key, *this);
+    auto material = Material::Load(*file, key, *this);
     materials_.emplace(key, material);
     return material;
   } catch (const DataError& e) {

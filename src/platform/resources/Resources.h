@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -60,6 +61,10 @@ class Resources {
   Scene& templates() { return *store_; }
 
  private:
+  // The file of a resource that exists, or none with the reason.
+  std::optional<std::filesystem::path> ExistingFile(std::string_view path, const char* extension,
+                                                    const char* what, std::string* error) const;
+
   Application& app_;
   std::filesystem::path assetsRoot_;
   std::unordered_map<std::string, std::unique_ptr<std::pair<std::string, std::string>>> texts_;
