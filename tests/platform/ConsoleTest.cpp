@@ -112,7 +112,7 @@ step 5
   EXPECT_THAT(a[16]["error"].get<std::string>(), HasSubstr("Spinner has no field \"nothing\""));
   EXPECT_THAT(a[17]["error"].get<std::string>(), HasSubstr("expected a number, got \"fast\""));
   EXPECT_THAT(a[18]["error"].get<std::string>(), HasSubstr("unknown command \"bogus\""));
-  EXPECT_THAT(a[19]["error"].get<std::string>(), HasSubstr("needs the user-interface toolkit"));
+  EXPECT_THAT(a[19]["error"].get<std::string>(), HasSubstr("is not a user-interface element"));
   EXPECT_EQ(a[20]["lines"], Json::array());
   std::vector<std::string> names;
   for (const Json& c : a[21]["commands"])

@@ -7,6 +7,7 @@
 #include "platform/scene/DataFile.h"
 #include "platform/scene/Scene.h"
 #include "platform/settings/Settings.h"
+#include "platform/ui/UI.h"
 
 namespace nf {
 
@@ -16,6 +17,7 @@ void RegisterPlatformTypes(TypeRegistry& types) {
   types.Register<Transform>();
   RegisterPhysicsTypes(types);
   RegisterRenderTypes(types);
+  RegisterUiTypes(types);
 }
 
 Application::Application(ApplicationConfig config) : config_(std::move(config)) {
@@ -39,13 +41,16 @@ Application::Application(ApplicationConfig config) : config_(std::move(config)) 
   AddSystem(std::make_unique<Input>(*this));
   AddSystem(std::make_unique<Physics>(*this));
   AddSystem(std::make_unique<Renderer>(*this));
+  AddSystem(std::make_unique<UiSystem>(*this));
 }
 
 Application::~Application() {
   // The scene's hooks may still reach services; it goes first, the services after.
   if (scene_) scene_->Clear();
   scene_.reset();
-  systems_.clear();
+  // Later services lean on earlier ones (the user interface on the renderer): last in, first out.
+  while (!systems_.empty())
+    systems_.pop_back();
   resources_.reset();
 }
 

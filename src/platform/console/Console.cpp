@@ -399,14 +399,6 @@ void Console::AddCoreCommands() {
               return Json{{"commands", list}};
             }});
 
-  const std::string ui = "the user-interface toolkit";
-  RegisterMissing("tap", "tap OBJ", "a pointer press and release at the centre of a UI element",
-                  ui);
-  RegisterMissing("press", "press OBJ", "a pointer press on a UI element", ui);
-  RegisterMissing("release", "release OBJ", "a pointer release on a UI element", ui);
-  RegisterMissing("drag", "drag OBJ DX DY", "drags a pressed UI element by DX DY pixels", ui);
-  RegisterMissing("joystick", "joystick OBJ H V", "holds a joystick control at that deflection",
-                  ui);
 }
 
 }  // namespace nf

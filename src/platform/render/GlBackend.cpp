@@ -81,6 +81,31 @@ void main() {
 }
 )";
 
+constexpr const char* kUiVertexShader = R"(#version 300 es
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  gl_Position = vec4(aPosition / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+constexpr const char* kUiFragmentShader = R"(#version 300 es
+precision mediump float;
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTexture;
+out vec4 outColor;
+void main() {
+  outColor = vColor * texture(uTexture, vUv);
+}
+)";
+
 GLuint Compile(GLenum kind, const char* source, std::string* error) {
   const GLuint s = glCreateShader(kind);
   glShaderSource(s, 1, &source, nullptr);
@@ -109,8 +134,35 @@ struct GpuMesh {
 
 struct GpuTexture {
   GLuint id = 0;
+  uint32_t version = 0;
   uint64_t lastFrame = 0;
 };
+
+GLuint Link(const char* vertex, const char* fragment, std::string* error) {
+  const GLuint vs = Compile(GL_VERTEX_SHADER, vertex, error);
+  if (!vs) return 0;
+  const GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment, error);
+  if (!fs) {
+    glDeleteShader(vs);
+    return 0;
+  }
+  const GLuint program = glCreateProgram();
+  glAttachShader(program, vs);
+  glAttachShader(program, fs);
+  glLinkProgram(program);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint linked = 0;
+  glGetProgramiv(program, GL_LINK_STATUS, &linked);
+  if (!linked) {
+    char log[2048] = {};
+    glGetProgramInfoLog(program, sizeof log, nullptr, log);
+    if (error) *error = std::string("the shaders do not link: ") + log;
+    glDeleteProgram(program);
+    return 0;
+  }
+  return program;
+}
 
 }  // namespace
 
@@ -121,6 +173,8 @@ struct GlBackend::State {
         uFogRadius = -1;
   GLuint instances = 0;
   GLuint white = 0;
+  GLuint uiProgram = 0, uiVao = 0, uiVertices = 0;
+  GLint uScreen = -1, uUiTexture = -1;
   GLuint framebuffer = 0, color = 0, depth = 0;
   int width = 0, height = 0;
   bool hasFrame = false;
@@ -139,6 +193,9 @@ struct GlBackend::State {
       glDeleteTextures(1, &t.id);
     glDeleteTextures(1, &white);
     glDeleteBuffers(1, &instances);
+    glDeleteBuffers(1, &uiVertices);
+    glDeleteVertexArrays(1, &uiVao);
+    glDeleteProgram(uiProgram);
     glDeleteFramebuffers(1, &framebuffer);
     glDeleteRenderbuffers(1, &color);
     glDeleteRenderbuffers(1, &depth);
@@ -239,8 +296,9 @@ struct GlBackend::State {
     if (!texture) return white;
     GpuTexture& g = textures[texture->id()];
     g.lastFrame = frame;
-    if (g.id) return g.id;
-    glGenTextures(1, &g.id);
+    if (g.id && g.version == texture->version()) return g.id;
+    if (!g.id) glGenTextures(1, &g.id);
+    g.version = texture->version();
     glBindTexture(GL_TEXTURE_2D, g.id);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->width(), texture->height(), 0, GL_RGBA,
                  GL_UNSIGNED_BYTE, texture->pixels().data());
@@ -278,27 +336,10 @@ struct GlBackend::State {
 
 std::unique_ptr<GlBackend> GlBackend::Create(std::function<void()> present, std::string* error) {
   auto state = std::make_unique<State>();
-  const GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader, error);
-  if (!vs) return nullptr;
-  const GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader, error);
-  if (!fs) {
-    glDeleteShader(vs);
-    return nullptr;
-  }
-  state->program = glCreateProgram();
-  glAttachShader(state->program, vs);
-  glAttachShader(state->program, fs);
-  glLinkProgram(state->program);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint linked = 0;
-  glGetProgramiv(state->program, GL_LINK_STATUS, &linked);
-  if (!linked) {
-    char log[2048] = {};
-    glGetProgramInfoLog(state->program, sizeof log, nullptr, log);
-    if (error) *error = std::string("the shaders do not link: ") + log;
-    return nullptr;
-  }
+  state->program = Link(kVertexShader, kFragmentShader, error);
+  if (!state->program) return nullptr;
+  state->uiProgram = Link(kUiVertexShader, kUiFragmentShader, error);
+  if (!state->uiProgram) return nullptr;
   auto uniform = [&](const char* name) { return glGetUniformLocation(state->program, name); };
   state->uViewProjection = uniform("uViewProjection");
   state->uTextureScale = uniform("uTextureScale");
@@ -311,6 +352,20 @@ std::unique_ptr<GlBackend> GlBackend::Create(std::function<void()> present, std:
   state->uPointPositionRange = uniform("uPointPositionRange");
   state->uPointColor = uniform("uPointColor");
   state->uFogRadius = uniform("uFogRadius");
+  state->uScreen = glGetUniformLocation(state->uiProgram, "uScreen");
+  state->uUiTexture = glGetUniformLocation(state->uiProgram, "uTexture");
+  glGenVertexArrays(1, &state->uiVao);
+  glGenBuffers(1, &state->uiVertices);
+  glBindVertexArray(state->uiVao);
+  glBindBuffer(GL_ARRAY_BUFFER, state->uiVertices);
+  const GLsizei uiStride = sizeof(UiVertex);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, uiStride, nullptr);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, uiStride, reinterpret_cast<void*>(8));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, uiStride, reinterpret_cast<void*>(16));
+  glBindVertexArray(0);
   glGenBuffers(1, &state->instances);
   const uint8_t white[4] = {255, 255, 255, 255};
   glGenTextures(1, &state->white);
@@ -408,6 +463,28 @@ void GlBackend::Render(const DrawList& frame, int width, int height) {
       glDisable(GL_BLEND);
       glDepthMask(GL_TRUE);
     }
+  }
+  // The user interface over it, in order, with no depth.
+  if (!frame.uiBatches.empty()) {
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(s.uiProgram);
+    glUniform2f(s.uScreen, static_cast<float>(width), static_cast<float>(height));
+    glUniform1i(s.uUiTexture, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(s.uiVao);
+    glBindBuffer(GL_ARRAY_BUFFER, s.uiVertices);
+    glBufferData(GL_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(frame.uiVertices.size() * sizeof(UiVertex)),
+                 frame.uiVertices.data(), GL_STREAM_DRAW);
+    for (const UiBatch& b : frame.uiBatches) {
+      glBindTexture(GL_TEXTURE_2D, s.TextureFor(b.texture.get()));
+      glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));
+    }
+    glBindVertexArray(0);
+    glDisable(GL_BLEND);
   }
   s.hasFrame = true;
   if (s.frame % 600 == 0) s.Evict();

@@ -439,8 +439,17 @@ void Renderer::Collect() {
                         [](const DrawBatch& b) { return b.kind.shader != ShaderKind::Fog; });
 }
 
+void Renderer::RemoveContributor(DrawContributor& c) {
+  contributors_.erase(std::remove(contributors_.begin(), contributors_.end(), &c),
+                      contributors_.end());
+}
+
 void Renderer::Draw() {
   Collect();
+  frame_.uiVertices.clear();
+  frame_.uiBatches.clear();
+  for (DrawContributor* c : contributors_)
+    c->AddToFrame(frame_);
   const Vec2 size = app_.screenSize();
   backend_->Render(frame_, static_cast<int>(size.x), static_cast<int>(size.y));
 }

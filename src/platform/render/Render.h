@@ -29,6 +29,11 @@ class Texture {
   const std::vector<uint8_t>& pixels() const { return pixels_; }
   const std::string& path() const { return path_; }
   uint64_t id() const { return id_; }
+  /// Raised by MarkChanged, so the GPU copy follows pictures drawn into at run time (the
+  /// font's glyph atlas).
+  uint32_t version() const { return version_; }
+  std::vector<uint8_t>& MutablePixels() { return pixels_; }
+  void MarkChanged() { ++version_; }
 
   /// Reads a PNG file, known by the resource path `path`; null with the reason in `error`.
   static std::shared_ptr<Texture> LoadPng(const std::filesystem::path& file, std::string path,
@@ -41,6 +46,7 @@ class Texture {
   std::vector<uint8_t> pixels_;
   std::string path_;
   uint64_t id_;
+  uint32_t version_ = 0;
 };
 
 /// How a material is drawn.
@@ -204,6 +210,19 @@ struct PointLight {
   float intensity, range;
 };
 
+/// A corner of the user interface's triangles, in screen pixels from the bottom-left.
+struct UiVertex {
+  Vec2 position;
+  Vec2 uv;
+  Color color;
+};
+
+/// One draw call of the user interface: consecutive triangles with one picture.
+struct UiBatch {
+  std::shared_ptr<const Texture> texture;  // null: plain colour
+  uint32_t first = 0, count = 0;           // vertices
+};
+
 struct DrawList {
   static constexpr int kMaxPointLights = 8;
   bool hasCamera = false;
@@ -217,6 +236,16 @@ struct DrawList {
   /// Opaque batches first, then the see-through ones (fog).
   std::vector<DrawBatch> batches;
   size_t instanceCount = 0;
+  /// The user interface, drawn over the scene in order.
+  std::vector<UiVertex> uiVertices;
+  std::vector<UiBatch> uiBatches;
+};
+
+/// Adds to each frame what is not a mesh renderer (the user interface).
+class DrawContributor {
+ public:
+  virtual ~DrawContributor() = default;
+  virtual void AddToFrame(DrawList& frame) = 0;
 };
 
 /// Where a frame's batches go.
@@ -256,7 +285,9 @@ class Renderer final : public EngineSystem {
   /// The batches of the last frame drawn.
   const DrawList& lastFrame() const { return frame_; }
   /// Draw calls of the last frame: one per batch.
-  size_t drawCalls() const { return frame_.batches.size(); }
+  size_t drawCalls() const { return frame_.batches.size() + frame_.uiBatches.size(); }
+  void AddContributor(DrawContributor& c) { contributors_.push_back(&c); }
+  void RemoveContributor(DrawContributor& c);
 
   /// Writes the last frame as a PNG; false with a reason when there is no picture to write.
   bool Screenshot(const std::filesystem::path& file, std::string* error = nullptr);
@@ -284,7 +315,7 @@ class Renderer final : public EngineSystem {
   std::vector<Light*> lights_;
   Color ambient_{0.3f, 0.32f, 0.38f, 1};
   DrawList frame_;
-  std::vector<size_t> batchOf_;  // scratch: batch index per renderer
+  std::vector<DrawContributor*> contributors_;
 };
 
 /// Registers the drawing component types for data files.

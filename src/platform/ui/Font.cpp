@@ -1,0 +1,138 @@
+#include "platform/ui/Font.h"
+
+#include "platform/render/Render.h"
+
+#define STB_TRUETYPE_IMPLEMENTATION
+#include <stb_truetype.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+namespace nf {
+
+namespace {
+constexpr int kAtlasSize = 1024;
+}
+
+struct Font::Info {
+  stbtt_fontinfo font;
+};
+
+std::unique_ptr<Font> Font::Load(const std::filesystem::path& file, std::string* error) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    if (error) *error = "cannot open the font " + file.string();
+    return nullptr;
+  }
+  std::unique_ptr<Font> f(new Font());
+  f->data_.assign(std::istreambuf_iterator<char>(in), {});
+  f->info_ = std::make_unique<Info>();
+  const int offset = stbtt_GetFontOffsetForIndex(f->data_.data(), 0);
+  if (offset < 0 || !stbtt_InitFont(&f->info_->font, f->data_.data(), offset)) {
+    if (error) *error = file.string() + " is not a TrueType font";
+    return nullptr;
+  }
+  f->atlas_ = std::make_shared<Texture>(
+      kAtlasSize, kAtlasSize, std::vector<uint8_t>(static_cast<size_t>(kAtlasSize) * kAtlasSize * 4, 0),
+      "(font atlas)");
+  return f;
+}
+
+Font::~Font() = default;
+
+void Font::Clear() {
+  glyphs_.clear();
+  std::fill(atlas_->MutablePixels().begin(), atlas_->MutablePixels().end(), 0);
+  penX_ = penY_ = 1;
+  rowHeight_ = 0;
+  atlas_->MarkChanged();
+}
+
+float Font::Ascent(int pixelSize) const {
+  int ascent = 0, descent = 0, gap = 0;
+  stbtt_GetFontVMetrics(&info_->font, &ascent, &descent, &gap);
+  return static_cast<float>(ascent) * stbtt_ScaleForPixelHeight(&info_->font, static_cast<float>(pixelSize));
+}
+
+float Font::LineHeight(int pixelSize) const {
+  int ascent = 0, descent = 0, gap = 0;
+  stbtt_GetFontVMetrics(&info_->font, &ascent, &descent, &gap);
+  return static_cast<float>(ascent - descent + gap) *
+         stbtt_ScaleForPixelHeight(&info_->font, static_cast<float>(pixelSize));
+}
+
+float Font::Kerning(uint32_t a, uint32_t b, int pixelSize) const {
+  return static_cast<float>(stbtt_GetCodepointKernAdvance(&info_->font, static_cast<int>(a),
+                                                          static_cast<int>(b))) *
+         stbtt_ScaleForPixelHeight(&info_->font, static_cast<float>(pixelSize));
+}
+
+const Font::Glyph& Font::GetGlyph(uint32_t codepoint, int pixelSize) {
+  const uint64_t key = (static_cast<uint64_t>(pixelSize) << 32) | codepoint;
+  if (auto it = glyphs_.find(key); it != glyphs_.end()) return it->second;
+  const float scale = stbtt_ScaleForPixelHeight(&info_->font, static_cast<float>(pixelSize));
+  int advance = 0, bearing = 0;
+  stbtt_GetCodepointHMetrics(&info_->font, static_cast<int>(codepoint), &advance, &bearing);
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  stbtt_GetCodepointBitmapBox(&info_->font, static_cast<int>(codepoint), scale, scale, &x0, &y0,
+                              &x1, &y1);
+  const int w = x1 - x0, h = y1 - y0;
+  Glyph g;
+  g.advance = static_cast<float>(advance) * scale;
+  if (w > 0 && h > 0 && w < kAtlasSize / 2 && h < kAtlasSize / 2) {
+    // Shelf packing; a full atlas starts over (the glyphs still in use come back next frame).
+    if (penX_ + w + 1 > kAtlasSize) {
+      penX_ = 1;
+      penY_ += rowHeight_ + 1;
+      rowHeight_ = 0;
+    }
+    if (penY_ + h + 1 > kAtlasSize) Clear();
+    std::vector<unsigned char> coverage(static_cast<size_t>(w) * h);
+    stbtt_MakeCodepointBitmap(&info_->font, coverage.data(), w, h, w, scale, scale,
+                              static_cast<int>(codepoint));
+    auto& pixels = atlas_->MutablePixels();
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        uint8_t* p = &pixels[(static_cast<size_t>(penY_ + y) * kAtlasSize + penX_ + x) * 4];
+        p[0] = p[1] = p[2] = 255;
+        p[3] = coverage[static_cast<size_t>(y) * w + x];
+      }
+    }
+    atlas_->MarkChanged();
+    g.size = {static_cast<float>(w), static_cast<float>(h)};
+    g.offset = {static_cast<float>(x0), static_cast<float>(-y0)};
+    // Rows of the atlas run from the top, as the picture's rows do.
+    g.uv0 = {static_cast<float>(penX_) / kAtlasSize, static_cast<float>(penY_) / kAtlasSize};
+    g.uv1 = {static_cast<float>(penX_ + w) / kAtlasSize, static_cast<float>(penY_ + h) / kAtlasSize};
+    penX_ += w + 1;
+    rowHeight_ = std::max(rowHeight_, h);
+  }
+  return glyphs_.emplace(key, g).first->second;
+}
+
+std::vector<uint32_t> Font::Decode(const std::string& utf8) {
+  std::vector<uint32_t> out;
+  for (size_t i = 0; i < utf8.size();) {
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+    if (extra < 0 || (extra > 0 && i + extra >= utf8.size())) {
+      out.push_back(0xFFFD);
+      ++i;
+      continue;
+    }
+    uint32_t cp = extra == 0 ? c : c & (0x3F >> extra);
+    bool ok = true;
+    for (int k = 1; k <= extra; ++k) {
+      const auto d = static_cast<unsigned char>(utf8[i + k]);
+      if ((d & 0xC0) != 0x80) ok = false;
+      cp = (cp << 6) | (d & 0x3F);
+    }
+    out.push_back(ok ? cp : 0xFFFD);
+    i += ok ? extra + 1 : 1;
+  }
+  return out;
+}
+
+}  // namespace nf

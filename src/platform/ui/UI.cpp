@@ -1,0 +1,624 @@
+#include "platform/ui/UI.h"
+
+#include "platform/input/Input.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Scene.h"
+#include "platform/ui/Font.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace nf {
+
+namespace {
+
+const EnumEntry kImageTypes[] = {{"Simple", 0}, {"Sliced", 1}, {"Filled", 2}};
+const EnumEntry kFillMethods[] = {{"Horizontal", 0}, {"Vertical", 1}, {"Radial360", 2}};
+const EnumEntry kAnchors[] = {{"UpperLeft", 0},  {"UpperCenter", 1},  {"UpperRight", 2},
+                              {"MiddleLeft", 3}, {"MiddleCenter", 4}, {"MiddleRight", 5},
+                              {"LowerLeft", 6},  {"LowerCenter", 7},  {"LowerRight", 8}};
+const EnumEntry kLayoutKinds[] = {{"Horizontal", 0}, {"Vertical", 1}, {"Grid", 2}};
+
+// A white disc with a soft rim: nine-sliced, it gives rounded rectangles of any size.
+std::shared_ptr<const Texture> RoundedCorner() {
+  static const auto texture = [] {
+    constexpr int n = 64;
+    std::vector<uint8_t> px(n * n * 4, 255);
+    for (int y = 0; y < n; ++y) {
+      for (int x = 0; x < n; ++x) {
+        const float dx = static_cast<float>(x) + 0.5f - n / 2.0f;
+        const float dy = static_cast<float>(y) + 0.5f - n / 2.0f;
+        const float d = std::sqrt(dx * dx + dy * dy);
+        px[(y * n + x) * 4 + 3] = static_cast<uint8_t>(std::clamp(n / 2.0f - d, 0.0f, 1.0f) * 255);
+      }
+    }
+    return std::make_shared<const Texture>(n, n, std::move(px), "(rounded corner)");
+  }();
+  return texture;
+}
+
+// Horizontal and vertical placement of content of `size` inside `box` by an alignment.
+Vec2 Align(TextAnchor a, const Rect& box, const Vec2& size) {
+  const int column = static_cast<int>(a) % 3, row = static_cast<int>(a) / 3;
+  const float x = box.min.x + (box.size.x - size.x) * 0.5f * static_cast<float>(column);
+  const float y = box.min.y + (box.size.y - size.y) * (1 - 0.5f * static_cast<float>(row));
+  return {x, y};
+}
+
+// The component on the object or its parents that takes pointer notifications.
+Component* HandlerOf(GameObject* o) {
+  for (Transform* t = o ? &o->transform() : nullptr; t; t = t->parent()) {
+    for (const auto& c : t->gameObject().components())
+      if (c->isActiveAndEnabled() && dynamic_cast<PointerHandler*>(c.get())) return c.get();
+  }
+  return nullptr;
+}
+
+Selectable* SelectableOf(GameObject* o) {
+  for (Transform* t = o ? &o->transform() : nullptr; t; t = t->parent()) {
+    if (auto* s = t->gameObject().GetComponent<Selectable>(); s && s->isActiveAndEnabled())
+      return s->interactable ? s : nullptr;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::span<const EnumEntry> EnumNames(ImageType) {
+  return kImageTypes;
+}
+std::span<const EnumEntry> EnumNames(FillMethod) {
+  return kFillMethods;
+}
+std::span<const EnumEntry> EnumNames(TextAnchor) {
+  return kAnchors;
+}
+std::span<const EnumEntry> EnumNames(LayoutGroup::Kind) {
+  return kLayoutKinds;
+}
+
+// ---- RectTransform and Canvas ---------------------------------------------------------------
+
+Rect RectTransform::rect() const {
+  if (auto* c = GetComponent<Canvas>()) return c->rect();
+  Rect parent;
+  if (Transform* p = transform().parent()) {
+    if (auto* r = p->gameObject().GetComponent<RectTransform>())
+      parent = r->rect();
+    else if (auto* c = p->gameObject().GetComponent<Canvas>())
+      parent = c->rect();
+  }
+  const Vec2 lo = parent.min + anchorMin * parent.size;
+  const Vec2 hi = parent.min + anchorMax * parent.size;
+  Rect out;
+  out.size = hi - lo + sizeDelta;
+  const Vec2 reference = lo + (hi - lo) * pivot;
+  out.min = reference + anchoredPosition - pivot * out.size;
+  return out;
+}
+
+Rect RectTransform::screenRect() const {
+  const Canvas* c = canvas();
+  const float s = c ? c->scaleFactor() : 1;
+  const Rect r = rect();
+  return {r.min * s, r.size * s};
+}
+
+void RectTransform::SetSize(const Vec2& size) {
+  sizeDelta = size - (rect().size - sizeDelta);
+}
+
+Canvas* RectTransform::canvas() const {
+  for (Transform* t = &transform(); t; t = t->parent())
+    if (auto* c = t->gameObject().GetComponent<Canvas>()) return c;
+  return nullptr;
+}
+
+Vec2 RectTransform::ScreenToLocal(const Vec2& screen) const {
+  const Canvas* c = canvas();
+  const float s = c ? c->scaleFactor() : 1;
+  const Rect r = rect();
+  return screen / s - (r.min + pivot * r.size);
+}
+
+void RectTransform::Describe(TypeBuilder<RectTransform>& b) {
+  b.Field("anchorMin", &RectTransform::anchorMin);
+  b.Field("anchorMax", &RectTransform::anchorMax);
+  b.Field("pivot", &RectTransform::pivot);
+  b.Field("anchoredPosition", &RectTransform::anchoredPosition);
+  b.Field("sizeDelta", &RectTransform::sizeDelta);
+}
+
+float Canvas::scaleFactor() const {
+  const Vec2 screen = app().screenSize();
+  if (referenceResolution.x <= 0 || referenceResolution.y <= 0) return 1;
+  const float w = std::log2(screen.x / referenceResolution.x);
+  const float h = std::log2(screen.y / referenceResolution.y);
+  return std::exp2(w + (h - w) * std::clamp(matchWidthOrHeight, 0.0f, 1.0f));
+}
+
+Rect Canvas::rect() const {
+  return {{0, 0}, app().screenSize() / scaleFactor()};
+}
+
+void Canvas::OnEnable() {
+  if ((system_ = app().system<UiSystem>())) system_->Add(*this);
+}
+void Canvas::OnDisable() {
+  if (system_) system_->Remove(*this);
+}
+Canvas::~Canvas() {
+  if (system_) system_->Remove(*this);
+}
+
+void Canvas::Describe(TypeBuilder<Canvas>& b) {
+  b.Field("referenceResolution", &Canvas::referenceResolution);
+  b.Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight);
+  b.Field("sortingOrder", &Canvas::sortingOrder);
+  b.Property("scaleFactor", &Canvas::scaleFactor);
+}
+
+// ---- Drawing --------------------------------------------------------------------------------
+
+RectTransform* Graphic::rectTransform() const {
+  return GetComponent<RectTransform>();
+}
+
+namespace {
+
+// Adds triangles to the frame, joining the last batch when the picture is the same.
+struct Painter {
+  DrawList& frame;
+  void Emit(const std::shared_ptr<const Texture>& texture, const UiVertex* v, size_t count) {
+    if (frame.uiBatches.empty() || frame.uiBatches.back().texture != texture)
+      frame.uiBatches.push_back({texture, static_cast<uint32_t>(frame.uiVertices.size()), 0});
+    frame.uiVertices.insert(frame.uiVertices.end(), v, v + count);
+    frame.uiBatches.back().count += static_cast<uint32_t>(count);
+  }
+  void Quad(const std::shared_ptr<const Texture>& texture, const Vec2& lo, const Vec2& hi,
+            const Vec2& uvLo, const Vec2& uvHi, const Color& c) {
+    if (hi.x <= lo.x || hi.y <= lo.y) return;
+    // Pictures' rows run from the top: the top edge takes v = uvLo.y.
+    const UiVertex v[6] = {{{lo.x, lo.y}, {uvLo.x, uvHi.y}, c}, {{hi.x, lo.y}, {uvHi.x, uvHi.y}, c},
+                           {{hi.x, hi.y}, {uvHi.x, uvLo.y}, c}, {{lo.x, lo.y}, {uvLo.x, uvHi.y}, c},
+                           {{hi.x, hi.y}, {uvHi.x, uvLo.y}, c}, {{lo.x, hi.y}, {uvLo.x, uvLo.y}, c}};
+    Emit(texture, v, 6);
+  }
+  // Nine slices: corners keep `border` pixels on screen and `uvBorder` of the picture.
+  void Sliced(const std::shared_ptr<const Texture>& texture, const Rect& r, float border,
+              float uvBorder, const Color& c) {
+    border = std::min({border, r.size.x * 0.5f, r.size.y * 0.5f});
+    const float xs[4] = {r.min.x, r.min.x + border, r.max().x - border, r.max().x};
+    const float ys[4] = {r.min.y, r.min.y + border, r.max().y - border, r.max().y};
+    const float us[4] = {0, uvBorder, 1 - uvBorder, 1};
+    const float vs[4] = {1, 1 - uvBorder, uvBorder, 0};  // bottom row of the screen is the last
+    for (int j = 0; j < 3; ++j)
+      for (int i = 0; i < 3; ++i)
+        Quad(texture, {xs[i], ys[j]}, {xs[i + 1], ys[j + 1]}, {us[i], vs[j + 1]},
+             {us[i + 1], vs[j]}, c);
+  }
+};
+
+}  // namespace
+
+void Image::Build(DrawList& frame, UiSystem&) {
+  RectTransform* rt = rectTransform();
+  if (!rt || color.a <= 0) return;
+  const Rect r = rt->screenRect();
+  Painter paint{frame};
+  const float scale = rt->canvas() ? rt->canvas()->scaleFactor() : 1;
+  if (type == ImageType::Filled) {
+    const float f = Clamp01(fillAmount);
+    if (f <= 0) return;
+    if (fillMethod == FillMethod::Horizontal) {
+      paint.Quad(sprite, r.min, {r.min.x + r.size.x * f, r.max().y}, {0, 0}, {f, 1}, color);
+    } else if (fillMethod == FillMethod::Vertical) {
+      paint.Quad(sprite, r.min, {r.max().x, r.min.y + r.size.y * f}, {0, 1 - f}, {1, 1}, color);
+    } else {
+      // A fan from the centre, clockwise from the top, its rim on the rectangle's edge.
+      const int steps = std::max(2, static_cast<int>(std::ceil(64 * f)));
+      const Vec2 c = r.center(), half = r.size * 0.5f;
+      auto rim = [&](float turn) {
+        const float a = turn * 2 * kPi;
+        const Vec2 d(std::sin(a), std::cos(a));
+        const float t = std::min(half.x / std::max(std::abs(d.x), 1e-6f),
+                                 half.y / std::max(std::abs(d.y), 1e-6f));
+        return c + d * t;
+      };
+      auto uv = [&](const Vec2& p) {
+        return Vec2((p.x - r.min.x) / r.size.x, 1 - (p.y - r.min.y) / r.size.y);
+      };
+      std::vector<UiVertex> v;
+      for (int i = 0; i < steps; ++i) {
+        const Vec2 a = rim(f * static_cast<float>(i) / steps), b = rim(f * static_cast<float>(i + 1) / steps);
+        v.push_back({c, uv(c), color});
+        v.push_back({b, uv(b), color});
+        v.push_back({a, uv(a), color});
+      }
+      paint.Emit(sprite, v.data(), v.size());
+    }
+    return;
+  }
+  if (!sprite && cornerRadius > 0) {
+    paint.Sliced(RoundedCorner(), r, cornerRadius * scale, 0.5f, color);
+  } else if (sprite && type == ImageType::Sliced && border > 0) {
+    paint.Sliced(sprite, r, border * scale, border / static_cast<float>(sprite->width()), color);
+  } else {
+    paint.Quad(sprite, r.min, r.max(), {0, 0}, {1, 1}, color);
+  }
+}
+
+void Image::Describe(TypeBuilder<Image>& b) {
+  b.Field("sprite", &Image::sprite);
+  b.Field("color", &Image::color);
+  b.Field("raycastTarget", &Image::raycastTarget);
+  b.Field("type", &Image::type);
+  b.Field("fillMethod", &Image::fillMethod);
+  b.Field("fillAmount", &Image::fillAmount);
+  b.Field("cornerRadius", &Image::cornerRadius);
+  b.Field("border", &Image::border);
+}
+
+void Text::Build(DrawList& frame, UiSystem& ui) {
+  RectTransform* rt = rectTransform();
+  if (!rt || text.empty() || color.a <= 0) return;
+  const Canvas* canvas = rt->canvas();
+  const float scale = canvas ? canvas->scaleFactor() : 1;
+  const int px = std::max(1, static_cast<int>(std::lround(fontSize * scale)));
+  Font& font = ui.font();
+  const Rect box = rt->screenRect();
+
+  // Lines: the text's own breaks, and with wrapping, breaks at spaces to fit the width.
+  struct Line {
+    std::vector<uint32_t> glyphs;
+    float width = 0;
+  };
+  std::vector<Line> lines(1);
+  auto widthOf = [&](const std::vector<uint32_t>& cps) {
+    float w = 0;
+    for (size_t i = 0; i < cps.size(); ++i)
+      w += font.GetGlyph(cps[i], px).advance + (i ? font.Kerning(cps[i - 1], cps[i], px) : 0);
+    return w;
+  };
+  std::vector<uint32_t> word;
+  auto flushWord = [&] {
+    Line& line = lines.back();
+    std::vector<uint32_t> joined = line.glyphs;
+    if (!joined.empty()) joined.push_back(' ');
+    joined.insert(joined.end(), word.begin(), word.end());
+    if (wrap && !line.glyphs.empty() && widthOf(joined) > box.size.x) {
+      lines.push_back({word, widthOf(word)});
+    } else {
+      line.glyphs = std::move(joined);
+      line.width = widthOf(line.glyphs);
+    }
+    word.clear();
+  };
+  for (uint32_t cp : Font::Decode(text)) {
+    if (cp == '\n') {
+      flushWord();
+      lines.push_back({});
+    } else if (cp == ' ') {
+      flushWord();
+    } else {
+      word.push_back(cp);
+    }
+  }
+  flushWord();
+
+  const float lineHeight = std::round(font.LineHeight(px));
+  const Vec2 block = Align(alignment, box, {0, lineHeight * static_cast<float>(lines.size())});
+  const int column = static_cast<int>(alignment) % 3;
+  float baseline = std::round(block.y + lineHeight * static_cast<float>(lines.size()) -
+                              font.Ascent(px));
+  Painter paint{frame};
+  for (const Line& line : lines) {
+    float pen = std::round(box.min.x + (box.size.x - line.width) * 0.5f * static_cast<float>(column));
+    for (size_t i = 0; i < line.glyphs.size(); ++i) {
+      if (i) pen += font.Kerning(line.glyphs[i - 1], line.glyphs[i], px);
+      const Font::Glyph& g = font.GetGlyph(line.glyphs[i], px);
+      if (g.size.x > 0) {
+        const Vec2 topLeft(std::round(pen + g.offset.x), baseline + g.offset.y);
+        paint.Quad(font.atlas(), {topLeft.x, topLeft.y - g.size.y}, {topLeft.x + g.size.x, topLeft.y},
+                   g.uv0, g.uv1, color);
+      }
+      pen += g.advance;
+    }
+    baseline -= lineHeight;
+  }
+}
+
+void Text::Describe(TypeBuilder<Text>& b) {
+  b.Field("text", &Text::text);
+  b.Field("fontSize", &Text::fontSize);
+  b.Field("color", &Text::color);
+  b.Field("alignment", &Text::alignment);
+  b.Field("wrap", &Text::wrap);
+  b.Field("raycastTarget", &Text::raycastTarget);
+}
+
+// ---- Buttons --------------------------------------------------------------------------------
+
+void Selectable::Start() {
+  if (!targetGraphic) targetGraphic = GetComponent<Image>();
+}
+
+void Selectable::OnPointerDown(const PointerEvent&) {
+  pressed_ = true;
+}
+
+void Selectable::OnPointerUp(const PointerEvent&) {
+  pressed_ = false;
+}
+
+void Selectable::LateUpdate() {
+  if (Image* image = targetGraphic.get())
+    image->color = !interactable ? disabledColor : pressed_ ? pressedColor : normalColor;
+}
+
+void Selectable::Describe(TypeBuilder<Selectable>& b) {
+  b.Field("interactable", &Selectable::interactable);
+  b.Field("targetGraphic", &Selectable::targetGraphic);
+  b.Field("normalColor", &Selectable::normalColor);
+  b.Field("pressedColor", &Selectable::pressedColor);
+  b.Field("disabledColor", &Selectable::disabledColor);
+}
+
+void Button::RemoveAllListeners() {
+  listeners_.clear();
+}
+
+void Button::Click() {
+  // Copies: a handler may change the lists.
+  const std::vector<BoundCall> bound = onClick;
+  for (const BoundCall& call : bound) {
+    std::string error;
+    if (!call.Invoke(&error)) log().Error("button \"" + gameObject().name() + "\": " + error);
+  }
+  const auto listeners = listeners_;
+  for (const auto& handler : listeners)
+    handler();
+}
+
+void Button::OnPointerClick(const PointerEvent&) {
+  if (interactable) Click();
+}
+
+void Button::Describe(TypeBuilder<Button>& b) {
+  b.Inherit<Selectable>();
+  b.Field("onClick", &Button::onClick);
+  b.Method("Click", &Button::Click);
+}
+
+// ---- Layout ---------------------------------------------------------------------------------
+
+void LayoutGroup::Arrange() {
+  auto* self = GetComponent<RectTransform>();
+  if (!self) return;
+  std::vector<RectTransform*> items;
+  for (Transform* child : transform().children()) {
+    GameObject& o = child->gameObject();
+    if (!o.activeSelf() || o.isRemoved()) continue;
+    if (auto* r = o.GetComponent<RectTransform>()) items.push_back(r);
+  }
+  const Rect area{{padding[0], padding[3]},
+                  self->rect().size - Vec2(padding[0] + padding[1], padding[2] + padding[3])};
+  std::vector<Vec2> sizes;
+  for (RectTransform* r : items)
+    sizes.push_back(kind == Kind::Grid ? cellSize : r->sizeDelta);
+  // Places from the content's top-left, y down.
+  std::vector<Vec2> places;
+  Vec2 content{0, 0};
+  if (kind == Kind::Grid) {
+    const int cols = columns > 0 ? columns
+                                 : std::max(1, static_cast<int>((area.size.x + spacing.x) /
+                                                                (cellSize.x + spacing.x)));
+    for (size_t i = 0; i < items.size(); ++i) {
+      const int c = static_cast<int>(i) % cols, row = static_cast<int>(i) / cols;
+      places.push_back({c * (cellSize.x + spacing.x), row * (cellSize.y + spacing.y)});
+    }
+    const int rows = (static_cast<int>(items.size()) + cols - 1) / cols;
+    const int used = std::min(cols, static_cast<int>(items.size()));
+    content = {used * cellSize.x + std::max(0, used - 1) * spacing.x,
+               rows * cellSize.y + std::max(0, rows - 1) * spacing.y};
+  } else {
+    const bool row = kind == Kind::Horizontal;
+    float cursor = 0;
+    for (const Vec2& s : sizes) {
+      places.push_back(row ? Vec2(cursor, 0) : Vec2(0, cursor));
+      cursor += (row ? s.x : s.y) + (row ? spacing.x : spacing.y);
+      content = row ? Vec2(cursor - spacing.x, std::max(content.y, s.y))
+                    : Vec2(std::max(content.x, s.x), cursor - spacing.y);
+    }
+  }
+  // The block of children sits in the padded area by the alignment.
+  const Vec2 origin = Align(childAlignment, area, content);
+  const float top = origin.y + content.y;
+  for (size_t i = 0; i < items.size(); ++i) {
+    RectTransform& r = *items[i];
+    r.anchorMin = r.anchorMax = {0, 0};
+    r.pivot = {0, 1};
+    r.sizeDelta = sizes[i];
+    r.anchoredPosition = {origin.x + places[i].x, top - places[i].y};
+  }
+}
+
+void LayoutGroup::Describe(TypeBuilder<LayoutGroup>& b) {
+  b.Field("kind", &LayoutGroup::kind);
+  b.Field("padding", &LayoutGroup::padding);
+  b.Field("spacing", &LayoutGroup::spacing);
+  b.Field("cellSize", &LayoutGroup::cellSize);
+  b.Field("columns", &LayoutGroup::columns);
+  b.Field("childAlignment", &LayoutGroup::childAlignment);
+}
+
+// ---- The service ----------------------------------------------------------------------------
+
+UiSystem::UiSystem(Application& app) : app_(app) {
+  if (auto* r = app_.system<Renderer>()) r->AddContributor(*this);
+}
+
+UiSystem::~UiSystem() {
+  for (Canvas* c : canvases_)
+    c->system_ = nullptr;
+  if (auto* r = app_.system<Renderer>()) r->RemoveContributor(*this);
+}
+
+Font& UiSystem::font() {
+  if (!font_) {
+    std::string error;
+    const auto own = app_.config().assetsDir / "fonts" / "DejaVuSans.ttf";
+    font_ = Font::Load(std::filesystem::exists(own) ? own : std::filesystem::path(NIGHTFALL_FONT_FILE),
+                       &error);
+    if (!font_) throw DataError(error);
+  }
+  return *font_;
+}
+
+void UiSystem::Add(Canvas& c) {
+  c.system_ = this;
+  if (std::find(canvases_.begin(), canvases_.end(), &c) == canvases_.end()) canvases_.push_back(&c);
+}
+
+void UiSystem::Remove(Canvas& c) {
+  canvases_.erase(std::remove(canvases_.begin(), canvases_.end(), &c), canvases_.end());
+  c.system_ = nullptr;
+}
+
+void UiSystem::ForEachGraphic(const std::function<void(Graphic&)>& visit) const {
+  std::vector<Canvas*> order = canvases_;
+  std::stable_sort(order.begin(), order.end(),
+                   [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  std::function<void(Transform&)> walk = [&](Transform& t) {
+    if (!t.gameObject().activeInHierarchy()) return;
+    for (const auto& c : t.gameObject().components())
+      if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->isActiveAndEnabled()) visit(*g);
+    for (size_t i = 0; i < t.children().size(); ++i)
+      walk(*t.children()[i]);
+  };
+  for (Canvas* c : order)
+    walk(c->transform());
+}
+
+void UiSystem::Layout() {
+  for (Canvas* c : canvases_) {
+    std::function<void(Transform&)> walk = [&](Transform& t) {
+      if (!t.gameObject().activeInHierarchy()) return;
+      // Parents first: a list inside a list takes its place before it arranges its own.
+      if (auto* g = t.gameObject().GetComponent<LayoutGroup>(); g && g->isActiveAndEnabled())
+        g->Arrange();
+      for (Transform* child : t.children())
+        walk(*child);
+    };
+    walk(c->transform());
+  }
+}
+
+Graphic* UiSystem::HitTest(const Vec2& screen) const {
+  Graphic* hit = nullptr;
+  // The last drawn is on top: keep the last match.
+  ForEachGraphic([&](Graphic& g) {
+    if (!g.raycastTarget) return;
+    if (RectTransform* r = g.rectTransform(); r && r->screenRect().Contains(screen)) hit = &g;
+  });
+  return hit;
+}
+
+bool UiSystem::IsPointerOverGameObject(int pointerId) const {
+  const Input* input = app_.system<Input>();
+  if (!input) return false;
+  if (pointerId < 0) return HitTest(input->mousePosition()) != nullptr;
+  for (const Touch& t : input->touches())
+    if (t.fingerId == pointerId) return HitTest(t.position) != nullptr;
+  return false;
+}
+
+UiSystem::Pointer* UiSystem::FindPointer(int id) {
+  for (Pointer& p : pointers_)
+    if (p.id == id) return &p;
+  return nullptr;
+}
+
+void UiSystem::Press(int pointerId, const Vec2& screen) {
+  if (FindPointer(pointerId)) Release(pointerId, screen);
+  Graphic* hit = HitTest(screen);
+  GameObject* object = hit ? &hit->gameObject() : nullptr;
+  // The selection moves before any handler runs, so a click handler can read it.
+  Selectable* selectable = SelectableOf(object);
+  selected_ = selectable ? &selectable->gameObject() : nullptr;
+  Component* handler = HandlerOf(object);
+  pointers_.push_back({pointerId, handler ? &handler->gameObject() : nullptr, handler, screen, screen});
+  if (handler) dynamic_cast<PointerHandler*>(handler)->OnPointerDown({pointerId, screen, screen, {0, 0}});
+}
+
+void UiSystem::Drag(int pointerId, const Vec2& screen) {
+  Pointer* p = FindPointer(pointerId);
+  if (!p) return;
+  const PointerEvent e{pointerId, screen, p->pressPosition, screen - p->lastPosition};
+  p->lastPosition = screen;
+  if (Component* c = p->handler.get())
+    if (c->isActiveAndEnabled()) dynamic_cast<PointerHandler*>(c)->OnDrag(e);
+}
+
+void UiSystem::Release(int pointerId, const Vec2& screen) {
+  Pointer* p = FindPointer(pointerId);
+  if (!p) return;
+  const Pointer taken = *p;
+  pointers_.erase(pointers_.begin() + (p - pointers_.data()));
+  Component* c = taken.handler.get();
+  if (!c || !c->isActiveAndEnabled()) return;
+  auto* handler = dynamic_cast<PointerHandler*>(c);
+  const PointerEvent e{pointerId, screen, taken.pressPosition, screen - taken.lastPosition};
+  handler->OnPointerUp(e);
+  // A click when the pointer comes up over the element that took the press.
+  Graphic* hit = HitTest(screen);
+  for (Transform* t = hit ? &hit->transform() : nullptr; t; t = t->parent()) {
+    if (&t->gameObject() == &c->gameObject()) {
+      if (c->isActiveAndEnabled()) handler->OnPointerClick(e);
+      break;
+    }
+  }
+}
+
+void UiSystem::BeginFrame() {
+  Layout();
+  const Input* input = app_.system<Input>();
+  if (!input) return;
+  if (input->GetMouseButtonDown(0)) Press(-1, input->mousePosition());
+  if (input->GetMouseButton(0)) {
+    if (Pointer* p = FindPointer(-1); p && p->lastPosition != input->mousePosition())
+      Drag(-1, input->mousePosition());
+  }
+  if (input->GetMouseButtonUp(0)) Release(-1, input->mousePosition());
+  // By value: a handler may load a scene or change the input.
+  const std::vector<Touch> touches = input->touches();
+  for (const Touch& t : touches) {
+    switch (t.phase) {
+      case TouchPhase::Began: Press(t.fingerId, t.position); break;
+      case TouchPhase::Moved: Drag(t.fingerId, t.position); break;
+      case TouchPhase::Ended:
+      case TouchPhase::Canceled: Release(t.fingerId, t.position); break;
+      case TouchPhase::Stationary: break;
+    }
+  }
+}
+
+void UiSystem::AddToFrame(DrawList& frame) {
+  if (canvases_.empty()) return;
+  Layout();
+  ForEachGraphic([&](Graphic& g) { g.Build(frame, *this); });
+}
+
+void RegisterUiTypes(TypeRegistry& types) {
+  types.Register<RectTransform>();
+  types.Register<Canvas>();
+  types.Register<Image>();
+  types.Register<Text>();
+  types.Register<Selectable>();
+  types.Register<Button>();
+  types.Register<LayoutGroup>();
+  types.Register<FixedJoystick>();
+  types.Register<PagedScrollView>();
+}
+
+}  // namespace nf

@@ -1,0 +1,336 @@
+#pragma once
+// The user interface: canvases of rectangles drawn over the scene (images, text), buttons and
+// the event system that routes pointer presses, drags and releases to them, layout groups, and
+// two ready controls: the movement joystick and the paged scroll view.
+//
+// Positions on a canvas are in canvas units, which the canvas scales to screen pixels from a
+// reference resolution; screen points are pixels from the bottom-left.
+
+#include "platform/app/Application.h"
+#include "platform/render/Render.h"
+#include "platform/scene/Component.h"
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace nf {
+
+class Canvas;
+class Font;
+class UiSystem;
+
+/// An axis-aligned rectangle: its lower-left corner and its size.
+struct Rect {
+  Vec2 min{0, 0};
+  Vec2 size{0, 0};
+  Vec2 max() const { return min + size; }
+  Vec2 center() const { return min + size * 0.5f; }
+  bool Contains(const Vec2& p) const {
+    return p.x >= min.x && p.y >= min.y && p.x <= min.x + size.x && p.y <= min.y + size.y;
+  }
+};
+
+/// Where a user-interface element sits inside its parent's rectangle. Anchors are fractions of
+/// the parent's rectangle; with both anchors at one point the element has its own size.
+class RectTransform : public Component {
+ public:
+  Vec2 anchorMin{0.5f, 0.5f};
+  Vec2 anchorMax{0.5f, 0.5f};
+  /// The point of the element that its anchored position places, as fractions of its size.
+  Vec2 pivot{0.5f, 0.5f};
+  /// From the anchors' reference point to the pivot, in canvas units.
+  Vec2 anchoredPosition{0, 0};
+  /// The size beyond what the anchors stretch it to (its size, when the anchors meet).
+  Vec2 sizeDelta{100, 100};
+
+  /// The element's rectangle in canvas units, within its canvas.
+  Rect rect() const;
+  /// The element's rectangle in screen pixels.
+  Rect screenRect() const;
+  Vec2 size() const { return rect().size; }
+  void SetSize(const Vec2& size);
+  /// The canvas the element is on, or null.
+  Canvas* canvas() const;
+  /// A screen point in the element's own units, from its pivot.
+  Vec2 ScreenToLocal(const Vec2& screen) const;
+
+  static void Describe(TypeBuilder<RectTransform>& b);
+};
+
+/// The root of a user interface: the whole screen, scaled from a reference resolution.
+class Canvas : public Behaviour {
+ public:
+  Vec2 referenceResolution{1280, 720};
+  /// 0 scales with the screen's width, 1 with its height, between blends the two.
+  float matchWidthOrHeight = 0.5f;
+  /// Higher canvases are drawn later and hit first.
+  int32_t sortingOrder = 0;
+
+  /// Screen pixels per canvas unit.
+  float scaleFactor() const;
+  /// The canvas's own rectangle in canvas units (the screen, from the origin).
+  Rect rect() const;
+
+  void OnEnable() override;
+  void OnDisable() override;
+  ~Canvas() override;
+  static void Describe(TypeBuilder<Canvas>& b);
+
+ private:
+  friend class UiSystem;
+  UiSystem* system_ = nullptr;
+};
+
+/// Anything drawn on a canvas; a raycast target also catches the pointer.
+class Graphic : public Behaviour {
+ public:
+  Color color = Color::White();
+  bool raycastTarget = true;
+  RectTransform* rectTransform() const;
+  /// Adds the element's triangles to the frame.
+  virtual void Build(DrawList& frame, UiSystem& ui) = 0;
+};
+
+enum class ImageType { Simple, Sliced, Filled };
+enum class FillMethod { Horizontal, Vertical, Radial360 };
+std::span<const EnumEntry> EnumNames(ImageType);
+std::span<const EnumEntry> EnumNames(FillMethod);
+
+/// A picture, or a plain (optionally rounded) rectangle of colour.
+class Image : public Graphic {
+ public:
+  std::shared_ptr<const Texture> sprite;
+  ImageType type = ImageType::Simple;
+  FillMethod fillMethod = FillMethod::Horizontal;
+  /// How much of the image shows, for bars and cool-downs: 0 to 1.
+  float fillAmount = 1;
+  /// Radius of rounded corners in canvas units (plain colour only).
+  float cornerRadius = 0;
+  /// For sliced pictures: the border in picture pixels that keeps its size.
+  float border = 0;
+
+  void Build(DrawList& frame, UiSystem& ui) override;
+  static void Describe(TypeBuilder<Image>& b);
+};
+
+enum class TextAnchor {
+  UpperLeft, UpperCenter, UpperRight,
+  MiddleLeft, MiddleCenter, MiddleRight,
+  LowerLeft, LowerCenter, LowerRight,
+};
+std::span<const EnumEntry> EnumNames(TextAnchor);
+
+/// A label in DejaVu Sans, drawn at the screen's own pixel size so it stays crisp.
+class Text : public Graphic {
+ public:
+  std::string text;
+  float fontSize = 24;
+  TextAnchor alignment = TextAnchor::MiddleCenter;
+  /// Breaks lines at spaces to stay within the rectangle's width.
+  bool wrap = true;
+
+  void Build(DrawList& frame, UiSystem& ui) override;
+  static void Describe(TypeBuilder<Text>& b);
+  Text() { raycastTarget = false; }
+};
+
+/// A pointer's notification, at its screen position.
+struct PointerEvent {
+  int pointerId = -1;  // -1 the mouse, otherwise the finger id
+  Vec2 position{0, 0};
+  Vec2 pressPosition{0, 0};
+  Vec2 delta{0, 0};
+};
+
+/// Components that take pointer notifications for their element.
+class PointerHandler {
+ public:
+  virtual ~PointerHandler() = default;
+  virtual void OnPointerDown(const PointerEvent& e) { (void)e; }
+  virtual void OnDrag(const PointerEvent& e) { (void)e; }
+  virtual void OnPointerUp(const PointerEvent& e) { (void)e; }
+  /// A press and release on the element.
+  virtual void OnPointerClick(const PointerEvent& e) { (void)e; }
+};
+
+/// An element that can be selected by a press (buttons and controls).
+class Selectable : public Behaviour, public PointerHandler {
+ public:
+  bool interactable = true;
+  Ref<Image> targetGraphic;
+  Color normalColor = Color::White();
+  Color pressedColor{0.78f, 0.78f, 0.78f, 1};
+  Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
+
+  void Start() override;
+  void OnPointerDown(const PointerEvent& e) override;
+  void OnPointerUp(const PointerEvent& e) override;
+  void LateUpdate() override;
+  static void Describe(TypeBuilder<Selectable>& b);
+
+ protected:
+  bool pressed_ = false;
+};
+
+/// Calls its handlers when clicked.
+class Button : public Selectable {
+ public:
+  /// Handlers bound in data: target, component, method and optional argument.
+  std::vector<BoundCall> onClick;
+
+  /// A handler in code, called after those bound in data.
+  void AddListener(std::function<void()> handler) { listeners_.push_back(std::move(handler)); }
+  void RemoveAllListeners();
+  /// Runs the handlers as a click does.
+  void Click();
+
+  void OnPointerClick(const PointerEvent& e) override;
+  static void Describe(TypeBuilder<Button>& b);
+
+ private:
+  std::vector<std::function<void()>> listeners_;
+};
+
+/// Lays its active children out in a row, a column or a grid, each frame before drawing.
+class LayoutGroup : public Behaviour {
+ public:
+  enum class Kind { Horizontal, Vertical, Grid };
+  Kind kind = Kind::Vertical;
+  /// Left, right, top, bottom.
+  std::array<float, 4> padding{0, 0, 0, 0};
+  Vec2 spacing{8, 8};
+  /// Grid cells; in rows and columns the children keep their own sizes.
+  Vec2 cellSize{100, 100};
+  /// Grid columns (0: as many as fit).
+  int32_t columns = 0;
+  TextAnchor childAlignment = TextAnchor::UpperLeft;
+
+  void Arrange();
+  static void Describe(TypeBuilder<LayoutGroup>& b);
+};
+std::span<const EnumEntry> EnumNames(LayoutGroup::Kind);
+
+/// The movement joystick: a background with a handle that follows the pointer within the
+/// background's circle. Horizontal and vertical values lie in [-1, 1].
+class FixedJoystick : public Behaviour, public PointerHandler {
+ public:
+  Ref<RectTransform> handle;
+  /// How far the handle travels, as a fraction of the background's radius.
+  float handleRange = 1;
+  /// Deflections up to this fraction of the radius count as none.
+  float deadZone = 0;
+  /// The desktop's keys (WASD and arrows) also steer it.
+  bool keyboard = true;
+
+  float Horizontal() const { return input_.x; }
+  float Vertical() const { return input_.y; }
+  Vec2 Direction() const { return input_; }
+  bool pressed() const { return pressed_; }
+  /// Centres the handle and reports (0, 0), as a release does.
+  void Reset();
+  /// Holds the joystick at a deflection (scripts and tests).
+  void Hold(const Vec2& value);
+
+  void OnPointerDown(const PointerEvent& e) override;
+  void OnDrag(const PointerEvent& e) override;
+  void OnPointerUp(const PointerEvent& e) override;
+  void Update() override;
+  static void Describe(TypeBuilder<FixedJoystick>& b);
+
+ private:
+  void Place(const Vec2& value);
+  Vec2 input_{0, 0};
+  bool pressed_ = false;
+  bool held_ = false;  // by a script
+};
+
+/// Horizontal pages that the pointer swipes between, snapping to the nearest page. The pages
+/// are the children of `content`; page indicators, when their count equals the page count,
+/// show which page is current.
+class PagedScrollView : public Behaviour, public PointerHandler {
+ public:
+  Ref<RectTransform> content;
+  Ref<RectTransform> indicators;
+  Color indicatorColor{1, 1, 1, 0.35f};
+  Color currentIndicatorColor{1, 1, 1, 1};
+  /// A swipe longer than this fraction of the page width turns the page.
+  float swipeThreshold = 0.15f;
+  /// Fraction of the remaining way covered per second while snapping (higher is quicker).
+  float snapSpeed = 12;
+  int32_t startPage = 0;
+
+  int pageCount() const { return pageCount_; }
+  int currentPage() const { return current_; }
+  void GoToPage(int page, bool animate = true);
+  /// Lays the pages out again from the content's children (done each time it is enabled).
+  void Rebuild();
+
+  void OnEnable() override;
+  void OnPointerDown(const PointerEvent& e) override;
+  void OnDrag(const PointerEvent& e) override;
+  void OnPointerUp(const PointerEvent& e) override;
+  void Update() override;
+  static void Describe(TypeBuilder<PagedScrollView>& b);
+
+ private:
+  void ShowIndicators();
+  float PageWidth() const;
+  int pageCount_ = 0;
+  int current_ = 0;
+  bool dragging_ = false;
+  float dragStartX_ = 0, contentStartX_ = 0;
+};
+
+/// The user interface service: layout, pointer routing, selection and drawing.
+class UiSystem final : public EngineSystem, public DrawContributor {
+ public:
+  explicit UiSystem(Application& app);
+  ~UiSystem() override;
+
+  /// The element selected by the last press on a selectable element, or null.
+  GameObject* currentSelectedGameObject() const { return selected_.get(); }
+  void SetSelectedGameObject(GameObject* object) { selected_ = object; }
+  /// Whether the pointer (-1 the mouse, otherwise a finger id) is over a raycast target.
+  bool IsPointerOverGameObject(int pointerId = -1) const;
+  /// The front-most raycast target under the screen point, or null.
+  Graphic* HitTest(const Vec2& screen) const;
+
+  /// Pointer notifications as the input would send them (the console's tap, press and drag).
+  void Press(int pointerId, const Vec2& screen);
+  void Drag(int pointerId, const Vec2& screen);
+  void Release(int pointerId, const Vec2& screen);
+
+  Font& font();
+  const std::vector<Canvas*>& canvases() const { return canvases_; }
+  void Add(Canvas& c);
+  void Remove(Canvas& c);
+  /// Lays out every layout group (done each frame before pointers and drawing).
+  void Layout();
+
+  void BeginFrame() override;
+  void AddToFrame(DrawList& frame) override;
+  void RegisterCommands(Console& console) override;
+
+ private:
+  struct Pointer {
+    int id;
+    Ref<GameObject> pressed;  // the object of the handler that took the press
+    Ref<Component> handler;   // a PointerHandler
+    Vec2 pressPosition, lastPosition;
+  };
+  Pointer* FindPointer(int id);
+  void ForEachGraphic(const std::function<void(Graphic&)>& visit) const;
+
+  Application& app_;
+  std::vector<Canvas*> canvases_;
+  std::vector<Pointer> pointers_;
+  Ref<GameObject> selected_;
+  std::unique_ptr<Font> font_;
+};
+
+void RegisterUiTypes(TypeRegistry& types);
+
+}  // namespace nf
