@@ -4,6 +4,7 @@
 #include "demo/Spawner.h"
 #include "demo/Spinner.h"
 #include "demo/Swarm.h"
+#include "demo/UiDemo.h"
 #include "platform/reflect/Reflect.h"
 
 namespace nf {
@@ -13,6 +14,7 @@ void RegisterGameTypes(TypeRegistry& types) {
   types.Register<Spawner>();
   types.Register<Swarm>();
   types.Register<FogPulse>();
+  types.Register<UiDemo>();
 }
 
 }  // namespace nf

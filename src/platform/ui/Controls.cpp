@@ -40,7 +40,7 @@ void FixedJoystick::OnDrag(const PointerEvent& e) {
   if (radius.x <= 0 || radius.y <= 0) return;
   Vec2 v = (e.position - r.center()) / radius;
   const float length = glm::length(v);
-  if (length > 1) v /= length;           // beyond the rim: on the rim
+  if (length > 1) v /= length;         // beyond the rim: on the rim
   if (length <= deadZone) v = {0, 0};  // within the dead zone: none
   Place(v);
 }
@@ -151,8 +151,9 @@ void PagedScrollView::OnDrag(const PointerEvent& e) {
   const float scale = canvas ? canvas->scaleFactor() : 1;
   const float width = PageWidth();
   // Follows the pointer, no further than half a page past either end.
-  c->anchoredPosition.x = std::clamp(contentStartX_ + (e.position.x - dragStartX_) / scale,
-                                     -width * (static_cast<float>(pageCount_) - 0.5f), width * 0.5f);
+  c->anchoredPosition.x =
+      std::clamp(contentStartX_ + (e.position.x - dragStartX_) / scale,
+                 -width * (static_cast<float>(pageCount_) - 0.5f), width * 0.5f);
 }
 
 void PagedScrollView::OnPointerUp(const PointerEvent& e) {
@@ -249,22 +250,24 @@ void UiSystem::RegisterCommands(Console& console) {
                     "nothing is pressed)",
                     [=, this](const std::vector<std::string>& args, const std::string&) -> Json {
                       if (args.size() != 3) throw DataError("usage: drag OBJ DX DY");
-                      const Vec2 d(Number(args[1], "drag OBJ DX DY"), Number(args[2], "drag OBJ DX DY"));
+                      const Vec2 d(Number(args[1], "drag OBJ DX DY"),
+                                   Number(args[2], "drag OBJ DX DY"));
                       if (!FindPointer(kScript)) Press(kScript, centreOf(args[0]));
                       const Vec2 at = FindPointer(kScript)->lastPosition + d;
                       Drag(kScript, at);
                       return Json{{"x", at.x}, {"y", at.y}};
                     }});
-  console.Register({"joystick", "joystick OBJ H V",
-                    "holds a joystick control at that deflection (0 0 lets it go)",
-                    [=](const std::vector<std::string>& args, const std::string&) -> Json {
-                      if (args.size() != 3) throw DataError("usage: joystick OBJ H V");
-                      GameObject* o = console.FindObject(args[0]);
-                      auto* j = o ? o->GetComponent<FixedJoystick>() : nullptr;
-                      if (!j) throw DataError("no joystick on \"" + args[0] + "\"");
-                      j->Hold({Number(args[1], "joystick OBJ H V"), Number(args[2], "joystick OBJ H V")});
-                      return Json{{"horizontal", j->Horizontal()}, {"vertical", j->Vertical()}};
-                    }});
+  console.Register(
+      {"joystick", "joystick OBJ H V",
+       "holds a joystick control at that deflection (0 0 lets it go)",
+       [=](const std::vector<std::string>& args, const std::string&) -> Json {
+         if (args.size() != 3) throw DataError("usage: joystick OBJ H V");
+         GameObject* o = console.FindObject(args[0]);
+         auto* j = o ? o->GetComponent<FixedJoystick>() : nullptr;
+         if (!j) throw DataError("no joystick on \"" + args[0] + "\"");
+         j->Hold({Number(args[1], "joystick OBJ H V"), Number(args[2], "joystick OBJ H V")});
+         return Json{{"horizontal", j->Horizontal()}, {"vertical", j->Vertical()}};
+       }});
 }
 
 }  // namespace nf

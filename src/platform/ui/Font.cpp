@@ -35,8 +35,8 @@ std::unique_ptr<Font> Font::Load(const std::filesystem::path& file, std::string*
     return nullptr;
   }
   f->atlas_ = std::make_shared<Texture>(
-      kAtlasSize, kAtlasSize, std::vector<uint8_t>(static_cast<size_t>(kAtlasSize) * kAtlasSize * 4, 0),
-      "(font atlas)");
+      kAtlasSize, kAtlasSize,
+      std::vector<uint8_t>(static_cast<size_t>(kAtlasSize) * kAtlasSize * 4, 0), "(font atlas)");
   return f;
 }
 
@@ -53,7 +53,8 @@ void Font::Clear() {
 float Font::Ascent(int pixelSize) const {
   int ascent = 0, descent = 0, gap = 0;
   stbtt_GetFontVMetrics(&info_->font, &ascent, &descent, &gap);
-  return static_cast<float>(ascent) * stbtt_ScaleForPixelHeight(&info_->font, static_cast<float>(pixelSize));
+  return static_cast<float>(ascent) *
+         stbtt_ScaleForPixelHeight(&info_->font, static_cast<float>(pixelSize));
 }
 
 float Font::LineHeight(int pixelSize) const {
@@ -105,7 +106,8 @@ const Font::Glyph& Font::GetGlyph(uint32_t codepoint, int pixelSize) {
     g.offset = {static_cast<float>(x0), static_cast<float>(-y0)};
     // Rows of the atlas run from the top, as the picture's rows do.
     g.uv0 = {static_cast<float>(penX_) / kAtlasSize, static_cast<float>(penY_) / kAtlasSize};
-    g.uv1 = {static_cast<float>(penX_ + w) / kAtlasSize, static_cast<float>(penY_ + h) / kAtlasSize};
+    g.uv1 = {static_cast<float>(penX_ + w) / kAtlasSize,
+             static_cast<float>(penY_ + h) / kAtlasSize};
     penX_ += w + 1;
     rowHeight_ = std::max(rowHeight_, h);
   }

@@ -169,19 +169,28 @@ namespace {
 // Adds triangles to the frame, joining the last batch when the picture is the same.
 struct Painter {
   DrawList& frame;
+  Rect clip;
   void Emit(const std::shared_ptr<const Texture>& texture, const UiVertex* v, size_t count) {
     if (frame.uiBatches.empty() || frame.uiBatches.back().texture != texture)
       frame.uiBatches.push_back({texture, static_cast<uint32_t>(frame.uiVertices.size()), 0});
     frame.uiVertices.insert(frame.uiVertices.end(), v, v + count);
     frame.uiBatches.back().count += static_cast<uint32_t>(count);
   }
-  void Quad(const std::shared_ptr<const Texture>& texture, const Vec2& lo, const Vec2& hi,
-            const Vec2& uvLo, const Vec2& uvHi, const Color& c) {
+  void Quad(const std::shared_ptr<const Texture>& texture, Vec2 lo, Vec2 hi, Vec2 uvLo, Vec2 uvHi,
+            const Color& c) {
     if (hi.x <= lo.x || hi.y <= lo.y) return;
+    // Clipped to the mask, the picture cut in step (v runs down the screen).
+    const Vec2 cutLo = glm::max(lo, clip.min), cutHi = glm::min(hi, clip.max());
+    if (cutHi.x <= cutLo.x || cutHi.y <= cutLo.y) return;
+    const Vec2 du = (uvHi - uvLo) / (hi - lo);
+    const Vec2 newUvLo(uvLo.x + (cutLo.x - lo.x) * du.x, uvLo.y + (hi.y - cutHi.y) * du.y);
+    const Vec2 newUvHi(uvHi.x - (hi.x - cutHi.x) * du.x, uvHi.y - (cutLo.y - lo.y) * du.y);
+    lo = cutLo, hi = cutHi, uvLo = newUvLo, uvHi = newUvHi;
     // Pictures' rows run from the top: the top edge takes v = uvLo.y.
-    const UiVertex v[6] = {{{lo.x, lo.y}, {uvLo.x, uvHi.y}, c}, {{hi.x, lo.y}, {uvHi.x, uvHi.y}, c},
-                           {{hi.x, hi.y}, {uvHi.x, uvLo.y}, c}, {{lo.x, lo.y}, {uvLo.x, uvHi.y}, c},
-                           {{hi.x, hi.y}, {uvHi.x, uvLo.y}, c}, {{lo.x, hi.y}, {uvLo.x, uvLo.y}, c}};
+    const UiVertex v[6] = {
+        {{lo.x, lo.y}, {uvLo.x, uvHi.y}, c}, {{hi.x, lo.y}, {uvHi.x, uvHi.y}, c},
+        {{hi.x, hi.y}, {uvHi.x, uvLo.y}, c}, {{lo.x, lo.y}, {uvLo.x, uvHi.y}, c},
+        {{hi.x, hi.y}, {uvHi.x, uvLo.y}, c}, {{lo.x, hi.y}, {uvLo.x, uvLo.y}, c}};
     Emit(texture, v, 6);
   }
   // Nine slices: corners keep `border` pixels on screen and `uvBorder` of the picture.
@@ -201,11 +210,11 @@ struct Painter {
 
 }  // namespace
 
-void Image::Build(DrawList& frame, UiSystem&) {
+void Image::Build(DrawList& frame, UiSystem&, const Rect& clip) {
   RectTransform* rt = rectTransform();
   if (!rt || color.a <= 0) return;
   const Rect r = rt->screenRect();
-  Painter paint{frame};
+  Painter paint{frame, clip};
   const float scale = rt->canvas() ? rt->canvas()->scaleFactor() : 1;
   if (type == ImageType::Filled) {
     const float f = Clamp01(fillAmount);
@@ -215,22 +224,21 @@ void Image::Build(DrawList& frame, UiSystem&) {
     } else if (fillMethod == FillMethod::Vertical) {
       paint.Quad(sprite, r.min, {r.max().x, r.min.y + r.size.y * f}, {0, 1 - f}, {1, 1}, color);
     } else {
-      // A fan from the centre, clockwise from the top, its rim on the rectangle's edge.
+      // A fan from the centre, clockwise from the top, its rim on the ellipse the rectangle
+      // holds: the round dial of a cool-down.
       const int steps = std::max(2, static_cast<int>(std::ceil(64 * f)));
       const Vec2 c = r.center(), half = r.size * 0.5f;
       auto rim = [&](float turn) {
         const float a = turn * 2 * kPi;
-        const Vec2 d(std::sin(a), std::cos(a));
-        const float t = std::min(half.x / std::max(std::abs(d.x), 1e-6f),
-                                 half.y / std::max(std::abs(d.y), 1e-6f));
-        return c + d * t;
+        return c + Vec2(std::sin(a), std::cos(a)) * half;
       };
       auto uv = [&](const Vec2& p) {
         return Vec2((p.x - r.min.x) / r.size.x, 1 - (p.y - r.min.y) / r.size.y);
       };
       std::vector<UiVertex> v;
       for (int i = 0; i < steps; ++i) {
-        const Vec2 a = rim(f * static_cast<float>(i) / steps), b = rim(f * static_cast<float>(i + 1) / steps);
+        const Vec2 a = rim(f * static_cast<float>(i) / steps),
+                   b = rim(f * static_cast<float>(i + 1) / steps);
         v.push_back({c, uv(c), color});
         v.push_back({b, uv(b), color});
         v.push_back({a, uv(a), color});
@@ -252,14 +260,14 @@ void Image::Describe(TypeBuilder<Image>& b) {
   b.Field("sprite", &Image::sprite);
   b.Field("color", &Image::color);
   b.Field("raycastTarget", &Image::raycastTarget);
-  b.Field("type", &Image::type);
+  b.Field("imageType", &Image::type);
   b.Field("fillMethod", &Image::fillMethod);
   b.Field("fillAmount", &Image::fillAmount);
   b.Field("cornerRadius", &Image::cornerRadius);
   b.Field("border", &Image::border);
 }
 
-void Text::Build(DrawList& frame, UiSystem& ui) {
+void Text::Build(DrawList& frame, UiSystem& ui, const Rect& clip) {
   RectTransform* rt = rectTransform();
   if (!rt || text.empty() || color.a <= 0) return;
   const Canvas* canvas = rt->canvas();
@@ -309,18 +317,19 @@ void Text::Build(DrawList& frame, UiSystem& ui) {
   const float lineHeight = std::round(font.LineHeight(px));
   const Vec2 block = Align(alignment, box, {0, lineHeight * static_cast<float>(lines.size())});
   const int column = static_cast<int>(alignment) % 3;
-  float baseline = std::round(block.y + lineHeight * static_cast<float>(lines.size()) -
-                              font.Ascent(px));
-  Painter paint{frame};
+  float baseline =
+      std::round(block.y + lineHeight * static_cast<float>(lines.size()) - font.Ascent(px));
+  Painter paint{frame, clip};
   for (const Line& line : lines) {
-    float pen = std::round(box.min.x + (box.size.x - line.width) * 0.5f * static_cast<float>(column));
+    float pen =
+        std::round(box.min.x + (box.size.x - line.width) * 0.5f * static_cast<float>(column));
     for (size_t i = 0; i < line.glyphs.size(); ++i) {
       if (i) pen += font.Kerning(line.glyphs[i - 1], line.glyphs[i], px);
       const Font::Glyph& g = font.GetGlyph(line.glyphs[i], px);
       if (g.size.x > 0) {
         const Vec2 topLeft(std::round(pen + g.offset.x), baseline + g.offset.y);
-        paint.Quad(font.atlas(), {topLeft.x, topLeft.y - g.size.y}, {topLeft.x + g.size.x, topLeft.y},
-                   g.uv0, g.uv1, color);
+        paint.Quad(font.atlas(), {topLeft.x, topLeft.y - g.size.y},
+                   {topLeft.x + g.size.x, topLeft.y}, g.uv0, g.uv1, color);
       }
       pen += g.advance;
     }
@@ -410,9 +419,10 @@ void LayoutGroup::Arrange() {
   std::vector<Vec2> places;
   Vec2 content{0, 0};
   if (kind == Kind::Grid) {
-    const int cols = columns > 0 ? columns
-                                 : std::max(1, static_cast<int>((area.size.x + spacing.x) /
-                                                                (cellSize.x + spacing.x)));
+    const int cols =
+        columns > 0
+            ? columns
+            : std::max(1, static_cast<int>((area.size.x + spacing.x) / (cellSize.x + spacing.x)));
     for (size_t i = 0; i < items.size(); ++i) {
       const int c = static_cast<int>(i) % cols, row = static_cast<int>(i) / cols;
       places.push_back({c * (cellSize.x + spacing.x), row * (cellSize.y + spacing.y)});
@@ -468,8 +478,8 @@ Font& UiSystem::font() {
   if (!font_) {
     std::string error;
     const auto own = app_.config().assetsDir / "fonts" / "DejaVuSans.ttf";
-    font_ = Font::Load(std::filesystem::exists(own) ? own : std::filesystem::path(NIGHTFALL_FONT_FILE),
-                       &error);
+    font_ = Font::Load(
+        std::filesystem::exists(own) ? own : std::filesystem::path(NIGHTFALL_FONT_FILE), &error);
     if (!font_) throw DataError(error);
   }
   return *font_;
@@ -485,19 +495,29 @@ void UiSystem::Remove(Canvas& c) {
   c.system_ = nullptr;
 }
 
-void UiSystem::ForEachGraphic(const std::function<void(Graphic&)>& visit) const {
+void UiSystem::ForEachGraphic(const std::function<void(Graphic&, const Rect&)>& visit) const {
   std::vector<Canvas*> order = canvases_;
-  std::stable_sort(order.begin(), order.end(),
-                   [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
-  std::function<void(Transform&)> walk = [&](Transform& t) {
-    if (!t.gameObject().activeInHierarchy()) return;
-    for (const auto& c : t.gameObject().components())
-      if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->isActiveAndEnabled()) visit(*g);
+  std::stable_sort(order.begin(), order.end(), [](const Canvas* a, const Canvas* b) {
+    return a->sortingOrder < b->sortingOrder;
+  });
+  std::function<void(Transform&, Rect)> walk = [&](Transform& t, Rect clip) {
+    GameObject& o = t.gameObject();
+    if (!o.activeInHierarchy()) return;
+    for (const auto& c : o.components())
+      if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->isActiveAndEnabled()) visit(*g, clip);
+    if (auto* m = o.GetComponent<Mask>(); m && m->isActiveAndEnabled()) {
+      if (auto* r = o.GetComponent<RectTransform>()) {
+        const Rect own = r->screenRect();
+        const Vec2 lo = glm::max(clip.min, own.min), hi = glm::min(clip.max(), own.max());
+        clip = {lo, glm::max(hi - lo, Vec2(0, 0))};
+      }
+    }
     for (size_t i = 0; i < t.children().size(); ++i)
-      walk(*t.children()[i]);
+      walk(*t.children()[i], clip);
   };
+  const Rect everything{{-1e9f, -1e9f}, {2e9f, 2e9f}};
   for (Canvas* c : order)
-    walk(c->transform());
+    walk(c->transform(), everything);
 }
 
 void UiSystem::Layout() {
@@ -517,8 +537,8 @@ void UiSystem::Layout() {
 Graphic* UiSystem::HitTest(const Vec2& screen) const {
   Graphic* hit = nullptr;
   // The last drawn is on top: keep the last match.
-  ForEachGraphic([&](Graphic& g) {
-    if (!g.raycastTarget) return;
+  ForEachGraphic([&](Graphic& g, const Rect& clip) {
+    if (!g.raycastTarget || !clip.Contains(screen)) return;
     if (RectTransform* r = g.rectTransform(); r && r->screenRect().Contains(screen)) hit = &g;
   });
   return hit;
@@ -547,8 +567,10 @@ void UiSystem::Press(int pointerId, const Vec2& screen) {
   Selectable* selectable = SelectableOf(object);
   selected_ = selectable ? &selectable->gameObject() : nullptr;
   Component* handler = HandlerOf(object);
-  pointers_.push_back({pointerId, handler ? &handler->gameObject() : nullptr, handler, screen, screen});
-  if (handler) dynamic_cast<PointerHandler*>(handler)->OnPointerDown({pointerId, screen, screen, {0, 0}});
+  pointers_.push_back(
+      {pointerId, handler ? &handler->gameObject() : nullptr, handler, screen, screen});
+  if (handler)
+    dynamic_cast<PointerHandler*>(handler)->OnPointerDown({pointerId, screen, screen, {0, 0}});
 }
 
 void UiSystem::Drag(int pointerId, const Vec2& screen) {
@@ -594,11 +616,18 @@ void UiSystem::BeginFrame() {
   const std::vector<Touch> touches = input->touches();
   for (const Touch& t : touches) {
     switch (t.phase) {
-      case TouchPhase::Began: Press(t.fingerId, t.position); break;
-      case TouchPhase::Moved: Drag(t.fingerId, t.position); break;
+      case TouchPhase::Began:
+        Press(t.fingerId, t.position);
+        break;
+      case TouchPhase::Moved:
+        Drag(t.fingerId, t.position);
+        break;
       case TouchPhase::Ended:
-      case TouchPhase::Canceled: Release(t.fingerId, t.position); break;
-      case TouchPhase::Stationary: break;
+      case TouchPhase::Canceled:
+        Release(t.fingerId, t.position);
+        break;
+      case TouchPhase::Stationary:
+        break;
     }
   }
 }
@@ -606,7 +635,7 @@ void UiSystem::BeginFrame() {
 void UiSystem::AddToFrame(DrawList& frame) {
   if (canvases_.empty()) return;
   Layout();
-  ForEachGraphic([&](Graphic& g) { g.Build(frame, *this); });
+  ForEachGraphic([&](Graphic& g, const Rect& clip) { g.Build(frame, *this, clip); });
 }
 
 void RegisterUiTypes(TypeRegistry& types) {
@@ -617,6 +646,7 @@ void RegisterUiTypes(TypeRegistry& types) {
   types.Register<Selectable>();
   types.Register<Button>();
   types.Register<LayoutGroup>();
+  types.Register<Mask>();
   types.Register<FixedJoystick>();
   types.Register<PagedScrollView>();
 }

@@ -84,17 +84,25 @@ class Canvas : public Behaviour {
   UiSystem* system_ = nullptr;
 };
 
+/// Clips what its element's children draw (and where they catch the pointer) to its rectangle:
+/// a scroll view's window onto its pages.
+class Mask : public Behaviour {
+ public:
+  static void Describe(TypeBuilder<Mask>& b) { (void)b; }
+};
+
 /// Anything drawn on a canvas; a raycast target also catches the pointer.
 class Graphic : public Behaviour {
  public:
   Color color = Color::White();
   bool raycastTarget = true;
   RectTransform* rectTransform() const;
-  /// Adds the element's triangles to the frame.
-  virtual void Build(DrawList& frame, UiSystem& ui) = 0;
+  /// Adds the element's triangles to the frame, within `clip` (screen pixels).
+  virtual void Build(DrawList& frame, UiSystem& ui, const Rect& clip) = 0;
 };
 
 enum class ImageType { Simple, Sliced, Filled };
+/// Radial360 fills the ellipse within the rectangle, clockwise from the top.
 enum class FillMethod { Horizontal, Vertical, Radial360 };
 std::span<const EnumEntry> EnumNames(ImageType);
 std::span<const EnumEntry> EnumNames(FillMethod);
@@ -112,14 +120,20 @@ class Image : public Graphic {
   /// For sliced pictures: the border in picture pixels that keeps its size.
   float border = 0;
 
-  void Build(DrawList& frame, UiSystem& ui) override;
+  void Build(DrawList& frame, UiSystem& ui, const Rect& clip) override;
   static void Describe(TypeBuilder<Image>& b);
 };
 
 enum class TextAnchor {
-  UpperLeft, UpperCenter, UpperRight,
-  MiddleLeft, MiddleCenter, MiddleRight,
-  LowerLeft, LowerCenter, LowerRight,
+  UpperLeft,
+  UpperCenter,
+  UpperRight,
+  MiddleLeft,
+  MiddleCenter,
+  MiddleRight,
+  LowerLeft,
+  LowerCenter,
+  LowerRight,
 };
 std::span<const EnumEntry> EnumNames(TextAnchor);
 
@@ -132,7 +146,7 @@ class Text : public Graphic {
   /// Breaks lines at spaces to stay within the rectangle's width.
   bool wrap = true;
 
-  void Build(DrawList& frame, UiSystem& ui) override;
+  void Build(DrawList& frame, UiSystem& ui, const Rect& clip) override;
   static void Describe(TypeBuilder<Text>& b);
   Text() { raycastTarget = false; }
 };
@@ -322,7 +336,8 @@ class UiSystem final : public EngineSystem, public DrawContributor {
     Vec2 pressPosition, lastPosition;
   };
   Pointer* FindPointer(int id);
-  void ForEachGraphic(const std::function<void(Graphic&)>& visit) const;
+  // Every drawn element in drawing order, with the clip its masks give it.
+  void ForEachGraphic(const std::function<void(Graphic&, const Rect& clip)>& visit) const;
 
   Application& app_;
   std::vector<Canvas*> canvases_;
