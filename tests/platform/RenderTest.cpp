@@ -358,26 +358,25 @@ Picture ReadPng(const std::filesystem::path& file) {
   return p;
 }
 
-// Draws the showcase with the offscreen driver (no display needed), once as it is and once with
-// the sun and the lamp turned down.
+// Draws the showcase with the offscreen driver (no display needed): as it is, with the sun and
+// the lamp turned down, and without the panel's title.
 TEST(Screenshot, TheShowcaseDrawsAPictureAndTheLightChangesIt) {
   const auto dir = FreshDir("shots");
   const auto script = dir / "script.txt";
-  WriteFile(script,
-            "step 3\n"
-            "screenshot " +
-                (dir / "bright.png").string() +
-                "\n"
-                "set Sun:Light.intensity 0.1\n"
-                "set Outpost/Lamp:Light.intensity 0\n"
-                "step 1\n"
-                "screenshot " +
-                (dir / "dark.png").string() + "\n");
+  auto shot = [&](const char* name) { return "screenshot " + (dir / name).string() + "\n"; };
+  WriteFile(script, "step 3\n" + shot("bright.png") +
+                        "set Sun:Light.intensity 0.1\n"
+                        "set Outpost/Lamp:Light.intensity 0\n"
+                        "step 1\n" +
+                        shot("dark.png") +
+                        "set UI/Panel/Title:Text.text \"\"\n"
+                        "step 1\n" +
+                        shot("untitled.png"));
   // The GL driver keeps a few allocations to the end of the process; the leak check is for our
   // own code, which the other tests cover.
   const std::string command = "SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=detect_leaks=0 " +
                               std::string(NIGHTFALL_BINARY) +
-                              " --scene Showcase --window 320x180 --strict --script " +
+                              " --scene Showcase --window 640x360 --strict --script " +
                               script.string() + " > " + (dir / "out.txt").string() + " 2>&1";
   const int status = std::system(command.c_str());
   std::ifstream out(dir / "out.txt");
@@ -385,11 +384,25 @@ TEST(Screenshot, TheShowcaseDrawsAPictureAndTheLightChangesIt) {
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << answers;
 
   const Picture bright = ReadPng(dir / "bright.png"), dark = ReadPng(dir / "dark.png");
-  ASSERT_EQ(bright.width, 320);
-  ASSERT_EQ(bright.height, 180);
+  const Picture untitled = ReadPng(dir / "untitled.png");
+  ASSERT_EQ(untitled.width, 640);
+  ASSERT_EQ(bright.width, 640);
+  ASSERT_EQ(bright.height, 360);
   EXPECT_GT(bright.Mean(), 20);    // not blank
   EXPECT_GT(bright.Spread(), 10);  // not one colour
   EXPECT_LT(dark.Mean(), bright.Mean() * 0.8);
+  // The title's light letters on the panel's dark ground (its top-left, at half scale).
+  auto lit = [](const Picture& p) {
+    int n = 0;
+    for (int y = 17; y < 37; ++y)
+      for (int x = 12; x < 162; ++x) {
+        const uint8_t* px = &p.rgba[(static_cast<size_t>(y) * p.width + x) * 4];
+        n += (px[0] + px[1] + px[2]) / 3 > 120;
+      }
+    return n;
+  };
+  EXPECT_GT(lit(dark), 150);
+  EXPECT_LT(lit(untitled), 15);
 }
 
 }  // namespace

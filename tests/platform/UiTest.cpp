@@ -1,0 +1,317 @@
+#include "TestSupport.h"
+
+#include "platform/input/Input.h"
+#include "platform/ui/UI.h"
+
+namespace nf::test {
+namespace {
+
+using ::testing::ElementsAre;
+
+/// Records the operations buttons call on it, one of each argument kind.
+class Recorder : public Behaviour {
+ public:
+  std::vector<std::string> calls;
+  void Hit() { calls.push_back("Hit"); }
+  void Flag(bool v) { calls.push_back(v ? "Flag(true)" : "Flag(false)"); }
+  void Count(int v) { calls.push_back("Count(" + std::to_string(v) + ")"); }
+  void Amount(float v) {
+    calls.push_back("Amount(" + std::to_string(static_cast<int>(v * 10)) + "/10)");
+  }
+  void Name(std::string v) { calls.push_back("Name(" + v + ")"); }
+  static void Describe(TypeBuilder<Recorder>& b) {
+    b.Method("Hit", &Recorder::Hit);
+    b.Method("Flag", &Recorder::Flag);
+    b.Method("Count", &Recorder::Count);
+    b.Method("Amount", &Recorder::Amount);
+    b.Method("Name", &Recorder::Name);
+  }
+};
+
+/// Logs the pointer notifications its element receives.
+class PointerLog : public Behaviour, public PointerHandler {
+ public:
+  std::vector<std::string> events;
+  void OnPointerDown(const PointerEvent&) override { events.push_back("down"); }
+  void OnDrag(const PointerEvent& e) override {
+    events.push_back("drag " + std::to_string(static_cast<int>(e.position.x)));
+  }
+  void OnPointerUp(const PointerEvent&) override { events.push_back("up"); }
+  void OnPointerClick(const PointerEvent&) override { events.push_back("click"); }
+};
+
+// A 1280x720 screen and a canvas of the same reference size: one canvas unit is one pixel.
+class UiTest : public ::testing::Test {
+ protected:
+  World w;
+  UiSystem& ui = *w.app.system<UiSystem>();
+  Input& input = *w.app.system<Input>();
+  GameObject* canvas = nullptr;
+
+  void SetUp() override {
+    w.app.types().Register<Recorder>();
+    canvas = &w.scene().CreateGameObject("Canvas");
+    canvas->AddComponent<Canvas>();
+    canvas->AddComponent<RectTransform>();
+  }
+  /// An element whose lower-left corner is at `at`, of `size`, on the canvas or under `parent`.
+  GameObject& Element(const std::string& name, const Vec2& at, const Vec2& size,
+                      GameObject* parent = nullptr, bool image = true) {
+    GameObject& o = w.scene().CreateGameObject(name, &(parent ? parent : canvas)->transform());
+    auto& r = o.AddComponent<RectTransform>();
+    r.anchorMin = r.anchorMax = r.pivot = {0, 0};
+    const Vec2 parentMin = parent ? parent->GetComponent<RectTransform>()->rect().min : Vec2(0, 0);
+    r.anchoredPosition = at - parentMin;
+    r.sizeDelta = size;
+    if (image) o.AddComponent<Image>();
+    return o;
+  }
+  std::string Selected() const {
+    GameObject* s = ui.currentSelectedGameObject();
+    return s ? s->name() : "(none)";
+  }
+  void Tap(const Vec2& at) {
+    ui.Press(-1, at);
+    ui.Release(-1, at);
+  }
+};
+
+TEST_F(UiTest, APressSelectsAButtonAndAnythingElseClearsTheSelection) {
+  GameObject& panel = Element("Panel", {100, 100}, {400, 300});
+  GameObject& button = Element("Button", {150, 150}, {100, 50}, &panel);
+  button.AddComponent<Button>();
+  GameObject& label = Element("Label", {150, 150}, {100, 50}, &button, false);
+  label.AddComponent<Text>().text = "OK";    // text catches no pointer: the button does
+  Element("Cover", {450, 350}, {100, 100});  // drawn later, so on top of the panel's corner
+
+  struct Case {
+    Vec2 at;
+    const char* hit;
+    const char* selected;
+  } cases[] = {
+      {{175, 175}, "Button", "Button"},  // the label lets the press through to its button
+      {{300, 300}, "Panel", "(none)"},   // a plain panel does not select, and clears
+      {{175, 175}, "Button", "Button"}, {{800, 600}, "(none)", "(none)"},  // nothing there: cleared
+      {{475, 375}, "Cover", "(none)"},  // the later sibling is on top
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.at.x << "," << c.at.y);
+    Graphic* hit = ui.HitTest(c.at);
+    EXPECT_EQ(hit ? hit->gameObject().name() : "(none)", c.hit);
+    Tap(c.at);
+    EXPECT_EQ(Selected(), c.selected);
+  }
+  button.GetComponent<Button>()->interactable = false;
+  Tap({175, 175});
+  EXPECT_EQ(Selected(), "(none)");
+}
+
+TEST_F(UiTest, PointersAreOverTheInterfaceByTheirOwnIds) {
+  Element("Panel", {0, 0}, {200, 200});
+  input.MouseMove({50, 50});
+  input.PointerDown(3, {100, 100});
+  input.PointerDown(4, {900, 500});
+  w.Frames(1);
+  EXPECT_TRUE(ui.IsPointerOverGameObject(-1));
+  EXPECT_TRUE(ui.IsPointerOverGameObject(3));
+  EXPECT_FALSE(ui.IsPointerOverGameObject(4));
+  EXPECT_FALSE(ui.IsPointerOverGameObject(7));  // no such finger
+  input.MouseMove({600, 600});
+  w.Frames(1);
+  EXPECT_FALSE(ui.IsPointerOverGameObject(-1));
+}
+
+TEST_F(UiTest, ButtonsCallWhatDataBindsWithEachArgumentKindThenCodeHandlers) {
+  auto assets = FreshDir("assets");
+  WriteFile(assets / "scenes/Menu.json", R"({ "objects": [
+    { "name": "Target", "components": [ { "type": "Recorder" } ] },
+    { "name": "Canvas", "components": [ { "type": "Canvas" }, { "type": "RectTransform" } ],
+      "children": [ { "name": "Go", "components": [
+        { "type": "RectTransform", "sizeDelta": [200, 80] },
+        { "type": "Image" },
+        { "type": "Button", "onClick": [
+          { "target": "@Target", "component": "Recorder", "method": "Hit" },
+          { "target": "@Target", "component": "Recorder", "method": "Flag", "arg": true },
+          { "target": "@Target", "component": "Recorder", "method": "Count", "arg": 3 },
+          { "target": "@Target", "component": "Recorder", "method": "Amount", "arg": 2.5 },
+          { "target": "@Target", "component": "Recorder", "method": "Name", "arg": "Map_2" } ] } ] } ] } ] })");
+  World menu(assets);
+  menu.app.types().Register<Recorder>();
+  std::string error;
+  ASSERT_TRUE(menu.app.LoadSceneNow("Menu", &error)) << error;
+  auto& recorder = *menu.scene().Find("Target")->GetComponent<Recorder>();
+  auto& button = *menu.scene().Find("Canvas/Go")->GetComponent<Button>();
+  std::string selectedInHandler;
+  UiSystem& menuUi = *menu.app.system<UiSystem>();
+  button.AddListener([&] {
+    recorder.calls.push_back("code");
+    selectedInHandler = menuUi.currentSelectedGameObject()->name();
+  });
+  const Vec2 centre(640, 360);  // the button sits at the centre of the canvas
+  menuUi.Press(-1, centre);
+  menuUi.Release(-1, centre);
+  EXPECT_THAT(recorder.calls,
+              ElementsAre("Hit", "Flag(true)", "Count(3)", "Amount(25/10)", "Name(Map_2)", "code"));
+  EXPECT_EQ(selectedInHandler, "Go");  // selected before its handlers ran
+  recorder.calls.clear();
+  button.RemoveAllListeners();
+  button.onClick.resize(1);
+  menuUi.Press(-1, centre);
+  menuUi.Release(-1, centre);
+  EXPECT_THAT(recorder.calls, ElementsAre("Hit"));
+}
+
+TEST_F(UiTest, DragAndReleaseGoToTheElementThatTookThePress) {
+  GameObject& pad = Element("Pad", {100, 100}, {100, 100});
+  auto& log = pad.AddComponent<PointerLog>();
+  Element("Other", {400, 100}, {100, 100}).AddComponent<PointerLog>();
+  ui.Press(-1, {150, 150});
+  ui.Drag(-1, {300, 150});  // off the pad
+  ui.Drag(-1, {450, 150});  // over the other element
+  ui.Release(-1, {450, 150});
+  EXPECT_THAT(log.events, ElementsAre("down", "drag 300", "drag 450", "up"));  // no click
+  log.events.clear();
+  ui.Press(-1, {150, 150});
+  ui.Drag(-1, {300, 150});
+  ui.Release(-1, {160, 160});  // back over the pad
+  EXPECT_THAT(log.events, ElementsAre("down", "drag 300", "up", "click"));
+  EXPECT_TRUE(w.scene().Find("Canvas/Other")->GetComponent<PointerLog>()->events.empty());
+}
+
+TEST_F(UiTest, LayoutGroupsArrangeListsBuiltAtRunTime) {
+  GameObject& list = Element("List", {100, 100}, {300, 400}, nullptr, false);
+  auto& group = list.AddComponent<LayoutGroup>();
+  group.kind = LayoutGroup::Kind::Vertical;
+  group.padding = {10, 10, 20, 0};  // left, right, top, bottom
+  group.spacing = {0, 5};
+  for (int i = 0; i < 3; ++i)
+    Element(std::to_string(i), {0, 0}, {200, 40}, &list);
+  Element("hidden", {0, 0}, {200, 40}, &list).SetActive(false);
+  ui.Layout();
+  auto rectOf = [&](const char* name) {
+    return w.scene()
+        .Find(std::string("Canvas/List/") + name)
+        ->GetComponent<RectTransform>()
+        ->rect();
+  };
+  // From the top (y 500) down, 20 of padding, 40 high, 5 apart; 10 in from the left.
+  for (int i = 0; i < 3; ++i) {
+    const Rect r = rectOf(std::to_string(i).c_str());
+    EXPECT_EQ(r.min, Vec2(110, 500 - 20 - 40 - 45.0f * i)) << i;
+    EXPECT_EQ(r.size, Vec2(200, 40));
+  }
+  group.kind = LayoutGroup::Kind::Grid;
+  group.cellSize = {100, 50};
+  group.columns = 2;
+  ui.Layout();
+  EXPECT_EQ(rectOf("1").min, Vec2(110 + 100, 500 - 20 - 50));
+  EXPECT_EQ(rectOf("2").min, Vec2(110, 500 - 20 - 50 - 5 - 50));
+  group.kind = LayoutGroup::Kind::Horizontal;
+  group.childAlignment = TextAnchor::MiddleCenter;
+  group.spacing = {5, 5};
+  list.GetComponent<RectTransform>()->sizeDelta = {400, 400};
+  ui.Layout();
+  // The children keep their 100 x 50: 310 wide with the gaps, centred in the padded 380.
+  EXPECT_FLOAT_EQ(rectOf("0").min.x, 110 + 35);
+  EXPECT_FLOAT_EQ(rectOf("2").min.x, 110 + 35 + 210);
+  EXPECT_FLOAT_EQ(rectOf("0").min.y, 100 + (380 - 50) / 2.0f);
+}
+
+TEST_F(UiTest, TheJoystickFollowsThePointerWithinItsCircle) {
+  GameObject& stick = Element("Stick", {540, 260}, {200, 200});  // centre 640, 360; radius 100
+  GameObject& handle = Element("Handle", {0, 0}, {50, 50}, &stick);
+  auto& j = stick.AddComponent<FixedJoystick>();
+  j.handle = handle.GetComponent<RectTransform>();
+  j.deadZone = 0.2f;
+  struct Case {
+    const char* what;
+    Vec2 pointer;
+    Vec2 expected;
+  } cases[] = {
+      {"inside", {690, 360}, {0.5f, 0}}, {"on the rim", {640, 460}, {0, 1}},
+      {"beyond", {840, 360}, {1, 0}},    {"beyond, aslant", {840, 560}, {0.70710678f, 0.70710678f}},
+      {"dead zone", {650, 365}, {0, 0}}, {"just past it", {610, 340}, {-0.3f, -0.2f}},
+  };
+  ui.Press(-1, {640, 360});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ui.Drag(-1, c.pointer);
+    EXPECT_NEAR(j.Horizontal(), c.expected.x, 1e-5f);
+    EXPECT_NEAR(j.Vertical(), c.expected.y, 1e-5f);
+    EXPECT_NEAR(
+        glm::length(handle.GetComponent<RectTransform>()->anchoredPosition - c.expected * 100.0f),
+        0, 1e-3f);
+    EXPECT_TRUE(j.pressed());
+  }
+  ui.Release(-1, {610, 340});
+  EXPECT_EQ(j.Direction(), Vec2(0, 0));
+  EXPECT_FALSE(j.pressed());
+  EXPECT_EQ(handle.GetComponent<RectTransform>()->anchoredPosition, Vec2(0, 0));
+  ui.Press(-1, {700, 360});
+  j.Reset();
+  EXPECT_EQ(j.Direction(), Vec2(0, 0));
+  EXPECT_FALSE(j.pressed());
+  ui.Release(-1, {700, 360});
+  // The desktop's keys steer it while no pointer holds it.
+  input.KeyDown("d");
+  input.KeyDown("up");
+  w.Frames(1);
+  EXPECT_NEAR(j.Horizontal(), 0.70710678f, 1e-5f);
+  EXPECT_NEAR(j.Vertical(), 0.70710678f, 1e-5f);
+  input.KeyUp("d");
+  input.KeyUp("up");
+  w.Frames(2);
+  EXPECT_EQ(j.Direction(), Vec2(0, 0));
+}
+
+TEST_F(UiTest, TheScrollViewSnapsToPagesAndShowsItsIndicators) {
+  GameObject& view = Element("View", {100, 100}, {300, 200});
+  GameObject& content = Element("Content", {100, 100}, {300, 200}, &view, false);
+  for (int i = 0; i < 3; ++i)
+    Element("Page" + std::to_string(i), {0, 0}, {10, 10}, &content);
+  GameObject& dots = Element("Dots", {100, 100}, {60, 10}, nullptr, false);
+  for (int i = 0; i < 3; ++i)
+    Element("Dot" + std::to_string(i), {0, 0}, {10, 10}, &dots);
+  auto& scroll = view.AddComponent<PagedScrollView>();
+  scroll.content = content.GetComponent<RectTransform>();
+  scroll.indicators = dots.GetComponent<RectTransform>();
+  scroll.Rebuild();
+  auto contentX = [&] { return content.GetComponent<RectTransform>()->anchoredPosition.x; };
+  auto dot = [&](int i) {
+    return w.scene().Find("Canvas/Dots/Dot" + std::to_string(i))->GetComponent<Image>()->color;
+  };
+  ASSERT_EQ(scroll.pageCount(), 3);
+  EXPECT_EQ(dot(0), scroll.currentIndicatorColor);
+  EXPECT_EQ(dot(1), scroll.indicatorColor);
+  EXPECT_FLOAT_EQ(
+      w.scene().Find("Canvas/View/Content/Page2")->GetComponent<RectTransform>()->rect().min.x,
+      100 + 600);
+
+  struct Case {
+    float swipe;  // pixels, + to the right
+    int page;
+  } cases[] = {{-100, 1}, {-20, 1}, {-60, 2}, {-200, 2}, {+50, 1}, {+300, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "swipe " << c.swipe);
+    ui.Press(-1, {250, 200});
+    ui.Drag(-1, {250 + c.swipe, 200});
+    ui.Release(-1, {250 + c.swipe, 200});
+    EXPECT_EQ(scroll.currentPage(), c.page);
+    w.Frames(60);  // it settles on the page
+    EXPECT_FLOAT_EQ(contentX(), -300.0f * c.page);
+    EXPECT_EQ(dot(c.page), scroll.currentIndicatorColor);
+  }
+  // Indicators that do not match the pages are left alone.
+  Element("Dot3", {0, 0}, {10, 10}, &dots).GetComponent<Image>()->color = Color{0, 1, 0, 1};
+  scroll.GoToPage(2);
+  EXPECT_EQ(dot(2), scroll.indicatorColor);
+  // Switched off and on, it counts its pages again.
+  view.SetActive(false);
+  Element("Page3", {0, 0}, {10, 10}, &content);
+  view.SetActive(true);
+  EXPECT_EQ(scroll.pageCount(), 4);
+  EXPECT_EQ(dot(3), scroll.indicatorColor);
+}
+
+}  // namespace
+}  // namespace nf::test
