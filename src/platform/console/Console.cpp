@@ -88,6 +88,13 @@ Json Ok(Json fields = Json::object()) {
 
 }  // namespace
 
+float Console::Number(const std::string& text, const char* syntax) {
+  char* end = nullptr;
+  const float v = std::strtof(text.c_str(), &end);
+  if (text.empty() || *end || !(std::abs(v) < 1e6f)) Fail(std::string("usage: ") + syntax);
+  return v;
+}
+
 std::string Console::FormatAnswer(const Json& answer) {
   // "ok" first, as readers of the raw lines expect; the other fields follow in name order.
   std::string out = "{\"ok\":";
@@ -398,7 +405,6 @@ void Console::AddCoreCommands() {
                 list.push_back({{"command", c.name}, {"syntax", c.syntax}, {"help", c.help}});
               return Json{{"commands", list}};
             }});
-
 }
 
 }  // namespace nf

@@ -51,6 +51,9 @@ class Console {
 
   /// One answer as a line of JSON, "ok" first.
   static std::string FormatAnswer(const Json& answer);
+  /// A command's number argument; anything else (or a value beyond a million) answers
+  /// "usage: SYNTAX".
+  static float Number(const std::string& text, const char* syntax);
   /// Splits a line into words; double quotes group words and \" escapes a quote.
   static std::vector<std::string> Split(const std::string& line);
 

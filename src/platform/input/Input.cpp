@@ -12,14 +12,6 @@ namespace {
 const EnumEntry kPhaseNames[] = {
     {"Began", 0}, {"Moved", 1}, {"Stationary", 2}, {"Ended", 3}, {"Canceled", 4}};
 
-float Coordinate(const std::string& text, const char* syntax) {
-  char* end = nullptr;
-  const float v = std::strtof(text.c_str(), &end);
-  if (text.empty() || *end || !(v > -1e6f && v < 1e6f))
-    throw DataError(std::string("usage: ") + syntax);
-  return v;
-}
-
 }  // namespace
 
 std::span<const EnumEntry> EnumNames(TouchPhase) {
@@ -179,8 +171,8 @@ void Input::RegisterCommands(Console& console) {
                     "next frame and lifts in the one after",
                     [this](const std::vector<std::string>& args, const std::string&) -> Json {
                       if (args.size() != 2) throw DataError("usage: touch X Y");
-                      const Vec2 p(Coordinate(args[0], "touch X Y"),
-                                   Coordinate(args[1], "touch X Y"));
+                      const Vec2 p(Console::Number(args[0], "touch X Y"),
+                                   Console::Number(args[1], "touch X Y"));
                       int id = 0;
                       while (Find(id))
                         ++id;
@@ -193,8 +185,8 @@ void Input::RegisterCommands(Console& console) {
                     "--touch), over the next two frames",
                     [this](const std::vector<std::string>& args, const std::string&) -> Json {
                       if (args.size() != 2) throw DataError("usage: click X Y");
-                      const Vec2 p(Coordinate(args[0], "click X Y"),
-                                   Coordinate(args[1], "click X Y"));
+                      const Vec2 p(Console::Number(args[0], "click X Y"),
+                                   Console::Number(args[1], "click X Y"));
                       MouseMove(p);
                       MouseDown(p);
                       MouseUp(p);

@@ -336,13 +336,6 @@ namespace {
   throw DataError(std::string("usage: ") + syntax);
 }
 
-float ParseNumber(const std::string& text, const char* syntax) {
-  char* end = nullptr;
-  const float v = std::strtof(text.c_str(), &end);
-  if (text.empty() || *end || std::isnan(v)) Usage(syntax);
-  return v;
-}
-
 // A mask as scripts write it: a number, "Everything", "Nothing", or layer names and numbers
 // joined by commas.
 LayerMask ParseMask(const std::string& text, const Layers& layers) {
@@ -388,8 +381,8 @@ void Physics::RegisterCommands(Console& console) {
          if (args.size() < 6 || args.size() > 8) Usage(kRay);
          float v[6];
          for (int i = 0; i < 6; ++i)
-           v[i] = ParseNumber(args[i], kRay);
-         const float maxDistance = args.size() > 6 ? ParseNumber(args[6], kRay) : kInfinity;
+           v[i] = Console::Number(args[i], kRay);
+         const float maxDistance = args.size() > 6 ? Console::Number(args[6], kRay) : kInfinity;
          const LayerMask mask =
              args.size() > 7 ? ParseMask(args[7], app_.layers()) : LayerMask::Everything();
          const auto hit = Raycast({v[0], v[1], v[2]}, {v[3], v[4], v[5]}, maxDistance, mask);
@@ -409,7 +402,7 @@ void Physics::RegisterCommands(Console& console) {
                       if (args.size() < 4 || args.size() > 5) Usage(kOverlap);
                       float v[4];
                       for (int i = 0; i < 4; ++i)
-                        v[i] = ParseNumber(args[i], kOverlap);
+                        v[i] = Console::Number(args[i], kOverlap);
                       const LayerMask mask = args.size() > 4 ? ParseMask(args[4], app_.layers())
                                                              : LayerMask::Everything();
                       Json objects = Json::array(), colliders = Json::array();

@@ -107,7 +107,8 @@ class Builder {
         const Json& v = j["layer"];
         if (v.is_string()) {
           auto layer = resources_.app().layers().Find(v.get<std::string>());
-          if (!layer) ctx_.Fail("no layer named \"" + v.get<std::string>() + "\" (see assets/Project.json)");
+          if (!layer)
+            ctx_.Fail("no layer named \"" + v.get<std::string>() + "\" (see assets/Project.json)");
           object.SetLayer(*layer);
           return;
         }

@@ -193,17 +193,6 @@ void PagedScrollView::Describe(TypeBuilder<PagedScrollView>& b) {
 
 // ---- Console --------------------------------------------------------------------------------
 
-namespace {
-
-float Number(const std::string& text, const char* syntax) {
-  char* end = nullptr;
-  const float v = std::strtof(text.c_str(), &end);
-  if (text.empty() || *end || std::isnan(v)) throw DataError(std::string("usage: ") + syntax);
-  return v;
-}
-
-}  // namespace
-
 void UiSystem::RegisterCommands(Console& console) {
   // The element named by OBJ, at the centre of its rectangle on screen.
   auto centreOf = [&console](const std::string& target) {
@@ -250,24 +239,24 @@ void UiSystem::RegisterCommands(Console& console) {
                     "nothing is pressed)",
                     [=, this](const std::vector<std::string>& args, const std::string&) -> Json {
                       if (args.size() != 3) throw DataError("usage: drag OBJ DX DY");
-                      const Vec2 d(Number(args[1], "drag OBJ DX DY"),
-                                   Number(args[2], "drag OBJ DX DY"));
+                      const Vec2 d(Console::Number(args[1], "drag OBJ DX DY"),
+                                   Console::Number(args[2], "drag OBJ DX DY"));
                       if (!FindPointer(kScript)) Press(kScript, centreOf(args[0]));
                       const Vec2 at = FindPointer(kScript)->lastPosition + d;
                       Drag(kScript, at);
                       return Json{{"x", at.x}, {"y", at.y}};
                     }});
-  console.Register(
-      {"joystick", "joystick OBJ H V",
-       "holds a joystick control at that deflection (0 0 lets it go)",
-       [=](const std::vector<std::string>& args, const std::string&) -> Json {
-         if (args.size() != 3) throw DataError("usage: joystick OBJ H V");
-         GameObject* o = console.FindObject(args[0]);
-         auto* j = o ? o->GetComponent<FixedJoystick>() : nullptr;
-         if (!j) throw DataError("no joystick on \"" + args[0] + "\"");
-         j->Hold({Number(args[1], "joystick OBJ H V"), Number(args[2], "joystick OBJ H V")});
-         return Json{{"horizontal", j->Horizontal()}, {"vertical", j->Vertical()}};
-       }});
+  console.Register({"joystick", "joystick OBJ H V",
+                    "holds a joystick control at that deflection (0 0 lets it go)",
+                    [=](const std::vector<std::string>& args, const std::string&) -> Json {
+                      if (args.size() != 3) throw DataError("usage: joystick OBJ H V");
+                      GameObject* o = console.FindObject(args[0]);
+                      auto* j = o ? o->GetComponent<FixedJoystick>() : nullptr;
+                      if (!j) throw DataError("no joystick on \"" + args[0] + "\"");
+                      j->Hold({Console::Number(args[1], "joystick OBJ H V"),
+                               Console::Number(args[2], "joystick OBJ H V")});
+                      return Json{{"horizontal", j->Horizontal()}, {"vertical", j->Vertical()}};
+                    }});
 }
 
 }  // namespace nf
