@@ -1,5 +1,6 @@
 #include "platform/app/Application.h"
 
+#include "platform/animation/Animation.h"
 #include "platform/input/Input.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Render.h"
@@ -18,6 +19,7 @@ void RegisterPlatformTypes(TypeRegistry& types) {
   RegisterPhysicsTypes(types);
   RegisterRenderTypes(types);
   RegisterUiTypes(types);
+  RegisterAnimationTypes(types);
 }
 
 Application::Application(ApplicationConfig config) : config_(std::move(config)) {

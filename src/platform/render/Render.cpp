@@ -30,35 +30,6 @@ Color operator*(const Color& a, const Color& b) {
   return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
 }
 
-// A shared resource named by its path in data.
-template <class T, std::shared_ptr<T> (Resources::*LoadFrom)(std::string_view, std::string*)>
-class SharedResourceCodec final : public Codec {
- public:
-  explicit SharedResourceCodec(const char* what) : what_(what) {}
-  void Load(void* field, const Json& j, LoadContext& ctx) const override {
-    auto& target = *static_cast<std::shared_ptr<T>*>(field);
-    if (j.is_null()) {
-      target = nullptr;
-      return;
-    }
-    if (!j.is_string() || !ctx.resources()) ctx.FailExpected(*this, j);
-    std::string error;
-    target = (ctx.resources()->*LoadFrom)(j.get<std::string>(), &error);
-    if (!target) ctx.Fail(error);
-  }
-  Json Save(const void* field) const override {
-    const auto& value = *static_cast<const std::shared_ptr<T>*>(field);
-    if (!value || value->path().empty()) return nullptr;
-    return value->path();
-  }
-  void Copy(void* dst, const void* src, const CloneMap&) const override {
-    *static_cast<std::shared_ptr<T>*>(dst) = *static_cast<const std::shared_ptr<T>*>(src);
-  }
-  std::string Expected() const override { return std::string("the resource path of ") + what_; }
-
- private:
-  const char* what_;
-};
 
 const std::shared_ptr<Material>& DefaultMaterial() {
   static const auto material = [] {
@@ -123,7 +94,7 @@ std::shared_ptr<Texture> Texture::LoadPng(const std::filesystem::path& file, std
 }
 
 const Codec& Texture::SharedCodec() {
-  static const SharedResourceCodec<const Texture, &Resources::LoadTexture> codec("a picture");
+  static const SharedResourceCodec<const Texture> codec("a picture", &Resources::LoadTexture);
   return codec;
 }
 
@@ -152,7 +123,7 @@ bool Material::HasProperty(std::string_view property) const {
 }
 
 const Codec& Material::SharedCodec() {
-  static const SharedResourceCodec<Material, &Resources::LoadMaterial> codec("a material");
+  static const SharedResourceCodec<Material> codec("a material", &Resources::LoadMaterial);
   return codec;
 }
 

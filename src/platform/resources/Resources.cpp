@@ -141,6 +141,23 @@ std::shared_ptr<Material> Resources::LoadMaterial(std::string_view path, std::st
   }
 }
 
+std::shared_ptr<void> Resources::LoadCached(
+    std::string_view path, const char* extension, const char* what, std::string* error,
+    const std::function<std::shared_ptr<void>(const fs::path&, const std::string&)>& read) {
+  const std::string key = std::string(extension) + ":" + std::string(path);
+  if (auto it = cached_.find(key); it != cached_.end()) return it->second;
+  const auto file = ExistingFile(path, extension, what, error);
+  if (!file) return nullptr;
+  try {
+    auto value = read(*file, std::string(path));
+    cached_.emplace(key, value);
+    return value;
+  } catch (const DataError& e) {
+    if (error) *error = e.what();
+    return nullptr;
+  }
+}
+
 GameObject* Resources::LoadTemplate(std::string_view path, std::string* error) {
   std::string key(path);
   if (auto it = templates_.find(key); it != templates_.end()) return it->second;

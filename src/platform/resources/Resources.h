@@ -2,9 +2,11 @@
 // The resource store: paths without extension ("Prefabs/Buildings/Turret") resolved under
 // assets/Resources/ by the kind asked for, loaded once and kept.
 
+#include "platform/reflect/LoadContext.h"
 #include "platform/reflect/Reflect.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,6 +53,12 @@ class Resources {
   std::shared_ptr<const Texture> LoadTexture(std::string_view path, std::string* error = nullptr);
   /// The material at `path` (a .json material file), or null with a reason.
   std::shared_ptr<Material> LoadMaterial(std::string_view path, std::string* error = nullptr);
+  /// A resource of another kind (clips, sounds) read once by `read`, which throws DataError
+  /// naming the file; null with the reason when the file is missing or bad.
+  std::shared_ptr<void> LoadCached(
+      std::string_view path, const char* extension, const char* what, std::string* error,
+      const std::function<std::shared_ptr<void>(const std::filesystem::path&, const std::string&)>&
+          read);
 
   const std::filesystem::path& assetsRoot() const { return assetsRoot_; }
   Application& app() const { return app_; }
@@ -71,7 +79,41 @@ class Resources {
   std::unordered_map<std::string, GameObject*> templates_;
   std::unordered_map<std::string, std::shared_ptr<const Texture>> textures_;
   std::unordered_map<std::string, std::shared_ptr<Material>> materials_;
+  std::unordered_map<std::string, std::shared_ptr<void>> cached_;
   std::unique_ptr<Scene> store_;
+};
+
+/// The data form of a shared resource: its path, loaded through the resource store.
+template <class T>
+class SharedResourceCodec final : public Codec {
+ public:
+  /// A member of the store (&Resources::LoadTexture) or a function of one.
+  using LoadFn = std::function<std::shared_ptr<T>(Resources&, std::string_view, std::string*)>;
+  SharedResourceCodec(const char* what, LoadFn load) : what_(what), load_(std::move(load)) {}
+  void Load(void* field, const Json& j, LoadContext& ctx) const override {
+    auto& target = *static_cast<std::shared_ptr<T>*>(field);
+    if (j.is_null()) {
+      target = nullptr;
+      return;
+    }
+    if (!j.is_string() || !ctx.resources()) ctx.FailExpected(*this, j);
+    std::string error;
+    target = load_(*ctx.resources(), j.get<std::string>(), &error);
+    if (!target) ctx.Fail(error);
+  }
+  Json Save(const void* field) const override {
+    const auto& value = *static_cast<const std::shared_ptr<T>*>(field);
+    if (!value || value->path().empty()) return nullptr;
+    return value->path();
+  }
+  void Copy(void* dst, const void* src, const CloneMap&) const override {
+    *static_cast<std::shared_ptr<T>*>(dst) = *static_cast<const std::shared_ptr<T>*>(src);
+  }
+  std::string Expected() const override { return std::string("the resource path of ") + what_; }
+
+ private:
+  const char* what_;
+  LoadFn load_;
 };
 
 }  // namespace nf

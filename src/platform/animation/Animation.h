@@ -1,0 +1,146 @@
+#pragma once
+// Keyframed animation: clips of tracks over children's local position, rotation and scale and
+// over image and material colours, with events at clip times; controllers of states and
+// transitions driven by trigger and float parameters; and the Animator that plays them.
+//
+// A clip file (Animations/Walk.json):
+//   { "length": 1, "loop": true,
+//     "tracks": [ { "path": "Body/Arm", "property": "localRotation", "keys": [[0, 0, 0, 0], [0.5, 40, 0, 0]] } ],
+//     "events": [ { "time": 1, "component": "Fader", "method": "OnFadeComplete" } ] }
+// Properties: localPosition, localRotation (Euler degrees), localScale (three numbers a key),
+// color (the Image's) and materialColor (the MeshRenderer's own material; four numbers a key).
+//
+// A controller file (Animations/Hero.controller.json):
+//   { "parameters": { "Speed": 0, "Attack": "trigger" }, "entry": "Move",
+//     "states": [ { "name": "Move", "blend": { "parameter": "Speed",
+//                     "clips": [ ["Animations/Idle", 0], ["Animations/Walk", 1] ] } },
+//                 { "name": "Attack", "clip": "Animations/Attack", "unscaledTime": false } ],
+//     "transitions": [ { "from": "Move", "to": "Attack", "trigger": "Attack" },
+//                      { "from": "Attack", "to": "Move", "atEnd": true },
+//                      { "from": "Any", "to": "Idle", "parameter": "Speed", "less": 0.1 } ] }
+
+#include "platform/reflect/Reflect.h"
+#include "platform/scene/Component.h"
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace nf {
+
+class Resources;
+
+enum class AnimatedProperty { LocalPosition, LocalRotation, LocalScale, Color, MaterialColor };
+std::span<const EnumEntry> EnumNames(AnimatedProperty);
+
+class AnimationClip {
+ public:
+  struct Key {
+    float time;
+    Vec4 value;
+  };
+  struct Track {
+    std::string path;  // of a descendant ("" for the animated object itself)
+    AnimatedProperty property;
+    std::vector<Key> keys;  // by time
+    Vec4 Sample(float time) const;
+  };
+  struct Event {
+    float time;
+    std::string component, method;
+    Json arg;
+  };
+
+  float length = 1;
+  bool loop = false;
+  std::vector<Track> tracks;
+  std::vector<Event> events;  // by time
+  const std::string& path() const { return path_; }
+
+  /// Reads a clip file; throws DataError naming the file and the place.
+  static std::shared_ptr<AnimationClip> Load(const std::filesystem::path& file,
+                                             const std::string& path);
+  static const Codec& SharedCodec();
+
+ private:
+  std::string path_;
+};
+
+class AnimatorController {
+ public:
+  struct State {
+    std::string name;
+    std::shared_ptr<const AnimationClip> clip;
+    // A blend of clips by a float parameter, each clip at its threshold (in order).
+    std::string blendParameter;
+    std::vector<std::pair<std::shared_ptr<const AnimationClip>, float>> blend;
+    float speed = 1;
+    bool unscaledTime = false;
+    float Length() const;
+    bool Loops() const;
+  };
+  struct Transition {
+    int from = -1;  // -1: from any state
+    int to = 0;
+    std::string trigger;    // fired by this trigger, or
+    std::string parameter;  // when this float is above `greater` or below `less`, or
+    std::optional<float> greater, less;
+    bool atEnd = false;  // when a clip that does not loop has ended
+  };
+
+  std::vector<std::string> floats, triggers;
+  std::vector<float> floatDefaults;
+  std::vector<State> states;
+  std::vector<Transition> transitions;
+  int entry = 0;
+  const std::string& path() const { return path_; }
+
+  int FindState(std::string_view name) const;
+  /// Reads a controller file and the clips it names; throws DataError naming the file.
+  static std::shared_ptr<AnimatorController> Load(const std::filesystem::path& file,
+                                                  const std::string& path, Resources& resources);
+  static const Codec& SharedCodec();
+
+ private:
+  std::string path_;
+};
+
+/// Plays a controller on its object.
+class Animator : public Behaviour {
+ public:
+  std::shared_ptr<const AnimatorController> controller;
+
+  void SetTrigger(const std::string& name);
+  void ResetTrigger(const std::string& name);
+  void SetFloat(const std::string& name, float value);
+  float GetFloat(const std::string& name) const;
+  /// Jumps to the state from its start.
+  void Play(const std::string& state);
+  std::string currentState() const;
+  /// Seconds into the current state.
+  float stateTime() const { return stateTime_; }
+
+  void Start() override;
+  void Update() override;
+  static void Describe(TypeBuilder<Animator>& b);
+
+ private:
+  void Enter(int state);
+  void Apply();
+  void FireEvents(const AnimationClip& clip, float from, float to);
+  void WarnOnce(const std::string& what);
+  Transform* Target(const std::string& path) const;
+
+  int state_ = -1;
+  float stateTime_ = 0;
+  std::vector<float> floats_;
+  std::vector<bool> triggers_;
+  std::set<std::string> warned_;
+};
+
+void RegisterAnimationTypes(TypeRegistry& types);
+
+}  // namespace nf
