@@ -3,6 +3,7 @@
 
 #include "game/GameTypes.h"
 #include "platform/app/Application.h"
+#include "platform/audio/Audio.h"
 #include "platform/console/Console.h"
 #include "platform/input/Input.h"
 #include "platform/render/GlBackend.h"
@@ -204,6 +205,10 @@ int main(int argc, char** argv) {
                    driver.c_str());
     }
     input.SetEventSource([&] { window->PumpEvents(app, input); });
+    if (auto device = nf::OpenMixerDevice(&error))
+      app.system<nf::Audio>()->SetDevice(std::move(device));
+    else
+      app.log().Warning("no sound: " + error);
   }
   // Scripts, headless runs and --fixed-dt step by a fixed frame; a window runs on the real clock.
   const bool realTime = window && options.script.empty() && options.fixedDt <= 0;
@@ -240,9 +245,14 @@ int main(int argc, char** argv) {
   int fpsFrames = 0;
   for (int64_t frame = 0; !app.quitRequested() && (!options.frames || frame < *options.frames);) {
     if (window && window->backgrounded()) {
-      // The phone put the game away: nothing runs and no time passes until it is back.
-      window->Idle(50);
-      window->PumpEvents(app, input);
+      // The phone put the game away: nothing runs, no sound plays and no time passes until
+      // it is back.
+      app.system<nf::Audio>()->Pause(true);
+      while (window->backgrounded() && !app.quitRequested()) {
+        window->Idle(50);
+        window->PumpEvents(app, input);
+      }
+      app.system<nf::Audio>()->Pause(false);
       realClock.Restart();
       continue;
     }

@@ -1,5 +1,7 @@
 #include "demo/UiDemo.h"
 
+#include "platform/animation/Animation.h"
+#include "platform/audio/Audio.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 #include "platform/time/Time.h"
@@ -20,6 +22,8 @@ void UiDemo::Describe(TypeBuilder<UiDemo>& b) {
   b.Field("joystick", &UiDemo::joystick);
   b.Field("scout", &UiDemo::scout);
   b.Field("scoutSpeed", &UiDemo::scoutSpeed);
+  b.Field("explosion", &UiDemo::explosion);
+  b.Field("fader", &UiDemo::fader);
   b.Field("chosen", &UiDemo::chosen);
   b.Method("Choose", &UiDemo::Choose);
 }
@@ -41,6 +45,19 @@ void UiDemo::Choose() {
   const int index = std::atoi(selected->name().c_str());
   chosen =
       index >= 0 && static_cast<size_t>(index) < labels.size() ? labels[index] : selected->name();
+  switch (index) {
+    case 0:
+      if (Animator* a = scout ? scout->GetComponent<Animator>() : nullptr) a->SetTrigger("Attack");
+      break;
+    case 1:
+      if (AudioSource* s = explosion.get()) s->Play();
+      break;
+    case 2:
+      if (Animator* f = fader.get()) f->SetTrigger("FadeOut");
+      break;
+    default:
+      break;
+  }
 }
 
 void UiDemo::Update() {
@@ -49,6 +66,8 @@ void UiDemo::Update() {
   if (Image* c = cooldown.get()) c->fillAmount = std::fmod(clock_ / 3, 1.0f);
   Vec2 steer{0, 0};
   if (FixedJoystick* j = joystick.get()) steer = j->Direction();
+  if (Animator* a = scout ? scout->GetComponent<Animator>() : nullptr)
+    a->SetFloat("Speed", glm::length(steer));
   if (GameObject* s = scout.get(); s && glm::length(steer) > 0) {
     const Vec3 move(steer.x, 0, steer.y);
     s->transform().Translate(move * scoutSpeed * time().deltaTime());

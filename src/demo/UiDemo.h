@@ -1,7 +1,7 @@
 #pragma once
 // Drives the showcase's screen of user interface: builds its list of buttons at run time
-// (named by their index), reports the chosen one by reading the selected element's name,
-// animates the health bar and the cool-down, and walks the scout with the joystick.
+// (named by their index), reports the chosen one by reading the selected element's name and
+// acts on it, animates the health bar and the cool-down, and walks the scout with the joystick.
 
 #include "platform/reflect/Reflect.h"
 #include "platform/scene/Component.h"
@@ -11,6 +11,8 @@
 
 namespace nf {
 
+class Animator;
+class AudioSource;
 class FixedJoystick;
 class Image;
 class Text;
@@ -25,6 +27,9 @@ class UiDemo : public Behaviour {
   Ref<Image> cooldown;
   Ref<FixedJoystick> joystick;
   Ref<GameObject> scout;
+  /// The first list button attacks with the scout, the second sounds this, the third fades out.
+  Ref<AudioSource> explosion;
+  Ref<Animator> fader;
   /// Units per second at full deflection.
   float scoutSpeed = 4;
   std::string chosen;

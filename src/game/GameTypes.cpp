@@ -1,5 +1,6 @@
 #include "game/GameTypes.h"
 
+#include "demo/Fader.h"
 #include "demo/FogPulse.h"
 #include "demo/Spawner.h"
 #include "demo/Spinner.h"
@@ -15,6 +16,7 @@ void RegisterGameTypes(TypeRegistry& types) {
   types.Register<Swarm>();
   types.Register<FogPulse>();
   types.Register<UiDemo>();
+  types.Register<Fader>();
 }
 
 }  // namespace nf

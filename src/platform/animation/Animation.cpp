@@ -16,8 +16,11 @@ namespace nf {
 
 namespace {
 
-const EnumEntry kProperties[] = {{"localPosition", 0}, {"localRotation", 1}, {"localScale", 2},
-                                 {"color", 3},         {"materialColor", 4}};
+const EnumEntry kProperties[] = {{"localPosition", 0},
+                                 {"localRotation", 1},
+                                 {"localScale", 2},
+                                 {"color", 3},
+                                 {"materialColor", 4}};
 
 int Width(AnimatedProperty p) {
   return p == AnimatedProperty::Color || p == AnimatedProperty::MaterialColor ? 4 : 3;
@@ -251,7 +254,7 @@ std::shared_ptr<AnimatorController> AnimatorController::Load(const std::filesyst
 
 const Codec& AnimatorController::SharedCodec() {
   static const SharedResourceCodec<AnimatorController> codec("an animator controller",
-                                                            &LoadController);
+                                                             &LoadController);
   return codec;
 }
 
@@ -332,8 +335,10 @@ void Animator::FireEvents(const AnimationClip& clip, float from, float to) {
       }
     }
   };
-  if (from == 0 && to >= 0) fire(-1, to);  // an event at time 0 fires on entry's first step
-  else if (!clip.loop || to <= clip.length) fire(from, std::min(to, clip.length));
+  if (from == 0 && to >= 0)
+    fire(-1, to);  // an event at time 0 fires on entry's first step
+  else if (!clip.loop || to <= clip.length)
+    fire(from, std::min(to, clip.length));
   else {
     fire(from, clip.length);
     fire(-1, std::fmod(to, clip.length));
@@ -367,8 +372,8 @@ void Animator::Update() {
       break;
     }
   }
-  const float dt = (state->unscaledTime ? time().unscaledDeltaTime() : time().deltaTime()) *
-                   state->speed;
+  const float dt =
+      (state->unscaledTime ? time().unscaledDeltaTime() : time().deltaTime()) * state->speed;
   const float before = stateTime_;
   stateTime_ += dt;
   const int entered = state_;
@@ -409,7 +414,8 @@ void Animator::Apply() {
   };
   std::vector<Value> values;
   for (const auto& [clip, weight] : clips) {
-    const float t = clip->loop ? std::fmod(stateTime_, clip->length) : std::min(stateTime_, clip->length);
+    const float t =
+        clip->loop ? std::fmod(stateTime_, clip->length) : std::min(stateTime_, clip->length);
     for (const auto& track : clip->tracks) {
       auto it = std::find_if(values.begin(), values.end(), [&](const Value& v) {
         return v.track->path == track.path && v.track->property == track.property;
@@ -424,9 +430,15 @@ void Animator::Apply() {
     if (!target || v.weight <= 0) continue;
     const Vec4 value = v.sum / v.weight;
     switch (v.track->property) {
-      case AnimatedProperty::LocalPosition: target->SetLocalPosition(Vec3(value)); break;
-      case AnimatedProperty::LocalRotation: target->SetLocalEulerAngles(Vec3(value)); break;
-      case AnimatedProperty::LocalScale: target->SetLocalScale(Vec3(value)); break;
+      case AnimatedProperty::LocalPosition:
+        target->SetLocalPosition(Vec3(value));
+        break;
+      case AnimatedProperty::LocalRotation:
+        target->SetLocalEulerAngles(Vec3(value));
+        break;
+      case AnimatedProperty::LocalScale:
+        target->SetLocalScale(Vec3(value));
+        break;
       case AnimatedProperty::Color:
         if (auto* image = target->gameObject().GetComponent<Image>())
           image->color = {value.x, value.y, value.z, value.w};

@@ -5,8 +5,9 @@
 //
 // A clip file (Animations/Walk.json):
 //   { "length": 1, "loop": true,
-//     "tracks": [ { "path": "Body/Arm", "property": "localRotation", "keys": [[0, 0, 0, 0], [0.5, 40, 0, 0]] } ],
-//     "events": [ { "time": 1, "component": "Fader", "method": "OnFadeComplete" } ] }
+//     "tracks": [ { "path": "Body/Arm", "property": "localRotation", "keys": [[0, 0, 0, 0], [0.5,
+//     40, 0, 0]] } ], "events": [ { "time": 1, "component": "Fader", "method": "OnFadeComplete" } ]
+//     }
 // Properties: localPosition, localRotation (Euler degrees), localScale (three numbers a key),
 // color (the Image's) and materialColor (the MeshRenderer's own material; four numbers a key).
 //

@@ -1,6 +1,7 @@
 #include "platform/app/Application.h"
 
 #include "platform/animation/Animation.h"
+#include "platform/audio/Audio.h"
 #include "platform/input/Input.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Render.h"
@@ -20,6 +21,7 @@ void RegisterPlatformTypes(TypeRegistry& types) {
   RegisterRenderTypes(types);
   RegisterUiTypes(types);
   RegisterAnimationTypes(types);
+  RegisterAudioTypes(types);
 }
 
 Application::Application(ApplicationConfig config) : config_(std::move(config)) {
@@ -44,6 +46,7 @@ Application::Application(ApplicationConfig config) : config_(std::move(config)) 
   AddSystem(std::make_unique<Physics>(*this));
   AddSystem(std::make_unique<Renderer>(*this));
   AddSystem(std::make_unique<UiSystem>(*this));
+  AddSystem(std::make_unique<Audio>(*this));
 }
 
 Application::~Application() {

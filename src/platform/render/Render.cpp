@@ -30,7 +30,6 @@ Color operator*(const Color& a, const Color& b) {
   return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
 }
 
-
 const std::shared_ptr<Material>& DefaultMaterial() {
   static const auto material = [] {
     auto m = std::make_shared<Material>();

@@ -1,0 +1,149 @@
+#pragma once
+// Sound: clips from WAV files or synthesised from a recipe in the data, sources that play them,
+// and the audio service with its master, music and effects volumes. The window build plays
+// through SDL2_mixer; headless runs use a null device that keeps time without a sound card.
+//
+// A recipe (Sounds/Gunshot.json) sums layers, each an oscillator or noise with an envelope,
+// a pitch sweep and filters, then scales the whole to its peak level:
+//   { "length": 0.4, "peak": 0.9, "layers": [
+//     { "wave": "noise", "attack": 0.002, "decay": 0.08, "lowpass": 2500, "gain": 1 },
+//     { "wave": "sine", "frequency": 180, "to": 50, "decay": 0.12, "gain": 0.8, "start": 0 } ] }
+// Waves: sine, square, saw, triangle, noise. Envelope: a linear attack, then an exponential
+// decay (seconds to fall to 1/e); "sustain" holds a level instead. Optional "vibrato" and
+// "tremolo" ({ "rate": Hz, "depth": fraction }), "lowpass" and "highpass" (Hz), "seed".
+
+#include "platform/app/Application.h"
+#include "platform/reflect/Reflect.h"
+#include "platform/scene/Component.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace nf {
+
+class LoadContext;
+
+class AudioClip {
+ public:
+  static constexpr int kSampleRate = 44100;
+  /// Mono samples in [-1, 1] at kSampleRate.
+  std::vector<float> samples;
+
+  float length() const { return static_cast<float>(samples.size()) / kSampleRate; }
+  float Peak() const;
+  const std::string& path() const { return path_; }
+  uint64_t id() const { return id_; }
+
+  AudioClip();
+  /// Reads a WAV file (PCM 8/16-bit or float, mono or stereo, any rate); throws DataError.
+  static std::shared_ptr<AudioClip> LoadWav(const std::filesystem::path& file,
+                                            const std::string& path);
+  /// Renders a recipe; throws DataError naming the place.
+  static std::shared_ptr<AudioClip> Synthesize(const Json& recipe, LoadContext& ctx,
+                                               const std::string& path);
+  static const Codec& SharedCodec();
+
+ private:
+  std::string path_;
+  uint64_t id_;
+};
+
+enum class AudioGroup { Effects, Music };
+std::span<const EnumEntry> EnumNames(AudioGroup);
+
+/// Where voices play: the sound card through the mixer, or the null device.
+class AudioDevice {
+ public:
+  virtual ~AudioDevice() = default;
+  virtual const char* name() const = 0;
+  /// Starts a voice; 0 when none could start.
+  virtual int Play(const AudioClip& clip, float volume, float pitch, bool loop) = 0;
+  virtual void Stop(int voice) = 0;
+  virtual bool IsPlaying(int voice) const = 0;
+  virtual void SetVolume(int voice, float volume) = 0;
+  virtual void Pause(bool paused) = 0;
+  /// Real time passed (the null device keeps its voices' time with it).
+  virtual void Advance(double seconds) { (void)seconds; }
+};
+
+/// Plays nothing but keeps each voice's time, so clips end as they would.
+class NullAudioDevice final : public AudioDevice {
+ public:
+  const char* name() const override { return "null"; }
+  int Play(const AudioClip& clip, float volume, float pitch, bool loop) override;
+  void Stop(int voice) override { voices_.erase(voice); }
+  bool IsPlaying(int voice) const override { return voices_.count(voice) != 0; }
+  void SetVolume(int, float) override {}
+  void Pause(bool paused) override { paused_ = paused; }
+  void Advance(double seconds) override;
+
+ private:
+  struct Voice {
+    double position = 0, length = 0;
+    bool loop = false;
+  };
+  std::unordered_map<int, Voice> voices_;
+  int next_ = 1;
+  bool paused_ = false;
+};
+
+/// The audio service.
+class Audio final : public EngineSystem {
+ public:
+  explicit Audio(Application& app);
+  ~Audio() override;
+
+  float masterVolume = 1, musicVolume = 0.7f, effectsVolume = 1;
+  float GroupVolume(AudioGroup g) const {
+    return masterVolume * (g == AudioGroup::Music ? musicVolume : effectsVolume);
+  }
+
+  void SetDevice(std::unique_ptr<AudioDevice> device);
+  AudioDevice& device() { return *device_; }
+  /// Stops time for every voice (the game in the background) or lets it go on.
+  void Pause(bool paused) { device_->Pause(paused); }
+
+  void BeginFrame() override;
+
+ private:
+  Application& app_;
+  std::unique_ptr<AudioDevice> device_;
+};
+
+/// Opens the sound card through SDL2_mixer, or SDL's dummy driver when none opens; null with
+/// the reason when even that fails.
+std::unique_ptr<AudioDevice> OpenMixerDevice(std::string* error);
+
+/// Plays a clip from its object.
+class AudioSource : public Behaviour {
+ public:
+  std::shared_ptr<const AudioClip> clip;
+  float volume = 1;
+  float pitch = 1;
+  bool loop = false;
+  bool playOnAwake = false;
+  AudioGroup group = AudioGroup::Effects;
+
+  void Play();
+  void Stop();
+  bool isPlaying() const;
+  /// Plays a clip once beside whatever this source plays.
+  void PlayOneShot(const std::shared_ptr<const AudioClip>& oneShot, float volumeScale = 1);
+
+  void Start() override;
+  void Update() override;
+  void OnDisable() override;
+  static void Describe(TypeBuilder<AudioSource>& b);
+
+ private:
+  Audio* audio() const;
+  int voice_ = 0;
+  float lastVolume_ = -1;
+};
+
+void RegisterAudioTypes(TypeRegistry& types);
+
+}  // namespace nf
