@@ -7,6 +7,8 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <cmath>
 #include <map>
 
@@ -108,9 +110,21 @@ bool OpenMixer() {
   return false;
 }
 
+// A Linux machine with no sound hardware and no sound server: ALSA would only fill standard
+// error with complaints before failing.
+bool NoSoundHere() {
+#ifdef __linux__
+  return !std::filesystem::exists("/dev/snd") && !std::getenv("PULSE_SERVER") &&
+         !std::getenv("SDL_AUDIODRIVER");
+#else
+  return false;
+#endif
+}
+
 }  // namespace
 
 std::unique_ptr<AudioDevice> OpenMixerDevice(std::string* error) {
+  if (NoSoundHere()) SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
   if (!OpenMixer()) {
     // No sound card: SDL does not fall back by itself, so ask for its dummy driver.
     SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
