@@ -217,6 +217,34 @@ TEST(Synthesiser, LayersSweepsAndFiltersShapeTheSound) {
   }
 }
 
+TEST(AudioClipTest, RecordedWavFilesLoadFromTheStoreAtTheEnginesRate) {
+  auto assets = FreshDir("assets");
+  // 0.1 s of a full-scale square wave, 8 kHz, 16-bit, two channels (one silent).
+  std::string wav = "RIFF";
+  auto u32 = [](uint32_t v) {
+    return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+  };
+  auto u16 = [](uint16_t v) { return std::string{char(v), char(v >> 8)}; };
+  std::string data;
+  for (int i = 0; i < 800; ++i)
+    data += u16(static_cast<uint16_t>((i / 20) % 2 ? -32768 : 32767)) + u16(0);
+  wav += u32(36 + static_cast<uint32_t>(data.size())) + "WAVEfmt " + u32(16) + u16(1) + u16(2) +
+         u32(8000) + u32(8000 * 4) + u16(4) + u16(16) + "data" +
+         u32(static_cast<uint32_t>(data.size())) + data;
+  WriteFile(assets / "Resources/Sounds/Beep.wav", wav);
+  WriteFile(assets / "Resources/Sounds/Broken.wav", "RIFF0000WAVEjunk");
+  World w(assets);
+  std::string error;
+  std::shared_ptr<const AudioClip> clip;
+  LoadContext ctx("(test)", w.app.types(), &w.app.resources());
+  CodecOf<std::shared_ptr<const AudioClip>>().Load(&clip, Json("Sounds/Beep"), ctx);
+  ASSERT_TRUE(clip);
+  EXPECT_NEAR(clip->length(), 0.1f, 1e-3f);
+  EXPECT_NEAR(clip->Peak(), 0.5f, 1e-3f);  // the silent channel halves it
+  EXPECT_THROW(CodecOf<std::shared_ptr<const AudioClip>>().Load(&clip, Json("Sounds/Broken"), ctx),
+               DataError);
+}
+
 TEST(AudioSourceTest, SourcesPlayStopAndLoopInTheNullDevice) {
   World w;
   GameObject& o = w.scene().CreateGameObject("Speaker");
