@@ -75,7 +75,7 @@ void UiDemo::Update() {
   }
   if (Text* t = status.get()) {
     char line[160];
-    std::snprintf(line, sizeof line, "Joystick %+.2f %+.2f   Chosen: %s", steer.x, steer.y,
+    std::snprintf(line, sizeof line, "Joystick %+.2f %+.2f\nChosen: %s", steer.x, steer.y,
                   chosen.empty() ? "nothing yet" : chosen.c_str());
     t->text = line;
   }
