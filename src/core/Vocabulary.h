@@ -1,0 +1,80 @@
+#pragma once
+// The game's shared vocabulary: every stored-settings key, tag, scene name, object name rule,
+// resource path prefix, animation and material name and log text, spelled once. Behaviours
+// take their strings from here and nowhere else.
+
+#include <string>
+#include <string_view>
+
+namespace nf::vocab {
+
+// ---- Stored settings (32-bit integers; 0 when absent) ----------------------------------------
+inline constexpr std::string_view kMoney = "Money";
+inline constexpr std::string_view kFuelCanister = "FuelCanister";
+/// The mode of the map scene being started: 0 Classic, 1 Horde, 2 Long Night.
+inline constexpr std::string_view kModType = "ModType";
+/// The control scheme: 0 the aiming joystick, 1 the shoot button with automatic aim.
+inline constexpr std::string_view kControl = "Control";
+/// 1 once the news panel has been shown.
+inline constexpr std::string_view kNews = "News";
+/// Map k's unlocked flag and its scene's name: this prefix, then k in decimal.
+inline constexpr std::string_view kMapPrefix = "Map_";
+/// Best scores: the map scene's name followed by the suffix of the mode.
+inline constexpr std::string_view kScoreClassic = "_Score";
+inline constexpr std::string_view kScoreHorde = "_Score_Horde";
+inline constexpr std::string_view kScoreLongNight = "_Score_LongNight";
+
+/// "Map_" followed by k: the unlocked flag of map k, and the name of its scene.
+inline std::string MapName(int k) {
+  return std::string(kMapPrefix) + std::to_string(k);
+}
+
+// ---- Mode values of "ModType" ---------------------------------------------------------------
+inline constexpr int kModeClassic = 0;
+inline constexpr int kModeHorde = 1;
+inline constexpr int kModeLongNight = 2;
+
+// ---- Scene names ----------------------------------------------------------------------------
+inline constexpr std::string_view kMainMenuScene = "MainMenu";
+
+// ---- Tags -----------------------------------------------------------------------------------
+inline constexpr std::string_view kTagCharacter = "Character";
+inline constexpr std::string_view kTagGameLogic = "GameLogic";
+inline constexpr std::string_view kTagMainCamera = "MainCamera";
+inline constexpr std::string_view kTagEnemy = "Enemy";
+/// Every placed building but mines; demolition accepts any tag that contains this text.
+inline constexpr std::string_view kTagBuilding = "Building";
+inline constexpr std::string_view kTagMine = "Building/Mine";
+inline constexpr std::string_view kTagMines = "Building/Mines";
+inline constexpr std::string_view kTagGrid = "Grid";
+inline constexpr std::string_view kTagJoystick = "Joystick";
+inline constexpr std::string_view kTagRotateJoystick = "RotateJoystick";
+inline constexpr std::string_view kTagGrenadeButton = "GrenadeButton";
+inline constexpr std::string_view kTagShootButton = "ShootButton";
+inline constexpr std::string_view kTagAmmoBox = "AmmoBox";
+inline constexpr std::string_view kTagGrenadeBox = "GrenadeBox";
+inline constexpr std::string_view kTagMoneyPickup = "Money";
+inline constexpr std::string_view kTagHealthBox = "HealthBox";
+inline constexpr std::string_view kTagFuelCanister = "FuelCanister";
+inline constexpr std::string_view kTagBullet = "Bullet";
+inline constexpr std::string_view kTagBarrel = "Barrel";
+
+// ---- Resource store prefixes (followed by a column of a text resource) -----------------------
+inline constexpr std::string_view kAmmoBoxPrefabs = "Prefabs/AmmoBoxes/";
+inline constexpr std::string_view kBuildingImages = "Images/Buildings/";
+inline constexpr std::string_view kBuildingPrefabs = "Prefabs/Buildings/";
+
+// ---- Animation and material names ------------------------------------------------------------
+inline constexpr std::string_view kTriggerAttack = "Attack";
+inline constexpr std::string_view kTriggerTrap = "TriggerTrap";
+inline constexpr std::string_view kTriggerFadeOut = "FadeOut";
+inline constexpr std::string_view kFloatJoystickHorizontal = "JoystickHorizontal";
+inline constexpr std::string_view kFloatJoystickVertical = "JoystickVertical";
+inline constexpr std::string_view kFogRadius = "_FogRadius";
+
+// ---- Log texts ------------------------------------------------------------------------------
+inline constexpr std::string_view kLogHit = "hit";
+inline constexpr std::string_view kLogJoystickOutsideCanvas =
+    "The Joystick is not placed inside a canvas";
+
+}  // namespace nf::vocab
