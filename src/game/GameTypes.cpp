@@ -1,11 +1,21 @@
 #include "game/GameTypes.h"
 
+#include "buildings/BuildAndDemolish.h"
+#include "buildings/Shop.h"
+#include "character/AmmoBoxSpawner.h"
+#include "character/CharacterStats.h"
+#include "core/GameButtons.h"
+#include "core/GameLogic.h"
 #include "demo/Fader.h"
 #include "demo/FogPulse.h"
 #include "demo/Spawner.h"
 #include "demo/Spinner.h"
 #include "demo/Swarm.h"
 #include "demo/UiDemo.h"
+#include "enemies/EnemyAttack.h"
+#include "enemies/EnemyMovement.h"
+#include "enemies/EnemyStats.h"
+#include "enemies/WaveSpawner.h"
 #include "platform/reflect/Reflect.h"
 
 namespace nf {
@@ -17,6 +27,17 @@ void RegisterGameTypes(TypeRegistry& types) {
   types.Register<FogPulse>();
   types.Register<UiDemo>();
   types.Register<Fader>();
+  // The game.
+  types.Register<GameLogic>();
+  types.Register<GameButtons>();
+  types.Register<WaveSpawner>();
+  types.Register<EnemyStats>();
+  types.Register<EnemyAttack>();
+  types.Register<EnemyMovement>();
+  types.Register<CharacterStats>();
+  types.Register<AmmoBoxSpawner>();
+  types.Register<BuildAndDemolish>();
+  types.Register<Shop>();
 }
 
 }  // namespace nf

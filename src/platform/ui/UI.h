@@ -9,6 +9,7 @@
 #include "platform/app/Application.h"
 #include "platform/render/Render.h"
 #include "platform/scene/Component.h"
+#include "platform/scene/GameObject.h"
 
 #include <array>
 #include <functional>

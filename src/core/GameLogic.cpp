@@ -1,0 +1,255 @@
+#include "core/GameLogic.h"
+
+#include "buildings/BuildAndDemolish.h"
+#include "buildings/Shop.h"
+#include "character/AmmoBoxSpawner.h"
+#include "character/CharacterStats.h"
+#include "core/Vocabulary.h"
+#include "enemies/WaveSpawner.h"
+#include "platform/app/Random.h"
+#include "platform/render/Render.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Scene.h"
+#include "platform/settings/Settings.h"
+#include "platform/time/Time.h"
+#include "platform/ui/UI.h"
+
+#include <string>
+
+namespace nf {
+
+namespace {
+
+// Scene data may leave an object out; the game goes on without it.
+void Show(const Ref<GameObject>& o, bool shown) {
+  if (GameObject* g = o.get()) g->SetActive(shown);
+}
+void ShowChild(const Ref<GameObject>& o, int index, bool shown) {
+  if (GameObject* g = o.get())
+    if (Transform* c = g->transform().GetChild(index)) c->gameObject().SetActive(shown);
+}
+void Write(const Ref<Text>& label, const std::string& text) {
+  if (Text* t = label.get()) t->text = text;
+}
+
+// Kill counts at which the spawn rate steps up, and the rate from then on.
+constexpr struct {
+  int kills;
+  float rate;
+} kSpawnRates[] = {{10, 1.3f}, {20, 1.8f}, {40, 2.5f},  {70, 3.5f}, {100, 5},
+                   {130, 6},   {150, 7.8f}, {180, 9},    {210, 10}};
+
+}  // namespace
+
+void GameLogic::Describe(TypeBuilder<GameLogic>& b) {
+  b.Field("statusMode", &GameLogic::statusMode);
+  b.Field("mapGrid", &GameLogic::mapGrid);
+  b.Field("money", &GameLogic::money);
+  b.Field("night", &GameLogic::night);
+  b.Field("dayLight", &GameLogic::dayLight);
+  b.Field("nightLight", &GameLogic::nightLight);
+  b.Field("fogOfWar", &GameLogic::fogOfWar);
+  b.Field("maxFog", &GameLogic::maxFog);
+  b.Field("minFog", &GameLogic::minFog);
+  b.Field("gamePanel", &GameLogic::gamePanel);
+  b.Field("buildingListPanel", &GameLogic::buildingListPanel);
+  b.Field("joystick", &GameLogic::joystick);
+  b.Field("moneyText", &GameLogic::moneyText);
+  b.Field("fuelText", &GameLogic::fuelText);
+  b.Field("nightText", &GameLogic::nightText);
+  b.Field("popUpText", &GameLogic::popUpText);
+  b.Field("gameOverPanel", &GameLogic::gameOverPanel);
+  b.Field("currentNights", &GameLogic::currentNights);
+  b.Field("bestNights", &GameLogic::bestNights);
+  b.Field("minMoney", &GameLogic::minMoney);
+  b.Field("maxMoney", &GameLogic::maxMoney);
+  b.Field("killedZombies", &GameLogic::killedZombies);
+  b.Method("StartGame", &GameLogic::StartGame);
+  b.Method("StartNight", &GameLogic::StartNight);
+  b.Method("StartDay", &GameLogic::StartDay);
+  b.Method("GameOver", &GameLogic::GameOver);
+  b.Method("GetMoney", &GameLogic::GetMoney);
+  b.Method("GetFuel", &GameLogic::GetFuel);
+  b.Method("ZombieCounter", &GameLogic::ZombieCounter);
+}
+
+void GameLogic::Start() {
+  if (GameObject* character = FindWithTag(vocab::kTagCharacter))
+    characterStats = character->GetComponent<CharacterStats>();
+  waveSpawner = GetComponent<WaveSpawner>();
+  ammoBoxSpawner = GetComponent<AmmoBoxSpawner>();
+  buildAndDemolish = GetComponent<BuildAndDemolish>();
+  shop = GetComponent<Shop>();
+  if (settings().GetInt(vocab::kModType) == vocab::kModeLongNight) {
+    ShowChild(gamePanel, 0, false);
+    ShowChild(gamePanel, 1, true);
+    if (WaveSpawner* w = waveSpawner.get()) w->spawnRate = 1;
+  }
+  Show(gamePanel, false);
+  StartGame();
+}
+
+void GameLogic::StartGame() {
+  money = settings().GetInt(vocab::kMoney);
+  Write(moneyText, std::to_string(money));
+  Write(fuelText, std::to_string(settings().GetInt(vocab::kFuelCanister)));
+  night = 0;
+  Write(nightText, std::to_string(night));
+  StartDay();
+}
+
+void GameLogic::StartDay() {
+  if (WaveSpawner* w = waveSpawner.get()) w->waveState = WaveState::Waiting;
+  StartRoutine(DayLight(0, 1, 1.5f, true));
+  StartRoutine(FogOfWar(minFog, maxFog, 1.5f));
+}
+
+Routine GameLogic::DayLight(float a, float b, float duration, bool isDay) {
+  float counter = 0;
+  while (counter < duration) {
+    counter += time().deltaTime();
+    if (Light* l = dayLight.get()) l->intensity = Lerp(a, b, counter / duration);
+    co_await NextFrame{};
+  }
+  if (isDay) StartingDay();
+}
+
+Routine GameLogic::FogOfWar(float a, float b, float duration) {
+  float counter = 0;
+  while (counter < duration) {
+    counter += time().deltaTime();
+    if (MeshRenderer* fog = fogOfWar.get())
+      fog->sharedMaterial()->SetFloat(vocab::kFogRadius, Lerp(a, b, counter / duration));
+    co_await NextFrame{};
+  }
+}
+
+void GameLogic::StartingDay() {
+  statusMode = StatusMode::Build;
+  Show(mapGrid, true);
+  Show(nightLight, false);
+  Show(gamePanel, false);
+  Show(buildingListPanel, true);
+  if (CharacterStats* c = characterStats.get()) c->StopCharacter();
+  Write(nightText, std::to_string(night));
+  ClearMap();
+}
+
+void GameLogic::StartNight() {
+  statusMode = StatusMode::Play;
+  if (BuildAndDemolish* b = buildAndDemolish.get()) {
+    b->buildMode = BuildMode::None;
+    b->ShowPicked("", -2);
+  }
+  Show(mapGrid, false);
+  StartRoutine(WaitToStartSpawning(3));
+  StartRoutine(DayLight(1, 0, 1.5f, false));
+  StartRoutine(FogOfWar(maxFog, minFog, 1.5f));
+  Show(nightLight, true);
+  Show(gamePanel, true);
+  Show(buildingListPanel, false);
+  if (CharacterStats* c = characterStats.get()) c->ResetCharacter();
+}
+
+Routine GameLogic::WaitToStartSpawning(float time) {
+  for (int counter = static_cast<int>(time);; --counter) {
+    if (counter <= 0) {
+      if (WaveSpawner* w = waveSpawner.get()) w->SpawnWave();
+      if (AmmoBoxSpawner* a = ammoBoxSpawner.get()) a->StartDropping();
+      co_return;
+    }
+    if (GameObject* prototype = popUpText.get()) {
+      Transform* parent = gamePanel ? &gamePanel->transform() : nullptr;
+      GameObject& number = Instantiate(*prototype, parent);
+      if (Text* label = number.GetComponentInChildren<Text>()) label->text = std::to_string(counter);
+      Destroy(number, 1);
+    }
+    co_await Seconds{1};
+  }
+}
+
+void GameLogic::GameOver() {
+  if (WaveSpawner* w = waveSpawner.get()) w->waveState = WaveState::Complete;
+  StartRoutine(WaitToShowGameOverScreen());
+}
+
+Routine GameLogic::WaitToShowGameOverScreen() {
+  co_await Seconds{1.5f};
+  ResetGame();
+  ClearMap();
+}
+
+void GameLogic::ResetGame() {
+  Show(gameOverPanel, true);
+  Show(gamePanel, false);
+  const std::string& sceneName = scene().name();
+  const int mode = settings().GetInt(vocab::kModType);
+  int score = night;
+  std::string_view suffix = vocab::kScoreClassic;
+  if (mode == vocab::kModeClassic) {
+    Write(currentNights, std::to_string(night));
+  } else if (mode == vocab::kModeHorde) {
+    Write(currentNights, std::to_string(night));
+    suffix = vocab::kScoreHorde;
+  } else {
+    score = killedZombies;
+    Write(currentNights, std::to_string(killedZombies));
+    ShowChild(gameOverPanel, 0, false);
+    ShowChild(gameOverPanel, 1, true);
+    suffix = vocab::kScoreLongNight;
+  }
+  const std::string key = sceneName + std::string(suffix);
+  if (settings().GetInt(key) < score) settings().SetInt(key, score);
+  Write(bestNights, std::to_string(settings().GetInt(key)));
+  statusMode = StatusMode::Waiting;
+  for (GameObject* building : FindGameObjectsWithTag(vocab::kTagBuilding))
+    Destroy(*building);
+  if (BuildAndDemolish* b = buildAndDemolish.get()) {
+    for (BuildingList& kind : b->buildingList) {
+      kind.amount = 0;
+      Write(kind.amountTextBuildList, "0");
+      Write(kind.amountTextShopList, "0");
+    }
+  }
+}
+
+void GameLogic::ClearMap() {
+  for (GameObject* o : FindGameObjectsWithTag(vocab::kTagEnemy))
+    Destroy(*o);
+  for (std::string_view tag : {vocab::kTagMine, vocab::kTagMines})
+    for (GameObject* o : FindGameObjectsWithTag(tag))
+      if (o->transform().childCount() == 0) Destroy(*o);
+  for (GameObject* o : FindGameObjectsWithTag(vocab::kTagAmmoBox))
+    Destroy(*o);
+  for (GameObject* o : FindGameObjectsWithTag(vocab::kTagBullet))
+    Destroy(*o);
+  for (GameObject* o : FindGameObjectsWithTag(vocab::kTagMoneyPickup)) {
+    GetMoney(random().Range(minMoney, maxMoney));
+    Destroy(*o);
+  }
+  for (GameObject* o : FindGameObjectsWithTag(vocab::kTagHealthBox))
+    Destroy(*o);
+}
+
+void GameLogic::GetMoney(int m) {
+  money += m;
+  Write(moneyText, std::to_string(money));
+  if (Shop* s = shop.get()) s->LoadMoney();
+  settings().SetInt(vocab::kMoney, money);
+}
+
+void GameLogic::GetFuel() {
+  const int n = settings().GetInt(vocab::kFuelCanister) + 1;
+  settings().SetInt(vocab::kFuelCanister, n);
+  Write(fuelText, std::to_string(n));
+}
+
+void GameLogic::ZombieCounter() {
+  ++killedZombies;
+  Write(nightText, std::to_string(killedZombies));
+  for (const auto& step : kSpawnRates)
+    if (killedZombies == step.kills)
+      if (WaveSpawner* w = waveSpawner.get()) w->spawnRate = step.rate;
+}
+
+}  // namespace nf

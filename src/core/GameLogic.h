@@ -1,0 +1,72 @@
+#pragma once
+// The core of a map scene: the game state, money, the night and kill counters, the change from
+// day to night and back with its light and fog transitions and the countdown before a wave, the
+// game-over panel with the best score, and the clearing of the map between nights.
+
+#include "core/GameEnums.h"
+#include "platform/reflect/Reflect.h"
+#include "platform/scene/Component.h"
+
+namespace nf {
+
+class AmmoBoxSpawner;
+class BuildAndDemolish;
+class CharacterStats;
+class Light;
+class MeshRenderer;
+class Shop;
+class Text;
+class WaveSpawner;
+
+class GameLogic : public Behaviour {
+ public:
+  StatusMode statusMode = StatusMode::Play;
+  Ref<GameObject> mapGrid;
+  int32_t money = 0;
+  int32_t night = 0;
+  Ref<Light> dayLight;
+  Ref<GameObject> nightLight;
+  Ref<MeshRenderer> fogOfWar;
+  float maxFog = 50;
+  float minFog = 19;
+  Ref<GameObject> gamePanel;
+  Ref<GameObject> buildingListPanel;
+  Ref<GameObject> joystick;
+  Ref<Text> moneyText;
+  Ref<Text> fuelText;
+  Ref<Text> nightText;
+  Ref<GameObject> popUpText;
+  Ref<GameObject> gameOverPanel;
+  Ref<Text> currentNights;
+  Ref<Text> bestNights;
+  int32_t minMoney = 5;
+  int32_t maxMoney = 50;
+  Ref<CharacterStats> characterStats;
+  Ref<WaveSpawner> waveSpawner;
+  Ref<AmmoBoxSpawner> ammoBoxSpawner;
+  Ref<BuildAndDemolish> buildAndDemolish;
+  Ref<Shop> shop;
+  int32_t killedZombies = 0;
+
+  void Start() override;
+  void StartGame();
+  void StartNight();
+  void StartDay();
+  void GameOver();
+  void GetMoney(int m);
+  void GetFuel();
+  void ZombieCounter();
+
+  static void Describe(TypeBuilder<GameLogic>& b);
+
+ private:
+  void ClearMap();
+  void ResetGame();
+  void StartingDay();
+  Routine DayLight(float a, float b, float duration, bool isDay);
+  Routine FogOfWar(float a, float b, float duration);
+  Routine WaitToStartSpawning(float time);
+  Routine WaitToShowGameOverScreen();
+};
+
+}  // namespace nf

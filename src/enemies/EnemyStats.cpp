@@ -1,0 +1,79 @@
+#include "enemies/EnemyStats.h"
+
+#include "core/GameLogic.h"
+#include "core/Vocabulary.h"
+#include "platform/app/Random.h"
+#include "platform/audio/Audio.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Scene.h"
+
+namespace nf {
+
+void ItemDrop::Describe(TypeBuilder<ItemDrop>& b) {
+  b.Field("name", &ItemDrop::name);
+  b.Field("item", &ItemDrop::item);
+  b.Field("minChance", &ItemDrop::minChance);
+  b.Field("maxChance", &ItemDrop::maxChance);
+}
+
+void EnemyStats::Describe(TypeBuilder<EnemyStats>& b) {
+  b.Field("health", &EnemyStats::health);
+  b.Field("isDead", &EnemyStats::isDead);
+  b.Field("zombieSound", &EnemyStats::zombieSound);
+  b.Field("fire", &EnemyStats::fire);
+  b.Field("itemsDrop", &EnemyStats::itemsDrop);
+  b.Field("sound", &EnemyStats::sound);
+  b.Field("currentHealth", &EnemyStats::currentHealth);
+  b.Field("isBurning", &EnemyStats::isBurning);
+  b.Field("burningTime", &EnemyStats::burningTime);
+  b.Method("TakeDamage", &EnemyStats::TakeDamage);
+  b.Method("Burning", &EnemyStats::Burning);
+}
+
+void EnemyStats::Start() {
+  currentHealth = health;
+  // A zombie without voices (or without a source to speak with) stays silent.
+  if (!sound.empty() && zombieSound) {
+    zombieSound->clip = sound[random().Range(0, static_cast<int>(sound.size()))];
+    zombieSound->Play();
+  }
+}
+
+void EnemyStats::TakeDamage(float damage) {
+  if (isDead) return;
+  currentHealth -= damage;
+  if (currentHealth <= 0) Death();
+}
+
+void EnemyStats::Burning(float damage) {
+  StartRoutine(BurningDps(damage));
+}
+
+Routine EnemyStats::BurningDps(float damage) {
+  if (fire) fire->SetActive(true);
+  for (int counter = burningTime;; --counter) {
+    if (counter <= 0) {
+      if (fire) fire->SetActive(false);
+      co_return;
+    }
+    if (!isDead) {
+      currentHealth -= damage;
+      if (currentHealth <= 0) Death();
+    }
+    co_await Seconds{1};
+  }
+}
+
+void EnemyStats::Death() {
+  isDead = true;
+  if (GameObject* core = FindWithTag(vocab::kTagGameLogic))
+    if (auto* logic = core->GetComponent<GameLogic>()) logic->ZombieCounter();
+  const int roll = random().Range(0, 100);
+  const Vec3 p = transform().position();
+  for (const ItemDrop& drop : itemsDrop)
+    if (drop.minChance <= roll && roll < drop.maxChance && drop.item)
+      Instantiate(*drop.item, Vec3(p.x, 0, p.z), IdentityQuat());
+  Destroy(gameObject());
+}
+
+}  // namespace nf

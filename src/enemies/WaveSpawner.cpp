@@ -1,0 +1,112 @@
+#include "enemies/WaveSpawner.h"
+
+#include "core/GameLogic.h"
+#include "core/Vocabulary.h"
+#include "enemies/EnemyAttack.h"
+#include "enemies/EnemyMovement.h"
+#include "enemies/EnemyStats.h"
+#include "platform/app/Random.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Scene.h"
+#include "platform/settings/Settings.h"
+#include "platform/time/Time.h"
+
+#include <cmath>
+
+namespace nf {
+
+void WaveSpawner::Describe(TypeBuilder<WaveSpawner>& b) {
+  b.Field("zombies", &WaveSpawner::zombies);
+  b.Field("radiusSpawn", &WaveSpawner::radiusSpawn);
+  b.Field("spawnPos", &WaveSpawner::spawnPos);
+  b.Field("waveState", &WaveSpawner::waveState);
+  b.Field("spawnRate", &WaveSpawner::spawnRate);
+  b.Field("startSpawnSize", &WaveSpawner::startSpawnSize);
+  b.Field("multiplierSPawnSize", &WaveSpawner::multiplierSPawnSize);
+  b.Field("hordeModeMultiplier", &WaveSpawner::hordeModeMultiplier);
+  b.Field("minHealth", &WaveSpawner::minHealth);
+  b.Field("maxHealth", &WaveSpawner::maxHealth);
+  b.Field("minDamage", &WaveSpawner::minDamage);
+  b.Field("maxDamage", &WaveSpawner::maxDamage);
+  b.Field("minAttackSpeed", &WaveSpawner::minAttackSpeed);
+  b.Field("maxAttackSpeed", &WaveSpawner::maxAttackSpeed);
+  b.Field("minMoveSpeed", &WaveSpawner::minMoveSpeed);
+  b.Field("maxMoveSpeed", &WaveSpawner::maxMoveSpeed);
+  b.Field("countEnemyInWave", &WaveSpawner::countEnemyInWave);
+  b.Field("searchCountDown", &WaveSpawner::searchCountDown);
+  b.Method("SpawnWave", &WaveSpawner::SpawnWave);
+}
+
+void WaveSpawner::Start() {
+  gameLogic = GetComponent<GameLogic>();
+}
+
+void WaveSpawner::SpawnWave() {
+  const int n = gameLogic ? gameLogic->night : 0;
+  const int mode = settings().GetInt(vocab::kModType);
+  const int classic = startSpawnSize + n * multiplierSPawnSize;
+  if (mode == vocab::kModeClassic)
+    countEnemyInWave = classic;
+  else if (mode == vocab::kModeHorde)
+    countEnemyInWave = hordeModeMultiplier * classic;
+  else
+    countEnemyInWave = 500000;
+  StartRoutine(SpawningWave(countEnemyInWave));
+}
+
+Routine WaveSpawner::SpawningWave(int) {
+  waveState = WaveState::Spawning;
+  for (int i = 0; i < countEnemyInWave; ++i) {
+    if (waveState != WaveState::Spawning) co_return;
+    SpawnEnemy();
+    // Read at the wait, so a rate raised by a kill counts from the next zombie on. A rate
+    // that is not positive would never finish the wave: it waits as at one a second.
+    co_await Seconds{spawnRate > 0 ? 1 / spawnRate : 1};
+  }
+  waveState = WaveState::Complete;
+}
+
+Vec3 WaveSpawner::RandomCircle(const Vec3& center) {
+  const float angle = random().value() * 360 * 0.017453292f;
+  return {center.x + radiusSpawn * std::sin(angle), center.y, center.z + radiusSpawn * std::cos(angle)};
+}
+
+void WaveSpawner::SpawnEnemy() {
+  // Scene data without spawn points or templates spawns nothing (the draws are skipped too).
+  if (spawnPos.empty() || zombies.empty()) return;
+  Transform* point = spawnPos[random().Range(0, static_cast<int>(spawnPos.size()))].get();
+  const Vec3 at = RandomCircle(point ? point->position() : Vec3(0, 0, 0));
+  GameObject* prototype = zombies[random().Range(0, static_cast<int>(zombies.size()))].get();
+  if (!prototype) return;
+  GameObject& zombie = Instantiate(*prototype, at, point ? point->rotation() : IdentityQuat());
+  if (auto* stats = zombie.GetComponent<EnemyStats>()) stats->health = random().Range(minHealth, maxHealth);
+  if (auto* attack = zombie.GetComponent<EnemyAttack>()) {
+    attack->damage = random().Range(minDamage, maxDamage);
+    attack->attackSpeed = random().Range(minAttackSpeed, maxAttackSpeed);
+  }
+  if (auto* movement = zombie.GetComponent<EnemyMovement>())
+    movement->movementSpeed += random().Range(minMoveSpeed, maxMoveSpeed);
+}
+
+void WaveSpawner::Update() {
+  if (waveState == WaveState::Complete && !EnemyIsAlive() && gameLogic &&
+      gameLogic->statusMode == StatusMode::Play)
+    WaveComplete();
+}
+
+bool WaveSpawner::EnemyIsAlive() {
+  searchCountDown -= time().deltaTime();
+  if (searchCountDown > 0) return true;
+  searchCountDown = 1;
+  return FindWithTag(vocab::kTagEnemy) != nullptr;
+}
+
+void WaveSpawner::WaveComplete() {
+  waveState = WaveState::Waiting;
+  if (GameLogic* g = gameLogic.get()) {
+    ++g->night;
+    g->StartDay();
+  }
+}
+
+}  // namespace nf

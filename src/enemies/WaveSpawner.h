@@ -1,0 +1,49 @@
+#pragma once
+// Sends the zombies of a night: sizes the wave by mode and night, creates the zombies one by one
+// at random spawn points with random strength, and when the wave is over and no zombie is left,
+// counts the night and begins the next day.
+
+#include "core/GameEnums.h"
+#include "platform/reflect/Reflect.h"
+#include "platform/scene/Component.h"
+
+#include <vector>
+
+namespace nf {
+
+class GameLogic;
+
+class WaveSpawner : public Behaviour {
+ public:
+  std::vector<Ref<GameObject>> zombies;
+  float radiusSpawn = 0;
+  std::vector<Ref<Transform>> spawnPos;
+  WaveState waveState = WaveState::Waiting;
+  float spawnRate = 5;
+  int32_t startSpawnSize = 10;
+  int32_t multiplierSPawnSize = 5;
+  int32_t hordeModeMultiplier = 2;
+  float minHealth = 0, maxHealth = 0;
+  float minDamage = 0, maxDamage = 0;
+  float minAttackSpeed = 0, maxAttackSpeed = 0;
+  float minMoveSpeed = 0, maxMoveSpeed = 0;
+  int32_t countEnemyInWave = 1;
+  float searchCountDown = 1;
+  Ref<GameLogic> gameLogic;
+
+  void Start() override;
+  void Update() override;
+  void SpawnWave();
+  /// A point `radiusSpawn` from `center` in the horizontal plane, in a random direction.
+  Vec3 RandomCircle(const Vec3& center);
+
+  static void Describe(TypeBuilder<WaveSpawner>& b);
+
+ private:
+  bool EnemyIsAlive();
+  void WaveComplete();
+  Routine SpawningWave(int countEnemy);
+  void SpawnEnemy();
+};
+
+}  // namespace nf
