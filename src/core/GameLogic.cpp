@@ -36,8 +36,8 @@ void Write(const Ref<Text>& label, const std::string& text) {
 constexpr struct {
   int kills;
   float rate;
-} kSpawnRates[] = {{10, 1.3f}, {20, 1.8f}, {40, 2.5f},  {70, 3.5f}, {100, 5},
-                   {130, 6},   {150, 7.8f}, {180, 9},    {210, 10}};
+} kSpawnRates[] = {{10, 1.3f}, {20, 1.8f},  {40, 2.5f}, {70, 3.5f}, {100, 5},
+                   {130, 6},   {150, 7.8f}, {180, 9},   {210, 10}};
 
 }  // namespace
 
@@ -161,7 +161,9 @@ Routine GameLogic::WaitToStartSpawning(float time) {
     if (GameObject* prototype = popUpText.get()) {
       Transform* parent = gamePanel ? &gamePanel->transform() : nullptr;
       GameObject& number = Instantiate(*prototype, parent);
-      if (Text* label = number.GetComponentInChildren<Text>()) label->text = std::to_string(counter);
+      // The panel is shown right after the first number is made, so look among hidden ones too.
+      if (Text* label = number.GetComponentInChildren<Text>(true))
+        label->text = std::to_string(counter);
       Destroy(number, 1);
     }
     co_await Seconds{1};

@@ -68,7 +68,8 @@ Routine WaveSpawner::SpawningWave(int) {
 
 Vec3 WaveSpawner::RandomCircle(const Vec3& center) {
   const float angle = random().value() * 360 * 0.017453292f;
-  return {center.x + radiusSpawn * std::sin(angle), center.y, center.z + radiusSpawn * std::cos(angle)};
+  return {center.x + radiusSpawn * std::sin(angle), center.y,
+          center.z + radiusSpawn * std::cos(angle)};
 }
 
 void WaveSpawner::SpawnEnemy() {
@@ -79,7 +80,8 @@ void WaveSpawner::SpawnEnemy() {
   GameObject* prototype = zombies[random().Range(0, static_cast<int>(zombies.size()))].get();
   if (!prototype) return;
   GameObject& zombie = Instantiate(*prototype, at, point ? point->rotation() : IdentityQuat());
-  if (auto* stats = zombie.GetComponent<EnemyStats>()) stats->health = random().Range(minHealth, maxHealth);
+  if (auto* stats = zombie.GetComponent<EnemyStats>())
+    stats->health = random().Range(minHealth, maxHealth);
   if (auto* attack = zombie.GetComponent<EnemyAttack>()) {
     attack->damage = random().Range(minDamage, maxDamage);
     attack->attackSpeed = random().Range(minAttackSpeed, maxAttackSpeed);

@@ -1,0 +1,319 @@
+#include "../platform/TestSupport.h"
+
+#include "character/AmmoBoxSpawner.h"
+#include "character/CharacterStats.h"
+#include "core/GameLogic.h"
+#include "enemies/EnemyStats.h"
+#include "enemies/WaveSpawner.h"
+#include "game/GameTypes.h"
+#include "platform/render/Render.h"
+#include "platform/ui/UI.h"
+
+#include <cmath>
+
+namespace nf::test {
+namespace {
+
+// A small map scene: the central object, the survivor, lights, fog, panels, labels, two spawn
+// points and a zombie template whose drop table holds a sure and a never-dropping entry.
+constexpr const char* kMap = R"({ "objects": [
+  { "name": "Core", "tag": "GameLogic", "components": [
+      { "type": "GameLogic", "mapGrid": "@Grid", "dayLight": "@Sun:Light", "nightLight": "@NightLight",
+        "fogOfWar": "@Fog:MeshRenderer", "gamePanel": "@UI/GamePanel", "buildingListPanel": "@UI/DayPanel",
+        "moneyText": "@UI/Money:Text", "fuelText": "@UI/Fuel:Text", "nightText": "@UI/Night:Text",
+        "popUpText": "@Templates/Countdown", "gameOverPanel": "@UI/GameOver",
+        "currentNights": "@UI/GameOver/Score:Text", "bestNights": "@UI/GameOver/Best:Text" },
+      { "type": "WaveSpawner", "zombies": ["@Templates/Zombie"], "radiusSpawn": 2,
+        "spawnPos": ["@SpawnA", "@SpawnB"], "minHealth": 100, "maxHealth": 100,
+        "minDamage": 5, "maxDamage": 10, "minAttackSpeed": 1, "maxAttackSpeed": 2,
+        "minMoveSpeed": 0, "maxMoveSpeed": 1 },
+      { "type": "AmmoBoxSpawner" }, { "type": "BuildAndDemolish" }, { "type": "Shop" }, { "type": "GameButtons" } ] },
+  { "name": "Survivor", "tag": "Character", "components": [ { "type": "CharacterStats" } ] },
+  { "name": "Grid", "tag": "Grid" },
+  { "name": "Sun", "components": [ { "type": "Light" } ] },
+  { "name": "NightLight", "components": [ { "type": "Light", "lightType": "Point" } ] },
+  { "name": "Fog", "components": [ { "type": "MeshRenderer", "mesh": "Plane", "material": "Materials/Fog" } ] },
+  { "name": "SpawnA", "transform": { "position": [20, 1, 0], "rotation": [0, 90, 0] } },
+  { "name": "SpawnB", "transform": { "position": [-20, 1, 0], "rotation": [0, 270, 0] } },
+  { "name": "UI", "components": [ { "type": "Canvas" }, { "type": "RectTransform" } ], "children": [
+      { "name": "GamePanel", "components": [ { "type": "RectTransform" } ], "children": [
+          { "name": "Classic", "components": [ { "type": "RectTransform" } ] },
+          { "name": "LongNight", "active": false, "components": [ { "type": "RectTransform" } ] } ] },
+      { "name": "DayPanel", "components": [ { "type": "RectTransform" } ] },
+      { "name": "Money", "components": [ { "type": "RectTransform" }, { "type": "Text" } ] },
+      { "name": "Fuel", "components": [ { "type": "RectTransform" }, { "type": "Text" } ] },
+      { "name": "Night", "components": [ { "type": "RectTransform" }, { "type": "Text" } ] },
+      { "name": "GameOver", "active": false, "components": [ { "type": "RectTransform" } ], "children": [
+          { "name": "Nights", "components": [ { "type": "RectTransform" } ] },
+          { "name": "Kills", "active": false, "components": [ { "type": "RectTransform" } ] },
+          { "name": "Score", "components": [ { "type": "RectTransform" }, { "type": "Text" } ] },
+          { "name": "Best", "components": [ { "type": "RectTransform" }, { "type": "Text" } ] } ] } ] },
+  { "name": "Templates", "active": false, "children": [
+      { "name": "Countdown", "components": [ { "type": "RectTransform" }, { "type": "Text" } ] },
+      { "name": "Zombie", "tag": "Enemy", "components": [
+          { "type": "EnemyStats", "itemsDrop": [
+              { "name": "always", "item": "@Templates/Cash", "minChance": 0, "maxChance": 100 },
+              { "name": "never", "item": "@Templates/Fuel", "minChance": 40, "maxChance": 40 } ] },
+          { "type": "EnemyAttack" }, { "type": "EnemyMovement", "movementSpeed": 2 } ] },
+      { "name": "Cash", "tag": "Money" },
+      { "name": "Fuel", "tag": "FuelCanister" } ] } ] })";
+
+class GameCoreTest : public ::testing::Test {
+ protected:
+  std::filesystem::path assets = FreshDir("assets");
+  std::unique_ptr<World> world;
+  GameLogic* logic = nullptr;
+  WaveSpawner* spawner = nullptr;
+
+  void Load(int mode = 0, const std::string& scene = "Map_3") {
+    WriteFile(assets / "Resources/Materials/Fog.json",
+              R"({ "shader": "Fog", "floats": { "_FogRadius": 50 } })");
+    WriteFile(assets / ("scenes/" + scene + ".json"), kMap);
+    world = std::make_unique<World>(assets);
+    RegisterGameTypes(world->app.types());
+    world->app.settings().SetInt("ModType", mode);
+    std::string error;
+    ASSERT_TRUE(world->app.LoadSceneNow(scene, &error)) << error;
+    GameObject* core = world->scene().Find("Core");
+    logic = core->GetComponent<GameLogic>();
+    spawner = core->GetComponent<WaveSpawner>();
+  }
+  // Frames of 0.02 s until `seconds` have passed.
+  void Run(double seconds) {
+    world->Frames(static_cast<int>(std::lround(seconds / World::kFrame)));
+  }
+  int Zombies() { return static_cast<int>(world->scene().FindGameObjectsWithTag("Enemy").size()); }
+  std::string Label(const char* path) {
+    return world->scene().Find(path)->GetComponent<Text>()->text;
+  }
+  void KillAll() {
+    for (GameObject* z : world->scene().FindGameObjectsWithTag("Enemy"))
+      z->GetComponent<EnemyStats>()->TakeDamage(1000);
+  }
+};
+
+TEST_F(GameCoreTest, TheFirstDayBeginsAfterItsTransition) {
+  Load();
+  EXPECT_EQ(logic->statusMode, StatusMode::Play);  // the scene's value for 1.5 s
+  EXPECT_FALSE(world->scene().Find("UI/GamePanel")->activeSelf());
+  Run(1.4);
+  EXPECT_EQ(logic->statusMode, StatusMode::Play);
+  Run(0.2);
+  EXPECT_EQ(logic->statusMode, StatusMode::Build);
+  EXPECT_FLOAT_EQ(world->scene().Find("Sun")->GetComponent<Light>()->intensity, 1);
+  EXPECT_FALSE(world->scene().Find("NightLight")->activeSelf());
+  EXPECT_EQ(world->scene().Find("Survivor")->GetComponent<CharacterStats>()->stops, 1);
+  EXPECT_EQ(Label("UI/Night"), "0");
+}
+
+TEST_F(GameCoreTest, TheNightTimelineCountsDownThenSendsTheWave) {
+  Load();
+  Run(1.6);
+  logic->StartNight();
+  const Light& sun = *world->scene().Find("Sun")->GetComponent<Light>();
+  EXPECT_EQ(logic->statusMode, StatusMode::Play);
+  EXPECT_TRUE(world->scene().Find("NightLight")->activeSelf());
+  EXPECT_FALSE(world->scene().Find("Grid")->activeSelf());
+  EXPECT_EQ(Label("UI/GamePanel/Countdown"), "3");  // the first number, at once
+  Run(0.74);
+  EXPECT_NEAR(sun.intensity, 0.5f, 0.02f);
+  Run(1.0);
+  EXPECT_FLOAT_EQ(sun.intensity, 0);
+  EXPECT_EQ(Label("UI/GamePanel/Countdown"), "2");
+  EXPECT_EQ(Zombies(), 0);
+  Run(1.3);  // 3.04 s: the wave has begun
+  EXPECT_EQ(spawner->countEnemyInWave, 10);
+  EXPECT_GE(Zombies(), 1);
+  EXPECT_EQ(world->scene().Find("Core")->GetComponent<AmmoBoxSpawner>()->droppings, 1);
+}
+
+TEST_F(GameCoreTest, WaveSizesFollowTheModeAndTheNight) {
+  struct Case {
+    int mode, night, size;
+  } cases[] = {{0, 0, 10}, {0, 1, 15},     {0, 4, 30},     {1, 0, 20},    {1, 1, 30},
+               {1, 4, 60}, {2, 0, 500000}, {2, 3, 500000}, {7, 0, 500000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << " night " << c.night);
+    Load(c.mode);
+    logic->night = c.night;
+    spawner->SpawnWave();
+    EXPECT_EQ(spawner->countEnemyInWave, c.size);
+  }
+}
+
+TEST_F(GameCoreTest, ZombiesComeAtTheRateAndOnTheCircleAroundTheSpawnPoints) {
+  Load();
+  Run(1.6);  // the first day's clearing is behind us
+  spawner->SpawnWave();
+  EXPECT_EQ(Zombies(), 1);  // the first at once
+  EXPECT_EQ(spawner->waveState, WaveState::Spawning);
+  Run(1.0);  // 0.2 s apart
+  EXPECT_EQ(Zombies(), 6);
+  Run(0.9);
+  EXPECT_EQ(Zombies(), 10);
+  EXPECT_EQ(spawner->waveState, WaveState::Spawning);
+  Run(0.12);  // one interval after the last
+  EXPECT_EQ(spawner->waveState, WaveState::Complete);
+  for (GameObject* z : world->scene().FindGameObjectsWithTag("Enemy")) {
+    const Vec3 p = z->transform().position();
+    const float fromA = std::hypot(p.x - 20, p.z), fromB = std::hypot(p.x + 20, p.z);
+    EXPECT_NEAR(std::min(fromA, fromB), 2, 1e-4f);
+    EXPECT_FLOAT_EQ(p.y, 1);
+    EXPECT_FLOAT_EQ(z->GetComponent<EnemyStats>()->currentHealth, 100);
+  }
+}
+
+TEST_F(GameCoreTest, AKillThresholdChangesTheIntervalAndGameOverStopsTheSpawning) {
+  Load();
+  Run(1.6);
+  logic->killedZombies = 9;
+  spawner->SpawnWave();
+  logic->ZombieCounter();  // the tenth kill
+  EXPECT_FLOAT_EQ(spawner->spawnRate, 1.3f);
+  Run(0.2);  // the wait already begun still ends at 0.2 s
+  EXPECT_EQ(Zombies(), 2);
+  Run(0.7);  // the next one waits 1 / 1.3 s
+  EXPECT_EQ(Zombies(), 2);
+  Run(0.1);
+  EXPECT_EQ(Zombies(), 3);
+  logic->ZombieCounter();
+  EXPECT_FLOAT_EQ(spawner->spawnRate, 1.3f);  // 11 kills: no step
+  logic->GameOver();
+  Run(1);  // before the game-over clearing: nobody new came
+  EXPECT_EQ(Zombies(), 3);
+}
+
+TEST_F(GameCoreTest, AKilledWaveBringsTheNextDayOnlyInPlay) {
+  Load();
+  Run(1.6);
+  logic->StartNight();
+  Run(3.0 + 2.1);  // the whole wave is out
+  ASSERT_EQ(Zombies(), 10);
+  KillAll();
+  Run(1.1);  // the search finds nobody within a second
+  EXPECT_EQ(logic->night, 1);
+  EXPECT_EQ(spawner->waveState, WaveState::Waiting);
+  Run(1.6);
+  EXPECT_EQ(logic->statusMode, StatusMode::Build);
+  EXPECT_EQ(Label("UI/Night"), "1");
+  EXPECT_EQ(logic->killedZombies, 10);
+  EXPECT_FLOAT_EQ(spawner->spawnRate, 1.3f);  // ten kills over the run
+
+  // Outside Play a finished wave waits.
+  spawner->waveState = WaveState::Complete;
+  Run(2);
+  EXPECT_EQ(logic->night, 1);
+}
+
+TEST_F(GameCoreTest, GameOverStoresTheBestScoreByScenesAndModes) {
+  struct Case {
+    int mode;
+    const char* key;
+    int night, kills, stored, best;
+  } cases[] = {
+      {0, "Map_3_Score", 4, 0, 2, 4},
+      {0, "Map_3_Score", 2, 0, 5, 5},        // lower: nothing written
+      {1, "Map_3_Score_Horde", 3, 0, 3, 3},  // equal: nothing written
+      {2, "Map_3_Score_LongNight", 0, 42, 40, 42},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    Load(c.mode);
+    Run(1.6);
+    world->app.settings().SetInt(c.key, c.stored);
+    logic->night = c.night;
+    logic->killedZombies = c.kills;
+    logic->GameOver();
+    Run(1.4);
+    EXPECT_FALSE(world->scene().Find("UI/GameOver")->activeSelf());
+    Run(0.2);
+    EXPECT_TRUE(world->scene().Find("UI/GameOver")->activeSelf());
+    EXPECT_EQ(logic->statusMode, StatusMode::Waiting);
+    EXPECT_EQ(world->app.settings().GetInt(c.key), c.best);
+    EXPECT_EQ(Label("UI/GameOver/Best"), std::to_string(c.best));
+    EXPECT_EQ(Label("UI/GameOver/Score"), std::to_string(c.mode == 2 ? c.kills : c.night));
+    EXPECT_EQ(world->scene().Find("UI/GameOver/Kills")->activeSelf(), c.mode == 2);
+  }
+}
+
+TEST_F(GameCoreTest, ClearingTheMapPaysForMoneyLeftAndKeepsFuelAndLiveMines) {
+  Load();
+  Scene& s = world->scene();
+  auto make = [&](const char* tag, GameObject* parent = nullptr) -> GameObject& {
+    GameObject& o = s.CreateGameObject(tag, parent ? &parent->transform() : nullptr);
+    o.SetTag(tag);
+    return o;
+  };
+  for (const char* tag : {"Enemy", "AmmoBox", "Bullet", "HealthBox", "GrenadeBox", "FuelCanister",
+                          "Money", "Money", "Money", "Building/Mine", "Building/Mines"})
+    make(tag);
+  GameObject& armed = make("Building/Mine");
+  make("Charge", &armed);
+  logic->minMoney = 5;
+  logic->maxMoney = 6;  // every pickup pays exactly 5
+  Run(1.6);             // the day begins and clears
+  for (const char* gone : {"Enemy", "AmmoBox", "Bullet", "HealthBox", "Money", "Building/Mines"})
+    EXPECT_TRUE(s.FindGameObjectsWithTag(gone).empty()) << gone;
+  EXPECT_EQ(s.FindGameObjectsWithTag("Building/Mine").size(), 1u);
+  EXPECT_EQ(s.FindGameObjectsWithTag("GrenadeBox").size(), 1u);
+  EXPECT_EQ(s.FindGameObjectsWithTag("FuelCanister").size(), 1u);
+  EXPECT_EQ(logic->money, 15);
+  EXPECT_EQ(world->app.settings().GetInt("Money"), 15);
+  EXPECT_EQ(Label("UI/Money"), "15");
+}
+
+// ---- Zombie health ----------------------------------------------------------------------------
+
+TEST_F(GameCoreTest, DamageKillsAtZeroOnceAndDeadZombiesIgnoreHits) {
+  Load();
+  Run(1.6);
+  spawner->SpawnWave();
+  spawner->waveState = WaveState::Complete;  // one zombie is enough
+  world->Frames(1);                          // its start-up
+  EnemyStats& z = *world->scene().FindWithTag("Enemy")->GetComponent<EnemyStats>();
+  z.TakeDamage(-20);  // no clamping
+  EXPECT_FLOAT_EQ(z.currentHealth, 120);
+  z.TakeDamage(120);  // exactly 0 kills
+  EXPECT_TRUE(z.isDead);
+  z.TakeDamage(50);
+  EXPECT_FLOAT_EQ(z.currentHealth, 0);
+  EXPECT_EQ(logic->killedZombies, 1);
+  EXPECT_EQ(Label("UI/Night"), "1");
+  world->Frames(1);
+  EXPECT_EQ(Zombies(), 0);
+  // The sure entry dropped at ground height; the empty range never does.
+  const auto cash = world->scene().FindGameObjectsWithTag("Money");
+  ASSERT_EQ(cash.size(), 1u);
+  EXPECT_FLOAT_EQ(cash[0]->transform().position().y, 0);
+  EXPECT_TRUE(world->scene().FindGameObjectsWithTag("FuelCanister").empty());
+}
+
+TEST_F(GameCoreTest, BurningsTickEachSecondAndOverlappingBurningsBothCount) {
+  Load();
+  Run(1.6);
+  spawner->SpawnWave();
+  spawner->waveState = WaveState::Complete;
+  world->Frames(1);
+  EnemyStats& z = *world->scene().FindWithTag("Enemy")->GetComponent<EnemyStats>();
+  z.Burning(10);  // at 0, 1 and 2 seconds
+  EXPECT_FLOAT_EQ(z.currentHealth, 90);
+  Run(0.5);
+  z.Burning(5);  // at 0.5, 1.5 and 2.5 seconds
+  EXPECT_FLOAT_EQ(z.currentHealth, 85);
+  Run(3);
+  EXPECT_FLOAT_EQ(z.currentHealth, 100 - 30 - 15);
+  EXPECT_FALSE(z.isDead);
+  z.burningTime = 0;  // shown and hidden at once, no damage
+  z.Burning(99);
+  EXPECT_FLOAT_EQ(z.currentHealth, 55);
+  z.burningTime = 3;
+  const Ref<EnemyStats> alive = &z;
+  z.Burning(30);  // 55 -> 25 at once, then dead at the second tick
+  EXPECT_FLOAT_EQ(z.currentHealth, 25);
+  Run(1.02);
+  EXPECT_FALSE(alive);  // removed at the end of the frame it died in
+  EXPECT_EQ(logic->killedZombies, 1);
+}
+
+}  // namespace
+}  // namespace nf::test
