@@ -27,7 +27,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: nightfall [options]\n"
     "\n"
-    "  --scene NAME        the first scene (default: Sandbox)\n"
+    "  --scene NAME        the first scene (default: Map_0, the first map)\n"
     "  --headless          run without a window\n"
     "  --script FILE       run console commands from FILE, or from standard input with '-'\n"
     "  --strict            with --script: stop at the first failed command, exit code 1\n"
@@ -49,7 +49,7 @@ constexpr const char* kUsage =
     "written,\n"
     "2 bad options, no window, or a first scene that cannot be loaded.\n";
 
-constexpr const char* kDefaultScene = "Sandbox";
+constexpr const char* kDefaultScene = "Map_0";
 
 struct Options {
   std::string scene;
