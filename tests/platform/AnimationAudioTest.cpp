@@ -31,7 +31,8 @@ class AnimatorTest : public ::testing::Test {
     clip("Idle", R"({ "length": 1, "loop": true, "tracks": [
       { "path": "Arm", "property": "localPosition", "keys": [[0, 0, 0, 0], [1, 0, 1, 0]] } ] })");
     clip("Walk", R"({ "length": 1, "loop": true, "tracks": [
-      { "path": "Arm", "property": "localPosition", "keys": [[0, 2, 0, 0], [1, 2, 1, 0]] } ] })");
+      { "path": "Arm", "property": "localPosition", "keys": [[0, 2, 0, 0], [1, 2, 1, 0]] } ],
+      "events": [ { "time": 0.5, "component": "EventProbe", "method": "Mark", "arg": "step" } ] })");
     clip("Attack", R"({ "length": 0.5, "tracks": [
       { "path": "Arm", "property": "localRotation", "keys": [[0, 0, 0, 0], [0.5, 90, 0, 0]] } ],
       "events": [ { "time": 0.25, "component": "EventProbe", "method": "Mark", "arg": "hit" },
@@ -124,6 +125,16 @@ TEST_F(AnimatorTest, EventsFireOnceAtTheirTimeEvenWhenAFrameStepsPastThem) {
   EXPECT_EQ(probe.calls.size(), 2u);
   EXPECT_EQ(probe.calls.back().substr(0, 4), "end@");
   EXPECT_EQ(animator->currentState(), "Move");
+}
+
+TEST_F(AnimatorTest, ABlendFiresTheEventsOfItsNearestClipEachLoop) {
+  auto& probe = *hero->GetComponent<EventProbe>();
+  world->Frames(50);  // a second of idle: no events
+  EXPECT_TRUE(probe.calls.empty());
+  animator->SetFloat("Speed", 0.8f);  // mostly walking
+  world->Frames(100);                 // two more loops
+  ASSERT_EQ(probe.calls.size(), 2u);
+  EXPECT_EQ(probe.calls[0].substr(0, 5), "step@");
 }
 
 TEST_F(AnimatorTest, UnscaledStatesPlayWhileTheGameIsPaused) {

@@ -324,8 +324,7 @@ Transform* Animator::Target(const std::string& path) const {
 }
 
 void Animator::FireEvents(const AnimationClip& clip, float from, float to) {
-  // Events in (from, to]; a looping clip that wrapped fires the rest of its cycle, then the
-  // start of the next.
+  // Events in (from, to] of the clip's own time.
   auto fire = [&](float lo, float hi) {
     for (const AnimationClip::Event& e : clip.events) {
       if (e.time > lo && e.time <= hi) {
@@ -335,13 +334,22 @@ void Animator::FireEvents(const AnimationClip& clip, float from, float to) {
       }
     }
   };
-  if (from == 0 && to >= 0)
-    fire(-1, to);  // an event at time 0 fires on entry's first step
-  else if (!clip.loop || to <= clip.length)
-    fire(from, std::min(to, clip.length));
-  else {
-    fire(from, clip.length);
-    fire(-1, std::fmod(to, clip.length));
+  const float length = clip.length;
+  if (!clip.loop) {
+    fire(from == 0 ? -1 : from, std::min(to, length));  // an event at 0 fires on the first step
+    return;
+  }
+  // Within the cycle; a step that wraps fires the end of one cycle and the start of the next.
+  if (to - from >= length) {
+    fire(-1, length);  // a step longer than a whole cycle: each event once
+    return;
+  }
+  const float lo = from == 0 ? -1 : std::fmod(from, length), hi = std::fmod(to, length);
+  if (hi >= lo) {
+    fire(lo, hi);
+  } else {
+    fire(lo, length);
+    fire(-1, hi);
   }
 }
 
@@ -377,7 +385,17 @@ void Animator::Update() {
   const float before = stateTime_;
   stateTime_ += dt;
   const int entered = state_;
-  if (state->clip) FireEvents(*state->clip, before, stateTime_);
+  if (state->clip) {
+    FireEvents(*state->clip, before, stateTime_);
+  } else if (!state->blend.empty()) {
+    // A blend fires the events of the clip that weighs most at this value (the nearest).
+    const float v = GetFloat(state->blendParameter);
+    const auto nearest = std::min_element(state->blend.begin(), state->blend.end(),
+                                          [v](const auto& a, const auto& b) {
+                                            return std::abs(a.second - v) < std::abs(b.second - v);
+                                          });
+    FireEvents(*nearest->first, before, stateTime_);
+  }
   // An event may have moved the animator on (or removed it): then it has applied itself.
   if (state_ == entered) Apply();
 }
