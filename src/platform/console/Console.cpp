@@ -120,13 +120,6 @@ void Console::Register(Command command) {
   commands_.push_back(std::move(command));
 }
 
-void Console::RegisterMissing(const std::string& name, const std::string& syntax,
-                              const std::string& help, const std::string& service) {
-  Register({name, syntax, help, [name, service](const auto&, const auto&) -> Json {
-              Fail(name + " needs " + service + ", which this build does not have yet");
-            }});
-}
-
 std::vector<std::string> Console::Split(const std::string& line) {
   std::vector<std::string> words;
   std::string cur;

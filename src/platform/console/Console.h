@@ -33,12 +33,8 @@ class Console {
   /// `clock` gives the frame times of `step` and `wait`.
   Console(Application& app, Clock& clock);
 
-  /// Adds a command, or replaces the one of that name (a service that arrives later replaces the
-  /// placeholder that answered an error until then).
+  /// Adds a command, or replaces the one of that name.
   void Register(Command command);
-  /// A command whose service is not in this build: it answers an error that says so.
-  void RegisterMissing(const std::string& name, const std::string& syntax, const std::string& help,
-                       const std::string& service);
   const std::vector<Command>& commands() const { return commands_; }
 
   /// Runs one line. Blank lines and lines starting with '#' give no answer.

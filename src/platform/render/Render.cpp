@@ -287,7 +287,32 @@ void MeshRenderer::Describe(TypeBuilder<MeshRenderer>& b) {
 
 // ---- Renderer ---------------------------------------------------------------------------
 
-Renderer::Renderer(Application& app) : app_(app), backend_(std::make_unique<NullRenderBackend>()) {}
+// Which batch of the frame draws a mesh with a material kind; one entry per batch.
+struct Renderer::BatchIndex {
+  struct Key {
+    uint64_t mesh;
+    MaterialKind kind;
+    bool operator==(const Key&) const = default;
+  };
+  struct KeyHash {
+    size_t operator()(const Key& k) const {
+      size_t h = std::hash<uint64_t>()(k.mesh);
+      auto mix = [&h](size_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
+      mix(static_cast<size_t>(k.kind.shader));
+      mix(std::hash<const void*>()(k.kind.texture));
+      mix(std::hash<float>()(k.kind.textureScale.x));
+      mix(std::hash<float>()(k.kind.textureScale.y));
+      mix(std::hash<float>()(k.kind.fogRadius));
+      return h;
+    }
+  };
+  std::unordered_map<Key, size_t, KeyHash> map;
+};
+
+Renderer::Renderer(Application& app)
+    : app_(app),
+      backend_(std::make_unique<NullRenderBackend>()),
+      batchIndex_(std::make_unique<BatchIndex>()) {}
 
 Renderer::~Renderer() {
   for (MeshRenderer* r : renderers_)
@@ -374,32 +399,16 @@ void Renderer::Collect() {
     }
   }
 
-  // Batches by mesh and material kind; the map is small (one entry per batch).
-  struct Key {
-    uint64_t mesh;
-    MaterialKind kind;
-    bool operator==(const Key&) const = default;
-  };
-  struct KeyHash {
-    size_t operator()(const Key& k) const {
-      size_t h = std::hash<uint64_t>()(k.mesh);
-      auto mix = [&h](size_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
-      mix(static_cast<size_t>(k.kind.shader));
-      mix(std::hash<const void*>()(k.kind.texture));
-      mix(std::hash<float>()(k.kind.textureScale.x));
-      mix(std::hash<float>()(k.kind.textureScale.y));
-      mix(std::hash<float>()(k.kind.fogRadius));
-      return h;
-    }
-  };
-  std::unordered_map<Key, size_t, KeyHash> index;
+  // Batches by mesh and material kind; the index keeps its buckets from frame to frame.
+  auto& index = batchIndex_->map;
+  index.clear();
   for (MeshRenderer* r : renderers_) {
     std::shared_ptr<const Mesh> mesh = r->mesh();
     if (!mesh || mesh->triangles.empty()) continue;
     const Material& m = r->own_ ? *r->own_ : *r->sharedMaterial();
     const MaterialKind kind{m.shader, m.mainTexture.get(), m.mainTextureScale,
                             m.shader == ShaderKind::Fog ? m.GetFloat("_FogRadius") : 0};
-    auto [it, added] = index.try_emplace(Key{mesh->id(), kind}, f.batches.size());
+    auto [it, added] = index.try_emplace(BatchIndex::Key{mesh->id(), kind}, f.batches.size());
     if (added) f.batches.push_back({mesh, kind, m.mainTexture, {}});
     f.batches[it->second].instances.push_back(
         {r->transform().localToWorldMatrix(), m.color * r->color});

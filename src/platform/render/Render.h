@@ -316,6 +316,8 @@ class Renderer final : public EngineSystem {
   Color ambient_{0.3f, 0.32f, 0.38f, 1};
   DrawList frame_;
   std::vector<DrawContributor*> contributors_;
+  struct BatchIndex;
+  std::unique_ptr<BatchIndex> batchIndex_;
 };
 
 /// Registers the drawing component types for data files.

@@ -117,34 +117,30 @@ std::optional<fs::path> Resources::ExistingFile(std::string_view path, const cha
 }
 
 std::shared_ptr<const Texture> Resources::LoadTexture(std::string_view path, std::string* error) {
-  std::string key(path);
-  if (auto it = textures_.find(key); it != textures_.end()) return it->second;
-  const auto file = ExistingFile(path, ".png", "picture", error);
-  if (!file) return nullptr;
-  std::shared_ptr<const Texture> texture = Texture::LoadPng(*file, key, error);
-  if (texture) textures_.emplace(key, texture);
-  return texture;
+  return std::static_pointer_cast<const Texture>(
+      LoadCached(path, ".png", "picture", error,
+                 [](const fs::path& file, const std::string& p) -> std::shared_ptr<void> {
+                   std::string why;
+                   auto texture = Texture::LoadPng(file, p, &why);
+                   if (!texture) throw DataError(why);
+                   return texture;
+                 }));
 }
 
 std::shared_ptr<Material> Resources::LoadMaterial(std::string_view path, std::string* error) {
-  std::string key(path);
-  if (auto it = materials_.find(key); it != materials_.end()) return it->second;
-  const auto file = ExistingFile(path, ".json", "material", error);
-  if (!file) return nullptr;
-  try {
-    auto material = Material::Load(*file, key, *this);
-    materials_.emplace(key, material);
-    return material;
-  } catch (const DataError& e) {
-    if (error) *error = e.what();
-    return nullptr;
-  }
+  return std::static_pointer_cast<Material>(
+      LoadCached(path, ".json", "material", error,
+                 [this](const fs::path& file, const std::string& p) -> std::shared_ptr<void> {
+                   return Material::Load(file, p, *this);
+                 }));
 }
 
 std::shared_ptr<void> Resources::LoadCached(
     std::string_view path, const char* extension, const char* what, std::string* error,
     const std::function<std::shared_ptr<void>(const fs::path&, const std::string&)>& read) {
-  const std::string key = std::string(extension) + ":" + std::string(path);
+  // The kind is part of the key: one path may name a material and a sound alike, and each
+  // caller casts what it gets back to its own kind.
+  const std::string key = std::string(what) + ":" + extension + ":" + std::string(path);
   if (auto it = cached_.find(key); it != cached_.end()) return it->second;
   const auto file = ExistingFile(path, extension, what, error);
   if (!file) return nullptr;

@@ -53,8 +53,9 @@ class Resources {
   std::shared_ptr<const Texture> LoadTexture(std::string_view path, std::string* error = nullptr);
   /// The material at `path` (a .json material file), or null with a reason.
   std::shared_ptr<Material> LoadMaterial(std::string_view path, std::string* error = nullptr);
-  /// A resource of another kind (clips, sounds) read once by `read`, which throws DataError
-  /// naming the file; null with the reason when the file is missing or bad.
+  /// A resource of a kind (`what`: pictures, materials, clips, sounds) read once by `read`,
+  /// which throws DataError naming the file; null with the reason when the file is missing or
+  /// bad.
   std::shared_ptr<void> LoadCached(
       std::string_view path, const char* extension, const char* what, std::string* error,
       const std::function<std::shared_ptr<void>(const std::filesystem::path&, const std::string&)>&
@@ -77,9 +78,7 @@ class Resources {
   std::filesystem::path assetsRoot_;
   std::unordered_map<std::string, std::unique_ptr<std::pair<std::string, std::string>>> texts_;
   std::unordered_map<std::string, GameObject*> templates_;
-  std::unordered_map<std::string, std::shared_ptr<const Texture>> textures_;
-  std::unordered_map<std::string, std::shared_ptr<Material>> materials_;
-  std::unordered_map<std::string, std::shared_ptr<void>> cached_;
+  std::unordered_map<std::string, std::shared_ptr<void>> cached_;  // pictures, materials, clips...
   std::unique_ptr<Scene> store_;
 };
 
