@@ -32,8 +32,8 @@ class Mover : public Behaviour {
     transform().SetLocalPosition(p);
   }
   static void Describe(TypeBuilder<Mover>& b) {
-    b.Field("speed", &Mover::speed);
-    b.Field("target", &Mover::target);
+    NF_FIELD(b, speed);
+    NF_FIELD(b, target);
   }
 };
 

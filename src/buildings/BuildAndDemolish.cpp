@@ -5,15 +5,15 @@
 namespace nf {
 
 void BuildingList::Describe(TypeBuilder<BuildingList>& b) {
-  b.Field("amount", &BuildingList::amount);
-  b.Field("amountTextBuildList", &BuildingList::amountTextBuildList);
-  b.Field("amountTextShopList", &BuildingList::amountTextShopList);
+  NF_FIELD(b, amount);
+  NF_FIELD(b, amountTextBuildList);
+  NF_FIELD(b, amountTextShopList);
 }
 
 void BuildAndDemolish::Describe(TypeBuilder<BuildAndDemolish>& b) {
-  b.Field("buildMode", &BuildAndDemolish::buildMode);
-  b.Field("buildingList", &BuildAndDemolish::buildingList);
-  b.Field("lastPicked", &BuildAndDemolish::lastPicked);
+  NF_FIELD(b, buildMode);
+  NF_FIELD(b, buildingList);
+  NF_FIELD(b, lastPicked);
   b.Method("ShowPicked", &BuildAndDemolish::ShowPicked);
 }
 

@@ -9,9 +9,10 @@
 namespace nf {
 
 void Shop::Describe(TypeBuilder<Shop>& b) {
-  b.Field("shopMoneyText", &Shop::shopMoneyText);
-  b.Field("gameMoneyText", &Shop::gameMoneyText);
+  NF_FIELD(b, shopMoneyText);
+  NF_FIELD(b, gameMoneyText);
   b.Method("LoadMoney", &Shop::LoadMoney);
+  NF_INTERNAL(b, gameLogic_);
 }
 
 void Shop::Start() {

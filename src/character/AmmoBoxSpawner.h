@@ -14,7 +14,7 @@ class AmmoBoxSpawner : public Behaviour {
   int32_t droppings = 0;  // how often the dropping was started
 
   static void Describe(TypeBuilder<AmmoBoxSpawner>& b) {
-    b.Field("droppings", &AmmoBoxSpawner::droppings);
+    NF_FIELD(b, droppings);
     b.Method("StartDropping", &AmmoBoxSpawner::StartDropping);
   }
 };

@@ -16,8 +16,8 @@ class CharacterStats : public Behaviour {
   int32_t resets = 0, stops = 0;  // how often each was asked for
 
   static void Describe(TypeBuilder<CharacterStats>& b) {
-    b.Field("resets", &CharacterStats::resets);
-    b.Field("stops", &CharacterStats::stops);
+    NF_FIELD(b, resets);
+    NF_FIELD(b, stops);
     b.Method("ResetCharacter", &CharacterStats::ResetCharacter);
     b.Method("StopCharacter", &CharacterStats::StopCharacter);
   }

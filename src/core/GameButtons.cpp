@@ -7,6 +7,7 @@ namespace nf {
 
 void GameButtons::Describe(TypeBuilder<GameButtons>& b) {
   b.Method("PlayNight", &GameButtons::PlayNight);
+  NF_INTERNAL(b, gameLogic_);
 }
 
 void GameButtons::Start() {

@@ -5,8 +5,8 @@
 namespace nf {
 
 void Fader::Describe(TypeBuilder<Fader>& b) {
-  b.Field("nextScene", &Fader::nextScene);
-  b.Field("completed", &Fader::completed);
+  NF_FIELD(b, nextScene);
+  NF_FIELD(b, completed);
   b.Method("OnFadeComplete", &Fader::OnFadeComplete);
 }
 

@@ -9,9 +9,10 @@
 namespace nf {
 
 void FogPulse::Describe(TypeBuilder<FogPulse>& b) {
-  b.Field("minRadius", &FogPulse::minRadius);
-  b.Field("maxRadius", &FogPulse::maxRadius);
-  b.Field("period", &FogPulse::period);
+  NF_FIELD(b, minRadius);
+  NF_FIELD(b, maxRadius);
+  NF_FIELD(b, period);
+  NF_INTERNAL(b, phase_);
 }
 
 void FogPulse::Update() {

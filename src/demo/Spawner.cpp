@@ -9,12 +9,12 @@
 namespace nf {
 
 void Spawner::Describe(TypeBuilder<Spawner>& b) {
-  b.Field("prefab", &Spawner::prefab);
-  b.Field("interval", &Spawner::interval);
-  b.Field("lifetime", &Spawner::lifetime);
-  b.Field("maxAlive", &Spawner::maxAlive);
-  b.Field("radius", &Spawner::radius);
-  b.Field("spawned", &Spawner::spawned);
+  NF_FIELD(b, prefab);
+  NF_FIELD(b, interval);
+  NF_FIELD(b, lifetime);
+  NF_FIELD(b, maxAlive);
+  NF_FIELD(b, radius);
+  NF_FIELD(b, spawned);
   b.Method("SpawnOne", &Spawner::SpawnOne);
   b.Property("alive", &Spawner::Alive);
 }

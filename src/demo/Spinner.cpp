@@ -8,11 +8,12 @@
 namespace nf {
 
 void Spinner::Describe(TypeBuilder<Spinner>& b) {
-  b.Field("speed", &Spinner::speed);
-  b.Field("axis", &Spinner::axis);
-  b.Field("turns", &Spinner::turns);
+  NF_FIELD(b, speed);
+  NF_FIELD(b, axis);
+  NF_FIELD(b, turns);
   b.Method("Reverse", &Spinner::Reverse);
   b.Method("SetSpeed", &Spinner::SetSpeed);
+  NF_INTERNAL(b, angle_);
 }
 
 void Spinner::Start() {

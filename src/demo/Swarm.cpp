@@ -8,13 +8,15 @@
 namespace nf {
 
 void Swarm::Describe(TypeBuilder<Swarm>& b) {
-  b.Field("prefab", &Swarm::prefab);
-  b.Field("count", &Swarm::count);
-  b.Field("radius", &Swarm::radius);
-  b.Field("spacing", &Swarm::spacing);
-  b.Field("perRing", &Swarm::perRing);
-  b.Field("speed", &Swarm::speed);
+  NF_FIELD(b, prefab);
+  NF_FIELD(b, count);
+  NF_FIELD(b, radius);
+  NF_FIELD(b, spacing);
+  NF_FIELD(b, perRing);
+  NF_FIELD(b, speed);
   b.Property("alive", &Swarm::Alive);
+  NF_INTERNAL(b, members_);
+  NF_INTERNAL(b, angle_);
 }
 
 void Swarm::Start() {

@@ -13,19 +13,20 @@
 namespace nf {
 
 void UiDemo::Describe(TypeBuilder<UiDemo>& b) {
-  b.Field("buttonTemplate", &UiDemo::buttonTemplate);
-  b.Field("list", &UiDemo::list);
-  b.Field("labels", &UiDemo::labels);
-  b.Field("status", &UiDemo::status);
-  b.Field("health", &UiDemo::health);
-  b.Field("cooldown", &UiDemo::cooldown);
-  b.Field("joystick", &UiDemo::joystick);
-  b.Field("scout", &UiDemo::scout);
-  b.Field("scoutSpeed", &UiDemo::scoutSpeed);
-  b.Field("explosion", &UiDemo::explosion);
-  b.Field("fader", &UiDemo::fader);
-  b.Field("chosen", &UiDemo::chosen);
+  NF_FIELD(b, buttonTemplate);
+  NF_FIELD(b, list);
+  NF_FIELD(b, labels);
+  NF_FIELD(b, status);
+  NF_FIELD(b, health);
+  NF_FIELD(b, cooldown);
+  NF_FIELD(b, joystick);
+  NF_FIELD(b, scout);
+  NF_FIELD(b, scoutSpeed);
+  NF_FIELD(b, explosion);
+  NF_FIELD(b, fader);
+  NF_FIELD(b, chosen);
   b.Method("Choose", &UiDemo::Choose);
+  NF_INTERNAL(b, clock_);
 }
 
 void UiDemo::Start() {

@@ -15,8 +15,8 @@ class EnemyAttack : public Behaviour {
   float attackSpeed = 1;
 
   static void Describe(TypeBuilder<EnemyAttack>& b) {
-    b.Field("damage", &EnemyAttack::damage);
-    b.Field("attackSpeed", &EnemyAttack::attackSpeed);
+    NF_FIELD(b, damage);
+    NF_FIELD(b, attackSpeed);
   }
 };
 

@@ -11,9 +11,7 @@ class EnemyMovement : public Behaviour {
  public:
   float movementSpeed = 1;
 
-  static void Describe(TypeBuilder<EnemyMovement>& b) {
-    b.Field("movementSpeed", &EnemyMovement::movementSpeed);
-  }
+  static void Describe(TypeBuilder<EnemyMovement>& b) { NF_FIELD(b, movementSpeed); }
 };
 
 }  // namespace nf

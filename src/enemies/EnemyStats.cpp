@@ -10,22 +10,22 @@
 namespace nf {
 
 void ItemDrop::Describe(TypeBuilder<ItemDrop>& b) {
-  b.Field("name", &ItemDrop::name);
-  b.Field("item", &ItemDrop::item);
-  b.Field("minChance", &ItemDrop::minChance);
-  b.Field("maxChance", &ItemDrop::maxChance);
+  NF_FIELD(b, name);
+  NF_FIELD(b, item);
+  NF_FIELD(b, minChance);
+  NF_FIELD(b, maxChance);
 }
 
 void EnemyStats::Describe(TypeBuilder<EnemyStats>& b) {
-  b.Field("health", &EnemyStats::health);
-  b.Field("isDead", &EnemyStats::isDead);
-  b.Field("zombieSound", &EnemyStats::zombieSound);
-  b.Field("fire", &EnemyStats::fire);
-  b.Field("itemsDrop", &EnemyStats::itemsDrop);
-  b.Field("sound", &EnemyStats::sound);
-  b.Field("currentHealth", &EnemyStats::currentHealth);
-  b.Field("isBurning", &EnemyStats::isBurning);
-  b.Field("burningTime", &EnemyStats::burningTime);
+  NF_FIELD(b, health);
+  NF_FIELD(b, isDead);
+  NF_FIELD(b, zombieSound);
+  NF_FIELD(b, fire);
+  NF_FIELD(b, itemsDrop);
+  NF_FIELD(b, sound);
+  NF_FIELD(b, currentHealth);
+  NF_FIELD(b, isBurning);
+  NF_FIELD(b, burningTime);
   b.Method("TakeDamage", &EnemyStats::TakeDamage);
   b.Method("Burning", &EnemyStats::Burning);
 }

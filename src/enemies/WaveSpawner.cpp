@@ -16,24 +16,25 @@
 namespace nf {
 
 void WaveSpawner::Describe(TypeBuilder<WaveSpawner>& b) {
-  b.Field("zombies", &WaveSpawner::zombies);
-  b.Field("radiusSpawn", &WaveSpawner::radiusSpawn);
-  b.Field("spawnPos", &WaveSpawner::spawnPos);
-  b.Field("waveState", &WaveSpawner::waveState);
-  b.Field("spawnRate", &WaveSpawner::spawnRate);
-  b.Field("startSpawnSize", &WaveSpawner::startSpawnSize);
-  b.Field("multiplierSPawnSize", &WaveSpawner::multiplierSPawnSize);
-  b.Field("hordeModeMultiplier", &WaveSpawner::hordeModeMultiplier);
-  b.Field("minHealth", &WaveSpawner::minHealth);
-  b.Field("maxHealth", &WaveSpawner::maxHealth);
-  b.Field("minDamage", &WaveSpawner::minDamage);
-  b.Field("maxDamage", &WaveSpawner::maxDamage);
-  b.Field("minAttackSpeed", &WaveSpawner::minAttackSpeed);
-  b.Field("maxAttackSpeed", &WaveSpawner::maxAttackSpeed);
-  b.Field("minMoveSpeed", &WaveSpawner::minMoveSpeed);
-  b.Field("maxMoveSpeed", &WaveSpawner::maxMoveSpeed);
-  b.Field("countEnemyInWave", &WaveSpawner::countEnemyInWave);
-  b.Field("searchCountDown", &WaveSpawner::searchCountDown);
+  NF_FIELD(b, zombies);
+  NF_FIELD(b, radiusSpawn);
+  NF_FIELD(b, spawnPos);
+  NF_FIELD(b, waveState);
+  NF_FIELD(b, spawnRate);
+  NF_FIELD(b, startSpawnSize);
+  NF_FIELD(b, multiplierSPawnSize);
+  NF_FIELD(b, hordeModeMultiplier);
+  NF_FIELD(b, minHealth);
+  NF_FIELD(b, maxHealth);
+  NF_FIELD(b, minDamage);
+  NF_FIELD(b, maxDamage);
+  NF_FIELD(b, minAttackSpeed);
+  NF_FIELD(b, maxAttackSpeed);
+  NF_FIELD(b, minMoveSpeed);
+  NF_FIELD(b, maxMoveSpeed);
+  NF_FIELD(b, countEnemyInWave);
+  NF_FIELD(b, searchCountDown);
+  NF_STATE(b, gameLogic);
   b.Method("SpawnWave", &WaveSpawner::SpawnWave);
 }
 

@@ -18,9 +18,9 @@ struct Drop {
   float minChance = 0;
   float maxChance = 100;
   static void Describe(TypeBuilder<Drop>& b) {
-    b.Field("item", &Drop::item);
-    b.Field("minChance", &Drop::minChance);
-    b.Field("maxChance", &Drop::maxChance);
+    NF_FIELD(b, item);
+    NF_FIELD(b, minChance);
+    NF_FIELD(b, maxChance);
   }
 };
 
@@ -58,24 +58,24 @@ class Kinds : public Behaviour {
   }
 
   static void Describe(TypeBuilder<Kinds>& b) {
-    b.Field("flag", &Kinds::flag);
-    b.Field("count", &Kinds::count);
-    b.Field("speed", &Kinds::speed);
-    b.Field("text", &Kinds::text);
-    b.Field("mode", &Kinds::mode);
-    b.Field("range", &Kinds::range);
-    b.Field("offset", &Kinds::offset);
-    b.Field("turn", &Kinds::turn);
-    b.Field("tint", &Kinds::tint);
-    b.Field("target", &Kinds::target);
-    b.Field("spot", &Kinds::spot);
-    b.Field("probe", &Kinds::probe);
-    b.Field("prefab", &Kinds::prefab);
-    b.Field("spots", &Kinds::spots);
-    b.Field("triple", &Kinds::triple);
-    b.Field("drops", &Kinds::drops);
-    b.Field("onClick", &Kinds::onClick);
-    b.Field("notes", &Kinds::notes);
+    NF_FIELD(b, flag);
+    NF_FIELD(b, count);
+    NF_FIELD(b, speed);
+    NF_FIELD(b, text);
+    NF_FIELD(b, mode);
+    NF_FIELD(b, range);
+    NF_FIELD(b, offset);
+    NF_FIELD(b, turn);
+    NF_FIELD(b, tint);
+    NF_FIELD(b, target);
+    NF_FIELD(b, spot);
+    NF_FIELD(b, probe);
+    NF_FIELD(b, prefab);
+    NF_FIELD(b, spots);
+    NF_FIELD(b, triple);
+    NF_FIELD(b, drops);
+    NF_FIELD(b, onClick);
+    NF_FIELD(b, notes);
     b.Method("Ping", &Kinds::Ping);
     b.Method("Give", &Kinds::Give);
     b.Method("Scale", &Kinds::Scale);

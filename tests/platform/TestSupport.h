@@ -69,11 +69,11 @@ class Probe : public Behaviour {
   void OnDestroy() override { Events().push_back(label + ".OnDestroy"); }
 
   static void Describe(TypeBuilder<Probe>& b) {
-    b.Field("label", &Probe::label);
-    b.Field("count", &Probe::count);
-    b.Field("speed", &Probe::speed);
-    b.Field("other", &Probe::other);
-    b.Field("peer", &Probe::peer);
+    NF_FIELD(b, label);
+    NF_FIELD(b, count);
+    NF_FIELD(b, speed);
+    NF_FIELD(b, other);
+    NF_FIELD(b, peer);
   }
 };
 

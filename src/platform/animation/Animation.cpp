@@ -470,11 +470,16 @@ void Animator::Apply() {
 }
 
 void Animator::Describe(TypeBuilder<Animator>& b) {
-  b.Field("controller", &Animator::controller);
+  NF_FIELD(b, controller);
   b.Method("SetTrigger", &Animator::SetTrigger);
   b.Method("SetFloat", &Animator::SetFloat);
   b.Method("Play", &Animator::Play);
   b.Property("state", &Animator::currentState);
+  NF_INTERNAL(b, state_);
+  NF_INTERNAL(b, stateTime_);
+  NF_INTERNAL(b, floats_);
+  NF_INTERNAL(b, triggers_);
+  NF_INTERNAL(b, warned_);
 }
 
 void RegisterAnimationTypes(TypeRegistry& types) {

@@ -315,15 +315,17 @@ void AudioSource::OnDisable() {
 }
 
 void AudioSource::Describe(TypeBuilder<AudioSource>& b) {
-  b.Field("clip", &AudioSource::clip);
-  b.Field("volume", &AudioSource::volume);
-  b.Field("pitch", &AudioSource::pitch);
-  b.Field("loop", &AudioSource::loop);
-  b.Field("playOnAwake", &AudioSource::playOnAwake);
-  b.Field("group", &AudioSource::group);
+  NF_FIELD(b, clip);
+  NF_FIELD(b, volume);
+  NF_FIELD(b, pitch);
+  NF_FIELD(b, loop);
+  NF_FIELD(b, playOnAwake);
+  NF_FIELD(b, group);
   b.Method("Play", &AudioSource::Play);
   b.Method("Stop", &AudioSource::Stop);
   b.Property("isPlaying", &AudioSource::isPlaying);
+  NF_INTERNAL(b, voice_);
+  NF_INTERNAL(b, lastVolume_);
 }
 
 void RegisterAudioTypes(TypeRegistry& types) {

@@ -86,8 +86,8 @@ Rigidbody* Collider::attachedRigidbody() const {
 }
 
 void Collider::Describe(TypeBuilder<Collider>& b) {
-  b.Field("isTrigger", &Collider::isTrigger);
-  b.Field("center", &Collider::center);
+  NF_FIELD(b, isTrigger);
+  NF_FIELD(b, center);
 }
 
 std::unique_ptr<btCollisionShape> BoxCollider::MakeShape(const Vec3& scale) const {
@@ -101,7 +101,7 @@ std::unique_ptr<btCollisionShape> BoxCollider::MakeShape(const Vec3& scale) cons
 
 void BoxCollider::Describe(TypeBuilder<BoxCollider>& b) {
   b.Inherit<Collider>();
-  b.Field("size", &BoxCollider::size);
+  NF_FIELD(b, size);
 }
 
 std::unique_ptr<btCollisionShape> SphereCollider::MakeShape(const Vec3& scale) const {
@@ -111,7 +111,7 @@ std::unique_ptr<btCollisionShape> SphereCollider::MakeShape(const Vec3& scale) c
 
 void SphereCollider::Describe(TypeBuilder<SphereCollider>& b) {
   b.Inherit<Collider>();
-  b.Field("radius", &SphereCollider::radius);
+  NF_FIELD(b, radius);
 }
 
 std::unique_ptr<btCollisionShape> CapsuleCollider::MakeShape(const Vec3& scale) const {
@@ -133,9 +133,9 @@ std::unique_ptr<btCollisionShape> CapsuleCollider::MakeShape(const Vec3& scale) 
 
 void CapsuleCollider::Describe(TypeBuilder<CapsuleCollider>& b) {
   b.Inherit<Collider>();
-  b.Field("radius", &CapsuleCollider::radius);
-  b.Field("height", &CapsuleCollider::height);
-  b.Field("direction", &CapsuleCollider::direction);
+  NF_FIELD(b, radius);
+  NF_FIELD(b, height);
+  NF_FIELD(b, direction);
 }
 
 void MeshCollider::SetSharedMesh(std::shared_ptr<const Mesh> mesh) {
@@ -179,6 +179,8 @@ std::unique_ptr<btCollisionShape> MeshCollider::MakeShape(const Vec3& scale) con
 
 void MeshCollider::Describe(TypeBuilder<MeshCollider>& b) {
   b.Inherit<Collider>();
+  NF_INTERNAL(b, mesh_);
+  NF_INTERNAL(b, meshChanges_);
 }
 
 // ---- Rigid bodies ---------------------------------------------------------------------------
@@ -270,16 +272,25 @@ bool Rigidbody::IsSleeping() const {
 }
 
 void Rigidbody::Describe(TypeBuilder<Rigidbody>& b) {
-  b.Field("mass", &Rigidbody::mass);
-  b.Field("drag", &Rigidbody::drag);
-  b.Field("angularDrag", &Rigidbody::angularDrag);
-  b.Field("useGravity", &Rigidbody::useGravity);
-  b.Field("isKinematic", &Rigidbody::isKinematic);
-  b.Field("constraints", &Rigidbody::constraints);
+  NF_FIELD(b, mass);
+  NF_FIELD(b, drag);
+  NF_FIELD(b, angularDrag);
+  NF_FIELD(b, useGravity);
+  NF_FIELD(b, isKinematic);
+  NF_FIELD(b, constraints);
   b.Property("velocity", &Rigidbody::velocity, &Rigidbody::SetVelocity, true);
   b.Property("angularVelocity", &Rigidbody::angularVelocity, &Rigidbody::SetAngularVelocity, true);
   b.Property("position", &Rigidbody::position);
   b.Property("sleeping", &Rigidbody::IsSleeping);
+  NF_INTERNAL(b, world_);
+  NF_INTERNAL(b, proxy_);
+  NF_INTERNAL(b, velocity_);
+  NF_INTERNAL(b, angularVelocity_);
+  NF_INTERNAL(b, force_);
+  NF_INTERNAL(b, hasMove_);
+  NF_INTERNAL(b, hasTurn_);
+  NF_INTERNAL(b, movePosition_);
+  NF_INTERNAL(b, moveRotation_);
 }
 
 Transform& RaycastHit::transform() const {

@@ -108,6 +108,9 @@ class RefCodec : public Codec {
     if (!target) return nullptr;
     return ReferencePathOf(target);
   }
+  bool Missing(const void* field) const override {
+    return !static_cast<const Ref<T>*>(field)->get();
+  }
   void Copy(void* dst, const void* src, const CloneMap& map) const override {
     T* original = static_cast<const Ref<T>*>(src)->get();
     *static_cast<Ref<T>*>(dst) = original ? static_cast<T*>(map.Map(original)) : nullptr;
@@ -158,6 +161,14 @@ class ListCodec : public Codec {
       CodecOf<T>().Copy(&to[i], &from[i], map);
   }
   std::string Expected() const override { return "a list of " + Strip(CodecOf<T>().Expected()); }
+  const TypeInfo* record() const override { return CodecOf<T>().record(); }
+  bool Missing(const void* field) const override {
+    const auto& list = *static_cast<const std::vector<T>*>(field);
+    if (list.empty()) return true;
+    for (const T& v : list)
+      if (CodecOf<T>().Missing(&v)) return true;
+    return false;
+  }
 
  private:
   static std::string Strip(std::string s) {
@@ -192,6 +203,7 @@ class ArrayCodec : public Codec {
   std::string Expected() const override {
     return "a list of exactly " + std::to_string(N) + " values";
   }
+  const TypeInfo* record() const override { return CodecOf<T>().record(); }
 };
 
 /// Loads, saves and copies the described fields of a record or component.
@@ -212,6 +224,7 @@ class RecordCodec : public Codec {
     CopyFields(TypeOf<T>(), dst, src, map);
   }
   std::string Expected() const override { return "a " + TypeOf<T>().name + " record {...}"; }
+  const TypeInfo* record() const override { return &TypeOf<T>(); }
 };
 
 template <class T>

@@ -2,14 +2,20 @@
 // The state of one load from data (a scene, a template, a console `set`): where it is, for
 // messages, and the references that wait until every object exists.
 
-#include "platform/reflect/Reflect.h"
+#include <nlohmann/json.hpp>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace nf {
 
+using Json = nlohmann::json;
+
+class Codec;
+class Object;
 class Resources;
+class TypeRegistry;
 
 class LoadContext {
  public:

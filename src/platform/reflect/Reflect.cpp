@@ -4,6 +4,7 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 
@@ -25,6 +26,42 @@ std::string DemangledTypeName(const char* mangled) {
       cut = i + 2;
   }
   return name.substr(cut);
+}
+
+std::string FindUndescribedBytes(std::vector<MemberSpan> spans, size_t begin, size_t objectSize,
+                                 size_t objectAlign, const std::vector<bool>& written) {
+  std::sort(spans.begin(), spans.end(),
+            [](const MemberSpan& a, const MemberSpan& b) { return a.offset < b.offset; });
+  auto alignUp = [](size_t at, size_t align) { return (at + align - 1) / align * align; };
+  std::string problem;
+  auto report = [&](size_t from, size_t to, const MemberSpan* before, const MemberSpan* after) {
+    problem += (problem.empty() ? "" : "; ") + std::string("bytes ") + std::to_string(from) + "-" +
+               std::to_string(to - 1);
+    if (before) problem += std::string(" after \"") + before->name + "\"";
+    if (after) problem += std::string(before ? " and" : "") + " before \"" + after->name + "\"";
+  };
+  size_t cursor = begin;
+  const MemberSpan* previous = nullptr;
+  for (size_t i = 0; i <= spans.size(); ++i) {
+    const MemberSpan* next = i < spans.size() ? &spans[i] : nullptr;
+    const size_t end = next ? next->offset : objectSize;
+    if (end > cursor) {
+      // A gap is padding when the next member (or the object's end) merely aligns after it,
+      // and the constructor wrote none of it.
+      bool member = alignUp(cursor, next ? next->align : objectAlign) < end;
+      for (size_t b = cursor; b < end && !member; ++b)
+        member = written[b];
+      if (member) report(cursor, end, previous, next);
+    }
+    if (next) {
+      cursor = std::max(cursor, next->offset + next->size);
+      previous = next;
+    }
+  }
+  if (problem.empty()) return "";
+  return problem +
+         " are not described: name every member in Describe (NF_FIELD, NF_STATE or "
+         "NF_INTERNAL)";
 }
 
 Json FieldInfo::Read(const void* self) const {

@@ -3,16 +3,25 @@
 // data files, template copies and the console.
 //
 //   static void Describe(TypeBuilder<WaveSpawner>& b) {
-//     b.Field("spawnRate", &WaveSpawner::spawnRate);
+//     NF_FIELD(b, spawnRate);
+//     NF_FIELD(b, spawnPos).Required();
+//     NF_STATE(b, gameLogic);
 //     b.Method("SpawnWave", &WaveSpawner::SpawnWave);
 //   }
+//
+// Every data member of a described type is named in its Describe, as a field (data), as state
+// (found or computed at run time: the console reads it, data does not set it) or as internal;
+// a member left out is reported by `TypeInfo::layoutProblem`, which a test checks for every
+// registered type.
 
 #include "platform/scene/Component.h"
 
 #include <nlohmann/json.hpp>
 
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <new>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -43,6 +52,13 @@ class Codec {
   virtual void Copy(void* dst, const void* src, const CloneMap& map) const = 0;
   /// What the data must look like, for error messages ("a number", "a list of 3-vectors").
   virtual std::string Expected() const = 0;
+  /// The record type this codec loads (itself or as the elements of a list), or null.
+  virtual const TypeInfo* record() const { return nullptr; }
+  /// Whether a reference (or a list of them) names nothing: null, empty, or holding a null.
+  virtual bool Missing(const void* field) const {
+    (void)field;
+    return false;
+  }
 };
 
 /// The codec of a field type; defined in Codecs.h.
@@ -62,6 +78,14 @@ struct FieldInfo {
   std::function<Json(const void* self)> get;
   std::function<void(void* self, const Json&, LoadContext&)> set;  // null when read-only
   bool serialized = true;  // read from data files and copied into template copies
+  bool required = false;   // a reference (or list of them) that must name something once loaded
+
+  /// Marks a reference field, or a list of references, that the behaviour cannot work without:
+  /// a load that leaves it null or empty fails.
+  FieldInfo& Required() {
+    required = true;
+    return *this;
+  }
 
   bool isProperty() const { return !address; }
   Json Read(const void* self) const;
@@ -92,6 +116,9 @@ struct TypeInfo {
   uint32_t hooks = 0;
   Component* (*create)() = nullptr;
   bool (*isInstance)(const Component*) = nullptr;
+  /// Names the bytes of the type that no field, state or internal member covers: a member
+  /// that its Describe forgot. Empty when every member is described.
+  std::string layoutProblem;
 
   /// Looks in this type, then in its bases.
   const FieldInfo* FindField(std::string_view name) const;
@@ -144,13 +171,44 @@ std::decay_t<A> ArgAs(const Json& j) {
     return ArgFromJson<D>(j);
 }
 
+/// Where a class derived from B may place its first member: B's size without its tail padding,
+/// which the compiler may hand to the derived class's members.
+template <class B>
+size_t DataSizeOf() {
+  if constexpr (std::is_abstract_v<B>) {
+    return sizeof(B);
+  } else {
+    struct Tail : B {
+      char next;
+    };
+    Tail probe;
+    return static_cast<size_t>(reinterpret_cast<const char*>(&probe.next) -
+                               reinterpret_cast<const char*>(static_cast<const B*>(&probe)));
+  }
+}
+
+/// A described member's place in its object, for the check that none was forgotten.
+struct MemberSpan {
+  const char* name;
+  size_t offset, size, align;
+};
+
+/// The bytes of [begin, end) of an object of `objectSize` and `objectAlign` that no span covers
+/// and that are not padding, as a message naming the neighbouring members; empty when none.
+/// `written` tells which bytes the constructor wrote (so are members, whatever their alignment).
+std::string FindUndescribedBytes(std::vector<MemberSpan> spans, size_t begin, size_t objectSize,
+                                 size_t objectAlign, const std::vector<bool>& written);
+
 /// Builds the TypeInfo of T; handed to T::Describe.
 template <class T>
 class TypeBuilder {
  public:
+  using Type = T;
+
   explicit TypeBuilder(TypeInfo& info) : info_(info) {}
 
-  /// A field reached through a member pointer (of T or of one of its bases).
+  /// A field reached through a member pointer (of T or of one of its bases): read from data,
+  /// copied into template copies and shown by the console. See NF_FIELD.
   template <class C, class M>
   FieldInfo& Field(const char* name, M C::*member) {
     static_assert(std::is_base_of_v<C, T>);
@@ -158,8 +216,65 @@ class TypeBuilder {
     f.name = name;
     f.codec = &CodecOf<M>();
     f.address = [member](void* self) -> void* { return &(Self<C>(self)->*member); };
+    Track(name, member);
     info_.fields.push_back(std::move(f));
     return info_.fields.back();
+  }
+
+  /// A member found or computed at run time: the console reads and writes it, data files do
+  /// not set it and template copies do not copy it. See NF_STATE.
+  template <class C, class M>
+  FieldInfo& State(const char* name, M C::*member) {
+    FieldInfo& f = Field(name, member);
+    f.serialized = false;
+    return f;
+  }
+
+  /// A member that is no business of data or the console (caches, handles, bookkeeping);
+  /// named so that the check for forgotten members knows it. See NF_INTERNAL.
+  template <class C, class M>
+  void Internal(const char* name, M C::*member) {
+    static_assert(std::is_base_of_v<C, T>);
+    Track(name, member);
+  }
+
+  /// A second base class of T that is no described type (an interface), so its bytes are no
+  /// forgotten member.
+  template <class B>
+  void OtherBase() {
+    static_assert(std::is_base_of_v<B, T>);
+    tracked_.push_back({"(base)", sizeof(B), alignof(B),
+                        [](const T& self) -> const void* { return static_cast<const B*>(&self); }});
+  }
+
+  /// Where the members of T itself may begin: after the base's own bytes.
+  void SetBaseSize(size_t size) { baseSize_ = size; }
+
+  /// The members that Describe did not name, or "" (see TypeInfo::layoutProblem).
+  std::string CheckLayout() const {
+    if constexpr (std::is_abstract_v<T> || !std::is_default_constructible_v<T>) {
+      return "";
+    } else {
+      std::vector<bool> written(sizeof(T), false);
+      std::vector<MemberSpan> spans;
+      for (unsigned char fill : {0x00, 0xA5}) {
+        auto* buffer =
+            static_cast<unsigned char*>(::operator new(sizeof(T), std::align_val_t(alignof(T))));
+        std::memset(buffer, fill, sizeof(T));
+        T* probe = new (buffer) T;  // default-initialised, so padding keeps the fill
+        for (size_t i = 0; i < sizeof(T); ++i)
+          if (buffer[i] != fill) written[i] = true;
+        if (spans.empty()) {
+          for (const Tracked& m : tracked_) {
+            const auto* at = static_cast<const unsigned char*>(m.locate(*probe));
+            spans.push_back({m.name, static_cast<size_t>(at - buffer), m.size, m.align});
+          }
+        }
+        probe->~T();
+        ::operator delete(buffer, std::align_val_t(alignof(T)));
+      }
+      return FindUndescribedBytes(std::move(spans), baseSize_, sizeof(T), alignof(T), written);
+    }
   }
 
   /// A read-only value computed by a getter; shown by the console, not stored in data.
@@ -217,6 +332,7 @@ class TypeBuilder {
   void Inherit() {
     static_assert(std::is_base_of_v<B, T>);
     info_.base = &TypeOf<B>();
+    baseSize_ = DataSizeOf<B>();
   }
 
  private:
@@ -241,8 +357,35 @@ class TypeBuilder {
     }
   }
 
+  struct Tracked {
+    const char* name;
+    size_t size, align;
+    std::function<const void*(const T&)> locate;
+  };
+
+  template <class C, class M>
+  void Track(const char* name, M C::*member) {
+    tracked_.push_back({name, sizeof(M), alignof(M), [member](const T& self) -> const void* {
+                          return &(static_cast<const C&>(self).*member);
+                        }});
+  }
+
   TypeInfo& info_;
+  std::vector<Tracked> tracked_;
+  size_t baseSize_ = 0;
 };
+
+/// Describes a member under its own name: NF_FIELD(b, spawnRate) is
+/// b.Field("spawnRate", &WaveSpawner::spawnRate).
+#define NF_FIELD(b, member) (b).Field(#member, &std::remove_reference_t<decltype(b)>::Type::member)
+/// Describes a member whose name in data differs: NF_FIELD_AS(b, "lightType", type).
+#define NF_FIELD_AS(b, name, member) \
+  (b).Field(name, &std::remove_reference_t<decltype(b)>::Type::member)
+/// Describes run-time state under its own name (see TypeBuilder::State).
+#define NF_STATE(b, member) (b).State(#member, &std::remove_reference_t<decltype(b)>::Type::member)
+/// Names an internal member (see TypeBuilder::Internal).
+#define NF_INTERNAL(b, member) \
+  (b).Internal(#member, &std::remove_reference_t<decltype(b)>::Type::member)
 
 template <class T>
 concept Described = requires(TypeBuilder<T>& b) {
@@ -269,7 +412,12 @@ TypeInfo BuildTypeInfo() {
   }
   if constexpr (Described<T>) {
     TypeBuilder<T> b(info);
+    if constexpr (std::is_base_of_v<Behaviour, T> && !std::is_same_v<T, Behaviour>)
+      b.SetBaseSize(DataSizeOf<Behaviour>());
+    else if constexpr (std::is_base_of_v<Component, T> && !std::is_same_v<T, Component>)
+      b.SetBaseSize(DataSizeOf<Component>());
     T::Describe(b);
+    info.layoutProblem = b.CheckLayout();
   }
   return info;
 }

@@ -220,10 +220,11 @@ Camera::~Camera() {
 }
 
 void Camera::Describe(TypeBuilder<Camera>& b) {
-  b.Field("fieldOfView", &Camera::fieldOfView);
-  b.Field("nearClipPlane", &Camera::nearClipPlane);
-  b.Field("farClipPlane", &Camera::farClipPlane);
-  b.Field("backgroundColor", &Camera::backgroundColor);
+  NF_FIELD(b, fieldOfView);
+  NF_FIELD(b, nearClipPlane);
+  NF_FIELD(b, farClipPlane);
+  NF_FIELD(b, backgroundColor);
+  NF_INTERNAL(b, renderer_);
 }
 
 // ---- Light ------------------------------------------------------------------------------
@@ -239,10 +240,11 @@ Light::~Light() {
 }
 
 void Light::Describe(TypeBuilder<Light>& b) {
-  b.Field("lightType", &Light::type);
-  b.Field("color", &Light::color);
-  b.Field("intensity", &Light::intensity);
-  b.Field("range", &Light::range);
+  NF_FIELD_AS(b, "lightType", type);
+  NF_FIELD(b, color);
+  NF_FIELD(b, intensity);
+  NF_FIELD(b, range);
+  NF_INTERNAL(b, renderer_);
 }
 
 // ---- MeshRenderer -----------------------------------------------------------------------
@@ -280,9 +282,13 @@ MeshRenderer::~MeshRenderer() {
 }
 
 void MeshRenderer::Describe(TypeBuilder<MeshRenderer>& b) {
-  b.Field("mesh", &MeshRenderer::primitive);
-  b.Field("material", &MeshRenderer::shared_);
-  b.Field("color", &MeshRenderer::color);
+  NF_FIELD_AS(b, "mesh", primitive);
+  NF_FIELD_AS(b, "material", shared_);
+  NF_FIELD(b, color);
+  NF_INTERNAL(b, mesh_);
+  NF_INTERNAL(b, own_);
+  NF_INTERNAL(b, renderer_);
+  NF_INTERNAL(b, index_);
 }
 
 // ---- Renderer ---------------------------------------------------------------------------

@@ -65,6 +65,7 @@ bool Component::isActiveAndEnabled() const {
 
 void Behaviour::Describe(TypeBuilder<Behaviour>& b) {
   b.Property("enabled", &Behaviour::enabled, &Behaviour::SetEnabled, true);
+  NF_INTERNAL(b, enabled_);
 }
 
 void Behaviour::SetEnabled(bool enabled) {

@@ -11,12 +11,14 @@
 namespace nf {
 
 void Transform::Describe(TypeBuilder<Transform>& b) {
-  b.Field("localPosition", &Transform::localPosition_);
-  b.Field("localRotation", &Transform::localRotation_);
-  b.Field("localScale", &Transform::localScale_);
+  NF_FIELD_AS(b, "localPosition", localPosition_);
+  NF_FIELD_AS(b, "localRotation", localRotation_);
+  NF_FIELD_AS(b, "localScale", localScale_);
   b.Property("position", &Transform::position, &Transform::SetPosition);
   b.Property("rotation", &Transform::eulerAngles, &Transform::SetEulerAngles);
   b.Property("childCount", &Transform::childCount);
+  NF_INTERNAL(b, parent_);
+  NF_INTERNAL(b, children_);
 }
 
 void Transform::SetLocalPosition(const Vec3& p) {

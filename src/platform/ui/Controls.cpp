@@ -73,14 +73,18 @@ void FixedJoystick::Update() {
 }
 
 void FixedJoystick::Describe(TypeBuilder<FixedJoystick>& b) {
-  b.Field("handle", &FixedJoystick::handle);
-  b.Field("handleRange", &FixedJoystick::handleRange);
-  b.Field("deadZone", &FixedJoystick::deadZone);
-  b.Field("keyboard", &FixedJoystick::keyboard);
+  NF_FIELD(b, handle);
+  NF_FIELD(b, handleRange);
+  NF_FIELD(b, deadZone);
+  NF_FIELD(b, keyboard);
   b.Property("horizontal", &FixedJoystick::Horizontal);
   b.Property("vertical", &FixedJoystick::Vertical);
   b.Property("pressed", &FixedJoystick::pressed);
   b.Method("Reset", &FixedJoystick::Reset);
+  b.OtherBase<PointerHandler>();
+  NF_INTERNAL(b, input_);
+  NF_INTERNAL(b, pressed_);
+  NF_INTERNAL(b, held_);
 }
 
 // ---- PagedScrollView ------------------------------------------------------------------------
@@ -180,15 +184,21 @@ void PagedScrollView::Update() {
 }
 
 void PagedScrollView::Describe(TypeBuilder<PagedScrollView>& b) {
-  b.Field("content", &PagedScrollView::content);
-  b.Field("indicators", &PagedScrollView::indicators);
-  b.Field("indicatorColor", &PagedScrollView::indicatorColor);
-  b.Field("currentIndicatorColor", &PagedScrollView::currentIndicatorColor);
-  b.Field("swipeThreshold", &PagedScrollView::swipeThreshold);
-  b.Field("snapSpeed", &PagedScrollView::snapSpeed);
-  b.Field("startPage", &PagedScrollView::startPage);
+  NF_FIELD(b, content);
+  NF_FIELD(b, indicators);
+  NF_FIELD(b, indicatorColor);
+  NF_FIELD(b, currentIndicatorColor);
+  NF_FIELD(b, swipeThreshold);
+  NF_FIELD(b, snapSpeed);
+  NF_FIELD(b, startPage);
   b.Property("pageCount", &PagedScrollView::pageCount);
   b.Property("currentPage", &PagedScrollView::currentPage);
+  b.OtherBase<PointerHandler>();
+  NF_INTERNAL(b, pageCount_);
+  NF_INTERNAL(b, current_);
+  NF_INTERNAL(b, dragging_);
+  NF_INTERNAL(b, dragStartX_);
+  NF_INTERNAL(b, contentStartX_);
 }
 
 // ---- Console --------------------------------------------------------------------------------

@@ -122,11 +122,11 @@ Vec2 RectTransform::ScreenToLocal(const Vec2& screen) const {
 }
 
 void RectTransform::Describe(TypeBuilder<RectTransform>& b) {
-  b.Field("anchorMin", &RectTransform::anchorMin);
-  b.Field("anchorMax", &RectTransform::anchorMax);
-  b.Field("pivot", &RectTransform::pivot);
-  b.Field("anchoredPosition", &RectTransform::anchoredPosition);
-  b.Field("sizeDelta", &RectTransform::sizeDelta);
+  NF_FIELD(b, anchorMin);
+  NF_FIELD(b, anchorMax);
+  NF_FIELD(b, pivot);
+  NF_FIELD(b, anchoredPosition);
+  NF_FIELD(b, sizeDelta);
 }
 
 float Canvas::scaleFactor() const {
@@ -152,10 +152,11 @@ Canvas::~Canvas() {
 }
 
 void Canvas::Describe(TypeBuilder<Canvas>& b) {
-  b.Field("referenceResolution", &Canvas::referenceResolution);
-  b.Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight);
-  b.Field("sortingOrder", &Canvas::sortingOrder);
+  NF_FIELD(b, referenceResolution);
+  NF_FIELD(b, matchWidthOrHeight);
+  NF_FIELD(b, sortingOrder);
   b.Property("scaleFactor", &Canvas::scaleFactor);
+  NF_INTERNAL(b, system_);
 }
 
 // ---- Drawing --------------------------------------------------------------------------------
@@ -257,14 +258,14 @@ void Image::Build(DrawList& frame, UiSystem&, const Rect& clip) {
 }
 
 void Image::Describe(TypeBuilder<Image>& b) {
-  b.Field("sprite", &Image::sprite);
-  b.Field("color", &Image::color);
-  b.Field("raycastTarget", &Image::raycastTarget);
-  b.Field("imageType", &Image::type);
-  b.Field("fillMethod", &Image::fillMethod);
-  b.Field("fillAmount", &Image::fillAmount);
-  b.Field("cornerRadius", &Image::cornerRadius);
-  b.Field("border", &Image::border);
+  NF_FIELD(b, sprite);
+  NF_FIELD(b, color);
+  NF_FIELD(b, raycastTarget);
+  NF_FIELD_AS(b, "imageType", type);
+  NF_FIELD(b, fillMethod);
+  NF_FIELD(b, fillAmount);
+  NF_FIELD(b, cornerRadius);
+  NF_FIELD(b, border);
 }
 
 void Text::Build(DrawList& frame, UiSystem& ui, const Rect& clip) {
@@ -338,12 +339,12 @@ void Text::Build(DrawList& frame, UiSystem& ui, const Rect& clip) {
 }
 
 void Text::Describe(TypeBuilder<Text>& b) {
-  b.Field("text", &Text::text);
-  b.Field("fontSize", &Text::fontSize);
-  b.Field("color", &Text::color);
-  b.Field("alignment", &Text::alignment);
-  b.Field("wrap", &Text::wrap);
-  b.Field("raycastTarget", &Text::raycastTarget);
+  NF_FIELD(b, text);
+  NF_FIELD(b, fontSize);
+  NF_FIELD(b, color);
+  NF_FIELD(b, alignment);
+  NF_FIELD(b, wrap);
+  NF_FIELD(b, raycastTarget);
 }
 
 // ---- Buttons --------------------------------------------------------------------------------
@@ -366,11 +367,13 @@ void Selectable::LateUpdate() {
 }
 
 void Selectable::Describe(TypeBuilder<Selectable>& b) {
-  b.Field("interactable", &Selectable::interactable);
-  b.Field("targetGraphic", &Selectable::targetGraphic);
-  b.Field("normalColor", &Selectable::normalColor);
-  b.Field("pressedColor", &Selectable::pressedColor);
-  b.Field("disabledColor", &Selectable::disabledColor);
+  NF_FIELD(b, interactable);
+  NF_FIELD(b, targetGraphic);
+  NF_FIELD(b, normalColor);
+  NF_FIELD(b, pressedColor);
+  NF_FIELD(b, disabledColor);
+  b.OtherBase<PointerHandler>();
+  NF_INTERNAL(b, pressed_);
 }
 
 void Button::RemoveAllListeners() {
@@ -395,8 +398,9 @@ void Button::OnPointerClick(const PointerEvent&) {
 
 void Button::Describe(TypeBuilder<Button>& b) {
   b.Inherit<Selectable>();
-  b.Field("onClick", &Button::onClick);
+  NF_FIELD(b, onClick);
   b.Method("Click", &Button::Click);
+  NF_INTERNAL(b, listeners_);
 }
 
 // ---- Layout ---------------------------------------------------------------------------------
@@ -454,12 +458,12 @@ void LayoutGroup::Arrange() {
 }
 
 void LayoutGroup::Describe(TypeBuilder<LayoutGroup>& b) {
-  b.Field("kind", &LayoutGroup::kind);
-  b.Field("padding", &LayoutGroup::padding);
-  b.Field("spacing", &LayoutGroup::spacing);
-  b.Field("cellSize", &LayoutGroup::cellSize);
-  b.Field("columns", &LayoutGroup::columns);
-  b.Field("childAlignment", &LayoutGroup::childAlignment);
+  NF_FIELD(b, kind);
+  NF_FIELD(b, padding);
+  NF_FIELD(b, spacing);
+  NF_FIELD(b, cellSize);
+  NF_FIELD(b, columns);
+  NF_FIELD(b, childAlignment);
 }
 
 // ---- The service ----------------------------------------------------------------------------
