@@ -33,6 +33,11 @@ class BuildAndDemolish : public Behaviour {
   }
   int32_t lastPicked = -1;
 
+  /// Ends placing and demolishing for the night: no mode, no highlight.
+  void StopBuilding();
+  /// Empties the stock of every kind and its labels (at game over; the stored stock stays).
+  void ClearStock();
+
   static void Describe(TypeBuilder<BuildAndDemolish>& b);
 };
 

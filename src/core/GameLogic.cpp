@@ -20,7 +20,8 @@ namespace nf {
 
 namespace {
 
-// Scene data may leave an object out; the game goes on without it.
+// The scene's references are checked when it loads, but an object can be removed later (a label
+// destroyed by a script): the game goes on without it.
 void Show(const Ref<GameObject>& o, bool shown) {
   if (GameObject* g = o.get()) g->SetActive(shown);
 }
@@ -43,24 +44,24 @@ constexpr struct {
 
 void GameLogic::Describe(TypeBuilder<GameLogic>& b) {
   NF_FIELD(b, statusMode);
-  NF_FIELD(b, mapGrid);
+  NF_FIELD(b, mapGrid).Required();
   NF_FIELD(b, money);
   NF_FIELD(b, night);
-  NF_FIELD(b, dayLight);
-  NF_FIELD(b, nightLight);
-  NF_FIELD(b, fogOfWar);
+  NF_FIELD(b, dayLight).Required();
+  NF_FIELD(b, nightLight).Required();
+  NF_FIELD(b, fogOfWar).Required();
   NF_FIELD(b, maxFog);
   NF_FIELD(b, minFog);
-  NF_FIELD(b, gamePanel);
-  NF_FIELD(b, buildingListPanel);
+  NF_FIELD(b, gamePanel).Required();
+  NF_FIELD(b, buildingListPanel).Required();
   NF_FIELD(b, joystick);
-  NF_FIELD(b, moneyText);
-  NF_FIELD(b, fuelText);
-  NF_FIELD(b, nightText);
-  NF_FIELD(b, popUpText);
-  NF_FIELD(b, gameOverPanel);
-  NF_FIELD(b, currentNights);
-  NF_FIELD(b, bestNights);
+  NF_FIELD(b, moneyText).Required();
+  NF_FIELD(b, fuelText).Required();
+  NF_FIELD(b, nightText).Required();
+  NF_FIELD(b, popUpText).Required();
+  NF_FIELD(b, gameOverPanel).Required();
+  NF_FIELD(b, currentNights).Required();
+  NF_FIELD(b, bestNights).Required();
   NF_FIELD(b, minMoney);
   NF_FIELD(b, maxMoney);
   NF_STATE(b, characterStats);
@@ -69,9 +70,12 @@ void GameLogic::Describe(TypeBuilder<GameLogic>& b) {
   NF_STATE(b, buildAndDemolish);
   NF_STATE(b, shop);
   NF_FIELD(b, killedZombies);
+  NF_STATE(b, dayStarting);
+  NF_STATE(b, gameOver);
   b.Method("StartGame", &GameLogic::StartGame);
   b.Method("StartNight", &GameLogic::StartNight);
   b.Method("StartDay", &GameLogic::StartDay);
+  b.Method("NightSurvived", &GameLogic::NightSurvived);
   b.Method("GameOver", &GameLogic::GameOver);
   b.Method("GetMoney", &GameLogic::GetMoney);
   b.Method("GetFuel", &GameLogic::GetFuel);
@@ -88,7 +92,7 @@ void GameLogic::Start() {
   if (settings().GetInt(vocab::kModType) == vocab::kModeLongNight) {
     ShowChild(gamePanel, 0, false);
     ShowChild(gamePanel, 1, true);
-    if (WaveSpawner* w = waveSpawner.get()) w->spawnRate = 1;
+    if (WaveSpawner* w = waveSpawner.get()) w->SetSpawnRate(1);
   }
   Show(gamePanel, false);
   StartGame();
@@ -104,9 +108,18 @@ void GameLogic::StartGame() {
 }
 
 void GameLogic::StartDay() {
-  if (WaveSpawner* w = waveSpawner.get()) w->waveState = WaveState::Waiting;
+  // A run that has ended sees no more days, even when its last zombie falls after the survivor.
+  if (gameOver) return;
+  dayStarting = true;
+  if (WaveSpawner* w = waveSpawner.get()) w->AwaitNight();
   StartRoutine(DayLight(0, 1, 1.5f, true));
   StartRoutine(FogOfWar(minFog, maxFog, 1.5f));
+}
+
+void GameLogic::NightSurvived() {
+  if (gameOver) return;
+  night = SaturatingAdd(night, 1);
+  StartDay();
 }
 
 Routine GameLogic::DayLight(float a, float b, float duration, bool isDay) {
@@ -130,6 +143,7 @@ Routine GameLogic::FogOfWar(float a, float b, float duration) {
 }
 
 void GameLogic::StartingDay() {
+  dayStarting = false;
   statusMode = StatusMode::Build;
   Show(mapGrid, true);
   Show(nightLight, false);
@@ -141,11 +155,11 @@ void GameLogic::StartingDay() {
 }
 
 void GameLogic::StartNight() {
+  // One night at a time, and only by day: not while a day is still coming (the first one
+  // included), nor once the run is over.
+  if (statusMode != StatusMode::Build || dayStarting || gameOver) return;
   statusMode = StatusMode::Play;
-  if (BuildAndDemolish* b = buildAndDemolish.get()) {
-    b->buildMode = BuildMode::None;
-    b->ShowPicked("", -2);
-  }
+  if (BuildAndDemolish* b = buildAndDemolish.get()) b->StopBuilding();
   Show(mapGrid, false);
   StartRoutine(WaitToStartSpawning(3));
   StartRoutine(DayLight(1, 0, 1.5f, false));
@@ -160,7 +174,7 @@ Routine GameLogic::WaitToStartSpawning(float time) {
   for (int counter = static_cast<int>(time);; --counter) {
     if (counter <= 0) {
       if (WaveSpawner* w = waveSpawner.get()) w->SpawnWave();
-      if (AmmoBoxSpawner* a = ammoBoxSpawner.get()) a->StartDropping();
+      if (AmmoBoxSpawner* a = ammoBoxSpawner.get()) a->StartRoutine(a->SpawningAmmoBox());
       co_return;
     }
     if (GameObject* prototype = popUpText.get()) {
@@ -176,7 +190,8 @@ Routine GameLogic::WaitToStartSpawning(float time) {
 }
 
 void GameLogic::GameOver() {
-  if (WaveSpawner* w = waveSpawner.get()) w->waveState = WaveState::Complete;
+  gameOver = true;
+  if (WaveSpawner* w = waveSpawner.get()) w->StopSpawning();
   StartRoutine(WaitToShowGameOverScreen());
 }
 
@@ -189,6 +204,9 @@ Routine GameLogic::WaitToShowGameOverScreen() {
 void GameLogic::ResetGame() {
   Show(gameOverPanel, true);
   Show(gamePanel, false);
+  // Only the game-over panel takes input now: the night button and the joystick go with the run.
+  Show(buildingListPanel, false);
+  Show(joystick, false);
   const std::string& sceneName = scene().name();
   const int mode = settings().GetInt(vocab::kModType);
   int score = night;
@@ -211,13 +229,7 @@ void GameLogic::ResetGame() {
   statusMode = StatusMode::Waiting;
   for (GameObject* building : FindGameObjectsWithTag(vocab::kTagBuilding))
     Destroy(*building);
-  if (BuildAndDemolish* b = buildAndDemolish.get()) {
-    for (BuildingList& kind : b->buildingList) {
-      kind.amount = 0;
-      Write(kind.amountTextBuildList, "0");
-      Write(kind.amountTextShopList, "0");
-    }
-  }
+  if (BuildAndDemolish* b = buildAndDemolish.get()) b->ClearStock();
 }
 
 void GameLogic::ClearMap() {
@@ -239,24 +251,24 @@ void GameLogic::ClearMap() {
 }
 
 void GameLogic::GetMoney(int m) {
-  money += m;
+  money = SaturatingAdd(money, m);
   Write(moneyText, std::to_string(money));
   if (Shop* s = shop.get()) s->LoadMoney();
   settings().SetInt(vocab::kMoney, money);
 }
 
 void GameLogic::GetFuel() {
-  const int n = settings().GetInt(vocab::kFuelCanister) + 1;
+  const int n = SaturatingAdd(settings().GetInt(vocab::kFuelCanister), 1);
   settings().SetInt(vocab::kFuelCanister, n);
   Write(fuelText, std::to_string(n));
 }
 
 void GameLogic::ZombieCounter() {
-  ++killedZombies;
+  killedZombies = SaturatingAdd(killedZombies, 1);
   Write(nightText, std::to_string(killedZombies));
   for (const auto& step : kSpawnRates)
     if (killedZombies == step.kills)
-      if (WaveSpawner* w = waveSpawner.get()) w->spawnRate = step.rate;
+      if (WaveSpawner* w = waveSpawner.get()) w->SetSpawnRate(step.rate);
 }
 
 }  // namespace nf

@@ -47,11 +47,18 @@ class GameLogic : public Behaviour {
   Ref<BuildAndDemolish> buildAndDemolish;
   Ref<Shop> shop;
   int32_t killedZombies = 0;
+  /// True from StartDay until the day begins: the night button waits.
+  bool dayStarting = false;
+  /// True from GameOver on: no more days or nights in this run.
+  bool gameOver = false;
 
   void Start() override;
   void StartGame();
   void StartNight();
   void StartDay();
+  /// Counts the night just survived and begins the next day; called by the wave spawner when
+  /// the wave is over. A run that has ended counts no more nights.
+  void NightSurvived();
   void GameOver();
   void GetMoney(int m);
   void GetFuel();

@@ -7,11 +7,13 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 
+#include <cmath>
+
 namespace nf {
 
 void ItemDrop::Describe(TypeBuilder<ItemDrop>& b) {
   NF_FIELD(b, name);
-  NF_FIELD(b, item);
+  NF_FIELD(b, item).Required();
   NF_FIELD(b, minChance);
   NF_FIELD(b, maxChance);
 }
@@ -26,6 +28,7 @@ void EnemyStats::Describe(TypeBuilder<EnemyStats>& b) {
   NF_FIELD(b, currentHealth);
   NF_FIELD(b, isBurning);
   NF_FIELD(b, burningTime);
+  NF_STATE(b, gameLogic);
   b.Method("TakeDamage", &EnemyStats::TakeDamage);
   b.Method("Burning", &EnemyStats::Burning);
 }
@@ -40,12 +43,14 @@ void EnemyStats::Start() {
 }
 
 void EnemyStats::TakeDamage(float damage) {
-  if (isDead) return;
+  // NaN would leave the zombie unkillable (no comparison holds), and so the night endless.
+  if (isDead || !std::isfinite(damage)) return;
   currentHealth -= damage;
   if (currentHealth <= 0) Death();
 }
 
 void EnemyStats::Burning(float damage) {
+  if (!std::isfinite(damage)) return;
   StartRoutine(BurningDps(damage));
 }
 
@@ -66,8 +71,7 @@ Routine EnemyStats::BurningDps(float damage) {
 
 void EnemyStats::Death() {
   isDead = true;
-  if (GameObject* core = FindWithTag(vocab::kTagGameLogic))
-    if (auto* logic = core->GetComponent<GameLogic>()) logic->ZombieCounter();
+  if (GameLogic* logic = gameLogic.get()) logic->ZombieCounter();
   const int roll = random().Range(0, 100);
   const Vec3 p = transform().position();
   for (const ItemDrop& drop : itemsDrop)

@@ -13,6 +13,7 @@ namespace nf {
 
 class AudioClip;
 class AudioSource;
+class GameLogic;
 
 /// One entry of a zombie's drop table: `item` drops when minChance <= roll < maxChance, the
 /// roll a whole number from 0 to 99.
@@ -35,9 +36,13 @@ class EnemyStats : public Behaviour {
   float currentHealth = 0;
   bool isBurning = false;
   int32_t burningTime = 3;
+  /// Told of this zombie's death; handed over by the wave spawner that made the zombie.
+  Ref<GameLogic> gameLogic;
 
   void Start() override;
+  /// Hurts the zombie; damage that is not a finite number is ignored.
   void TakeDamage(float damage);
+  /// Sets the zombie on fire: `damage` now and each second for `burningTime` ticks.
   void Burning(float damage);
 
   static void Describe(TypeBuilder<EnemyStats>& b);

@@ -16,9 +16,9 @@
 namespace nf {
 
 void WaveSpawner::Describe(TypeBuilder<WaveSpawner>& b) {
-  NF_FIELD(b, zombies);
+  NF_FIELD(b, zombies).Required();
   NF_FIELD(b, radiusSpawn);
-  NF_FIELD(b, spawnPos);
+  NF_FIELD(b, spawnPos).Required();
   NF_FIELD(b, waveState);
   NF_FIELD(b, spawnRate);
   NF_FIELD(b, startSpawnSize);
@@ -36,6 +36,8 @@ void WaveSpawner::Describe(TypeBuilder<WaveSpawner>& b) {
   NF_FIELD(b, searchCountDown);
   NF_STATE(b, gameLogic);
   b.Method("SpawnWave", &WaveSpawner::SpawnWave);
+  b.Method("StopSpawning", &WaveSpawner::StopSpawning);
+  b.Method("SetSpawnRate", &WaveSpawner::SetSpawnRate);
 }
 
 void WaveSpawner::Start() {
@@ -45,11 +47,14 @@ void WaveSpawner::Start() {
 void WaveSpawner::SpawnWave() {
   const int n = gameLogic ? gameLogic->night : 0;
   const int mode = settings().GetInt(vocab::kModType);
-  const int classic = startSpawnSize + n * multiplierSPawnSize;
+  // In 64 bits, so that a huge night or multiplier saturates instead of wrapping round to a
+  // negative wave that would count as survived at once.
+  const int64_t classic = startSpawnSize + static_cast<int64_t>(n) * multiplierSPawnSize;
   if (mode == vocab::kModeClassic)
-    countEnemyInWave = classic;
+    countEnemyInWave = SaturateToInt32(classic);
   else if (mode == vocab::kModeHorde)
-    countEnemyInWave = hordeModeMultiplier * classic;
+    countEnemyInWave =
+        SaturateToInt32(static_cast<int64_t>(hordeModeMultiplier) * SaturateToInt32(classic));
   else
     countEnemyInWave = 500000;
   StartRoutine(SpawningWave(countEnemyInWave));
@@ -74,15 +79,18 @@ Vec3 WaveSpawner::RandomCircle(const Vec3& center) {
 }
 
 void WaveSpawner::SpawnEnemy() {
-  // Scene data without spawn points or templates spawns nothing (the draws are skipped too).
+  // A scene loads only with spawn points and templates; one removed since (by a script) sends
+  // nobody in its place.
   if (spawnPos.empty() || zombies.empty()) return;
   Transform* point = spawnPos[random().Range(0, static_cast<int>(spawnPos.size()))].get();
   const Vec3 at = RandomCircle(point ? point->position() : Vec3(0, 0, 0));
   GameObject* prototype = zombies[random().Range(0, static_cast<int>(zombies.size()))].get();
-  if (!prototype) return;
-  GameObject& zombie = Instantiate(*prototype, at, point ? point->rotation() : IdentityQuat());
-  if (auto* stats = zombie.GetComponent<EnemyStats>())
+  if (!point || !prototype) return;
+  GameObject& zombie = Instantiate(*prototype, at, point->rotation());
+  if (auto* stats = zombie.GetComponent<EnemyStats>()) {
     stats->health = random().Range(minHealth, maxHealth);
+    stats->gameLogic = gameLogic;
+  }
   if (auto* attack = zombie.GetComponent<EnemyAttack>()) {
     attack->damage = random().Range(minDamage, maxDamage);
     attack->attackSpeed = random().Range(minAttackSpeed, maxAttackSpeed);
@@ -106,10 +114,7 @@ bool WaveSpawner::EnemyIsAlive() {
 
 void WaveSpawner::WaveComplete() {
   waveState = WaveState::Waiting;
-  if (GameLogic* g = gameLogic.get()) {
-    ++g->night;
-    g->StartDay();
-  }
+  if (GameLogic* g = gameLogic.get()) g->NightSurvived();
 }
 
 }  // namespace nf

@@ -34,6 +34,12 @@ class WaveSpawner : public Behaviour {
   void Start() override;
   void Update() override;
   void SpawnWave();
+  /// The wave waits for the next night (at each day's start).
+  void AwaitNight() { waveState = WaveState::Waiting; }
+  /// Sends no more zombies: the wave counts as fully sent (at game over).
+  void StopSpawning() { waveState = WaveState::Complete; }
+  /// Zombies per second from the next one on.
+  void SetSpawnRate(float rate) { spawnRate = rate; }
   /// A point `radiusSpawn` from `center` in the horizontal plane, in a random direction.
   Vec3 RandomCircle(const Vec3& center);
 

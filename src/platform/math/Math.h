@@ -44,6 +44,15 @@ Vec3 Lerp(const Vec3& a, const Vec3& b, float t);
 Color Lerp(const Color& a, const Color& b, float t);
 float Clamp01(float v);
 
+/// A 64-bit value brought into the 32-bit range: beyond either end it stays at that end.
+inline int32_t SaturateToInt32(int64_t v) {
+  return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v);
+}
+/// a + b, stopping at the ends of the 32-bit range instead of wrapping round.
+inline int32_t SaturatingAdd(int32_t a, int32_t b) {
+  return SaturateToInt32(static_cast<int64_t>(a) + b);
+}
+
 /// The identity rotation.
 inline Quat IdentityQuat() {
   return Quat(1, 0, 0, 0);

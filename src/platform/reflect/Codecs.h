@@ -169,6 +169,13 @@ class ListCodec : public Codec {
       if (CodecOf<T>().Missing(&v)) return true;
     return false;
   }
+  std::string FindMissing(const void* field) const override {
+    const auto& list = *static_cast<const std::vector<T>*>(field);
+    for (size_t i = 0; i < list.size(); ++i)
+      if (std::string inner = CodecOf<T>().FindMissing(&list[i]); !inner.empty())
+        return "[" + std::to_string(i) + "]" + inner;
+    return "";
+  }
 
  private:
   static std::string Strip(std::string s) {
@@ -225,6 +232,10 @@ class RecordCodec : public Codec {
   }
   std::string Expected() const override { return "a " + TypeOf<T>().name + " record {...}"; }
   const TypeInfo* record() const override { return &TypeOf<T>(); }
+  std::string FindMissing(const void* field) const override {
+    std::string inner = TypeOf<T>().FindMissing(field);
+    return inner.empty() ? "" : "." + inner;
+  }
 };
 
 template <class T>

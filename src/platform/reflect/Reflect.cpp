@@ -112,6 +112,19 @@ void TypeInfo::ForEachField(const std::function<void(const FieldInfo&)>& f) cons
     f(field);
 }
 
+std::string TypeInfo::FindMissing(const void* self) const {
+  std::string missing;
+  ForEachField([&](const FieldInfo& f) {
+    if (!missing.empty() || !f.address) return;
+    const void* at = f.address(const_cast<void*>(self));
+    if (f.required && f.codec->Missing(at))
+      missing = f.name;
+    else if (std::string inner = f.codec->FindMissing(at); !inner.empty())
+      missing = f.name + inner;
+  });
+  return missing;
+}
+
 void TypeRegistry::Add(const TypeInfo& type) {
   byName_[type.name] = &type;
 }

@@ -59,6 +59,12 @@ class Codec {
     (void)field;
     return false;
   }
+  /// Inside a record or a list of records: the path of the first required reference that names
+  /// nothing (".item", "[2].item"), or "".
+  virtual std::string FindMissing(const void* field) const {
+    (void)field;
+    return "";
+  }
 };
 
 /// The codec of a field type; defined in Codecs.h.
@@ -126,6 +132,9 @@ struct TypeInfo {
   bool Is(const TypeInfo& other) const;
   /// Calls f for each field, the bases' fields first.
   void ForEachField(const std::function<void(const FieldInfo&)>& f) const;
+  /// The first required reference of an object of this type that names nothing, as a field
+  /// path ("spawnPos", "itemsDrop[1].item"), or "".
+  std::string FindMissing(const void* self) const;
 };
 
 /// The name of a type without its namespace, as data files and the console write it.

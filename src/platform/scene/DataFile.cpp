@@ -211,6 +211,21 @@ class Builder {
   std::vector<GameObject*> created_;
 };
 
+// Every reference that a behaviour cannot work without must name something once all of a
+// file's references are resolved; the first that does not fails the load.
+void CheckRequired(GameObject& object, LoadContext& ctx) {
+  ctx.PushObject(object.name());
+  for (const auto& c : object.components()) {
+    const std::string missing = c->type().FindMissing(static_cast<const Component*>(c.get()));
+    if (missing.empty()) continue;
+    ctx.PushField(c->type().name + "." + missing);
+    ctx.Fail("a required reference names nothing (set it to an object)");
+  }
+  for (Transform* child : object.transform().children())
+    CheckRequired(child->gameObject(), ctx);
+  ctx.PopObject();
+}
+
 std::string LineAndColumn(const std::string& text, size_t byte) {
   size_t line = 1, column = 1;
   for (size_t i = 0; i < byte && i < text.size(); ++i) {
@@ -324,6 +339,8 @@ void LoadSceneFile(const fs::path& file, Scene& scene, Resources& resources,
   ctx.ResolveReferences([&](const std::string& ref, std::string& error) {
     return ResolveReference(ref, &scene, nullptr, resources, types, error);
   });
+  for (GameObject* root : builder.created_)
+    CheckRequired(*root, ctx);
 }
 
 GameObject& LoadTemplateFile(const fs::path& file, const std::string& resourcePath,
@@ -341,6 +358,7 @@ GameObject& LoadTemplateFile(const fs::path& file, const std::string& resourcePa
     ctx.ResolveReferences([&](const std::string& ref, std::string& error) {
       return ResolveReference(ref, nullptr, root, resources, types, error);
     });
+    CheckRequired(*root, ctx);
   } catch (const DataError&) {
     // Leave nothing half-built in the store.
     for (GameObject* r : builder.created_)
