@@ -13,11 +13,12 @@
 #include "platform/window/Window.h"
 
 #include <chrono>
-
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -27,7 +28,8 @@ namespace {
 constexpr const char* kUsage =
     "usage: nightfall [options]\n"
     "\n"
-    "  --scene NAME        the first scene (default: Map_0, the first map)\n"
+    "  --scene NAME        the first scene (default: Map_0, the first map; with --script and\n"
+    "                      no --scene, an empty scene: the script loads what it needs)\n"
     "  --headless          run without a window\n"
     "  --script FILE       run console commands from FILE, or from standard input with '-'\n"
     "  --strict            with --script: stop at the first failed command, exit code 1\n"
@@ -37,7 +39,8 @@ constexpr const char* kUsage =
     "  --data-dir DIR      folder of the stored settings (default: the user's data folder)\n"
     "  --assets DIR        the game data folder (default: the source tree's assets)\n"
     "  --window WxH        screen size in pixels, also of the headless virtual screen (1280x720)\n"
-    "  --screenshot FILE   with --frames N: write a PNG of the last frame (needs a window)\n"
+    "  --screenshot FILE   write a PNG of the last frame, after --frames N or at the end of\n"
+    "                      --script (needs a window)\n"
     "  --touch             the mouse plays as a finger: the touch platform\n"
     "  --fps               show frames per second in the title and on standard error\n"
     "  --help              this text\n"
@@ -50,6 +53,10 @@ constexpr const char* kUsage =
     "2 bad options, no window, or a first scene that cannot be loaded.\n";
 
 constexpr const char* kDefaultScene = "Map_0";
+
+constexpr int kExitDone = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitSetup = 2;
 
 struct Options {
   std::string scene;
@@ -70,72 +77,104 @@ struct Options {
 
 [[noreturn]] void BadOption(const std::string& message) {
   std::fprintf(stderr, "nightfall: %s\n\n%s", message.c_str(), kUsage);
-  std::exit(2);
+  std::exit(kExitSetup);
 }
 
-Options Parse(int argc, char** argv) {
-  Options o;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    std::optional<std::string> inlineValue;
-    if (const size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
-      inlineValue = arg.substr(eq + 1);
-      arg = arg.substr(0, eq);
+// Walks the command line one option at a time: "--name value", "--name=value" or "--flag".
+class OptionReader {
+ public:
+  OptionReader(int argc, char** argv) : argc_(argc), argv_(argv) {}
+
+  // Moves to the next option; false at the end of the command line.
+  bool Next() {
+    if (++at_ >= argc_) return false;
+    name_ = argv_[at_];
+    inlineValue_.reset();
+    if (const size_t eq = name_.find('='); name_.rfind("--", 0) == 0 && eq != std::string::npos) {
+      inlineValue_ = name_.substr(eq + 1);
+      name_ = name_.substr(0, eq);
     }
-    auto value = [&]() -> std::string {
-      if (inlineValue) return *inlineValue;
-      if (i + 1 >= argc) BadOption(arg + " needs a value");
-      return argv[++i];
-    };
-    auto number = [&](const std::string& text, double min, double max) {
-      char* end = nullptr;
-      const double v = std::strtod(text.c_str(), &end);
-      if (text.empty() || *end || !(v >= min && v <= max))
-        BadOption(arg + " takes a number from " + std::to_string(min) + " to " +
-                  std::to_string(max) + ", not \"" + text + "\"");
-      return v;
-    };
-    auto flag = [&] {
-      if (inlineValue) BadOption(arg + " takes no value");
-    };
-    if (arg == "--scene")
-      o.scene = value();
-    else if (arg == "--headless")
-      flag(), o.headless = true;
-    else if (arg == "--script")
-      o.script = value();
-    else if (arg == "--strict")
-      flag(), o.strict = true;
-    else if (arg == "--seed")
-      o.seed = static_cast<uint64_t>(number(value(), 0, 1e18));
-    else if (arg == "--fixed-dt")
-      o.fixedDt = number(value(), 1e-4, 1);
-    else if (arg == "--frames")
-      o.frames = static_cast<int64_t>(number(value(), 0, 1e12));
-    else if (arg == "--data-dir")
-      o.dataDir = value();
-    else if (arg == "--assets")
-      o.assets = value();
-    else if (arg == "--window") {
-      const std::string v = value();
-      int w = 0, h = 0;
-      char extra = 0;
-      if (std::sscanf(v.c_str(), "%dx%d%c", &w, &h, &extra) != 2 || w < 64 || h < 64 || w > 16384 ||
-          h > 16384)
-        BadOption("--window takes WIDTHxHEIGHT, for example 1280x720, not \"" + v + "\"");
-      o.width = w;
-      o.height = h;
-    } else if (arg == "--screenshot")
-      o.screenshot = value();
-    else if (arg == "--touch")
-      flag(), o.touch = true;
-    else if (arg == "--fps")
-      flag(), o.fps = true;
-    else if (arg == "--help" || arg == "-h")
-      o.help = true;
-    else
-      BadOption("unknown option \"" + arg + "\"");
+    return true;
   }
+  const std::string& name() const { return name_; }
+
+  std::string Value() {
+    if (inlineValue_) return *inlineValue_;
+    if (at_ + 1 >= argc_) BadOption(name_ + " needs a value");
+    return argv_[++at_];
+  }
+  double Number(double min, double max) {
+    const std::string text = Value();
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end || !(v >= min && v <= max))
+      BadOption(name_ + " takes a number from " + std::to_string(min) + " to " +
+                std::to_string(max) + ", not \"" + text + "\"");
+    return v;
+  }
+  bool Flag() const {
+    if (inlineValue_) BadOption(name_ + " takes no value");
+    return true;
+  }
+
+ private:
+  int argc_;
+  char** argv_;
+  int at_ = 0;
+  std::string name_;
+  std::optional<std::string> inlineValue_;
+};
+
+void ReadWindowSize(const std::string& text, Options& o) {
+  int w = 0, h = 0;
+  char extra = 0;
+  if (std::sscanf(text.c_str(), "%dx%d%c", &w, &h, &extra) != 2 || w < 64 || h < 64 || w > 16384 ||
+      h > 16384)
+    BadOption("--window takes WIDTHxHEIGHT, for example 1280x720, not \"" + text + "\"");
+  o.width = w;
+  o.height = h;
+}
+
+void ReadOption(OptionReader& r, Options& o) {
+  const std::string& arg = r.name();
+  if (arg == "--scene")
+    o.scene = r.Value();
+  else if (arg == "--headless")
+    o.headless = r.Flag();
+  else if (arg == "--script")
+    o.script = r.Value();
+  else if (arg == "--strict")
+    o.strict = r.Flag();
+  else if (arg == "--seed")
+    o.seed = static_cast<uint64_t>(r.Number(0, 1e18));
+  else if (arg == "--fixed-dt")
+    o.fixedDt = r.Number(1e-4, 1);
+  else if (arg == "--frames")
+    o.frames = static_cast<int64_t>(r.Number(0, 1e12));
+  else if (arg == "--data-dir")
+    o.dataDir = r.Value();
+  else if (arg == "--assets")
+    o.assets = r.Value();
+  else if (arg == "--window")
+    ReadWindowSize(r.Value(), o);
+  else if (arg == "--screenshot")
+    o.screenshot = r.Value();
+  else if (arg == "--touch")
+    o.touch = r.Flag();
+  else if (arg == "--fps")
+    o.fps = r.Flag();
+  else if (arg == "--help" || arg == "-h")
+    o.help = true;
+  else
+    BadOption("unknown option \"" + arg + "\"");
+}
+
+// Reads the command line; a bad option or combination ends the program with the usage text.
+Options ParseOptions(int argc, char** argv) {
+  Options o;
+  OptionReader reader(argc, argv);
+  while (reader.Next())
+    ReadOption(reader, o);
   if (o.strict && o.script.empty()) BadOption("--strict goes with --script");
   if (!o.screenshot.empty() && o.headless)
     BadOption("--screenshot needs a window (SDL_VIDEODRIVER=offscreen draws without a display)");
@@ -144,142 +183,196 @@ Options Parse(int argc, char** argv) {
   return o;
 }
 
-}  // namespace
+double FrameTime(const Options& o) {
+  return o.fixedDt > 0 ? o.fixedDt : 1.0 / 60.0;
+}
 
-int main(int argc, char** argv) {
-  const Options options = Parse(argc, argv);
-  if (options.help) {
-    std::fputs(kUsage, stdout);
-    return 0;
-  }
-
+// The engine's set-up; empty (with a message) when the game data folder is missing.
+std::optional<nf::ApplicationConfig> MakeConfig(const Options& o) {
   nf::ApplicationConfig config;
-  if (!options.assets.empty()) config.assetsDir = options.assets;
+  if (!o.assets.empty()) config.assetsDir = o.assets;
   if (!std::filesystem::is_directory(config.assetsDir)) {
     std::fprintf(stderr, "nightfall: no game data folder at %s (use --assets DIR)\n",
                  config.assetsDir.c_str());
-    return 2;
+    return std::nullopt;
   }
-  config.dataDir = options.dataDir;
-  config.seed = options.seed ? *options.seed : std::random_device{}();
-  const double frameTime = options.fixedDt > 0 ? options.fixedDt : 1.0 / 60.0;
-  config.initialDeltaTime = static_cast<float>(frameTime);
-  config.screenWidth = options.width;
-  config.screenHeight = options.height;
-  config.platform = options.touch ? nf::Platform::Touch : nf::Platform::Desktop;
+  config.dataDir = o.dataDir;
+  config.seed = o.seed ? *o.seed : std::random_device{}();
+  config.initialDeltaTime = static_cast<float>(FrameTime(o));
+  config.screenWidth = o.width;
+  config.screenHeight = o.height;
+  config.platform = o.touch ? nf::Platform::Touch : nf::Platform::Desktop;
+  return config;
+}
 
-  // The window outlives the application, whose renderer holds GL objects of the window's context.
-  std::unique_ptr<nf::Window> window;
-  nf::Application app(config);
+// Teaches the engine the game's types; false (with a message) when the project data is broken.
+bool PrepareApplication(nf::Application& app, const Options& o) {
   if (!app.projectError().empty()) {
     std::fprintf(stderr, "nightfall: %s\n", app.projectError().c_str());
-    return 2;
+    return false;
   }
   nf::RegisterGameTypes(app.types());
   // Console answers own standard output; log lines go to standard error only in plain runs.
-  if (options.script.empty()) app.log().SetEcho(stderr);
+  if (o.script.empty()) app.log().SetEcho(stderr);
+  return true;
+}
 
+// Opens the window and plugs in its back ends: GL drawing, its events as input, and sound.
+// Null (with a message) when there is no window or no way to draw in it.
+std::unique_ptr<nf::Window> OpenFrontEnds(nf::Application& app, const Options& o) {
+  std::string error;
+  std::unique_ptr<nf::Window> window =
+      nf::Window::Open("Nightfall Outpost", o.width, o.height, &error);
+  if (!window) {
+    std::fprintf(stderr,
+                 "nightfall: cannot open a window (%s).\nWithout a display, run with "
+                 "--headless, or set SDL_VIDEODRIVER=offscreen to draw without one.\n",
+                 error.c_str());
+    return nullptr;
+  }
+  nf::Window* shown = window.get();
+  auto backend = nf::GlBackend::Create([shown] { shown->Present(); }, &error);
+  if (!backend) {
+    std::fprintf(stderr, "nightfall: cannot draw in the window: %s\n", error.c_str());
+    return nullptr;
+  }
+  app.system<nf::Renderer>()->SetBackend(std::move(backend));
+  const std::string driver = window->driver();
+  if (driver != "x11" && driver != "wayland" && !std::getenv("SDL_VIDEODRIVER")) {
+    std::fprintf(stderr,
+                 "nightfall: no display found; drawing offscreen (%s), so nothing is shown. "
+                 "Run with --headless for no drawing at all.\n",
+                 driver.c_str());
+  }
   nf::Input& input = *app.system<nf::Input>();
-  nf::Renderer& renderer = *app.system<nf::Renderer>();
-  if (!options.headless) {
-    std::string error;
-    window = nf::Window::Open("Nightfall Outpost", options.width, options.height, &error);
-    if (!window) {
-      std::fprintf(stderr,
-                   "nightfall: cannot open a window (%s).\nWithout a display, run with "
-                   "--headless, or set SDL_VIDEODRIVER=offscreen to draw without one.\n",
-                   error.c_str());
-      return 2;
-    }
-    auto backend = nf::GlBackend::Create([&window] { window->Present(); }, &error);
-    if (!backend) {
-      std::fprintf(stderr, "nightfall: cannot draw in the window: %s\n", error.c_str());
-      return 2;
-    }
-    renderer.SetBackend(std::move(backend));
-    const std::string driver = window->driver();
-    if (driver != "x11" && driver != "wayland" && !std::getenv("SDL_VIDEODRIVER")) {
-      std::fprintf(stderr,
-                   "nightfall: no display found; drawing offscreen (%s), so nothing is shown. "
-                   "Run with --headless for no drawing at all.\n",
-                   driver.c_str());
-    }
-    input.SetEventSource([&] { window->PumpEvents(app, input); });
-    if (auto device = nf::OpenMixerDevice(&error))
-      app.system<nf::Audio>()->SetDevice(std::move(device));
-    else
-      app.log().Warning("no sound: " + error);
-  }
-  // Scripts, headless runs and --fixed-dt step by a fixed frame; a window runs on the real clock.
-  const bool realTime = window && options.script.empty() && options.fixedDt <= 0;
-  nf::FixedClock fixedClock(frameTime);
-  nf::RealClock realClock;
-  nf::Clock& clock = realTime ? static_cast<nf::Clock&>(realClock) : fixedClock;
+  input.SetEventSource([shown, &app, &input] { shown->PumpEvents(app, input); });
+  if (auto device = nf::OpenMixerDevice(&error))
+    app.system<nf::Audio>()->SetDevice(std::move(device));
+  else
+    app.log().Warning("no sound: " + error);
+  return window;
+}
 
-  const std::string first =
-      !options.scene.empty() ? options.scene : (options.script.empty() ? kDefaultScene : "");
-  if (!first.empty()) {
-    std::string error;
-    if (!app.LoadSceneNow(first, &error)) {
-      std::fprintf(stderr, "nightfall: cannot load the first scene \"%s\": %s\n", first.c_str(),
-                   error.c_str());
-      return 2;
-    }
-  }
+// The scene a run starts on: --scene, else the first map; a script without --scene starts on
+// an empty scene ("") and loads what it needs.
+std::string FirstScene(const Options& o) {
+  if (!o.scene.empty()) return o.scene;
+  return o.script.empty() ? kDefaultScene : "";
+}
 
-  if (!options.script.empty()) {
-    nf::Console console(app, clock);
-    for (const auto& system : app.systems())
-      system->RegisterCommands(console);
-    if (options.script == "-") return console.Run(std::cin, std::cout, options.strict);
-    std::ifstream in(options.script);
-    if (!in) {
-      std::fprintf(stderr, "nightfall: cannot read the script %s\n", options.script.c_str());
-      return 2;
-    }
-    return console.Run(in, std::cout, options.strict);
+bool LoadFirstScene(nf::Application& app, const std::string& name) {
+  std::string error;
+  if (name.empty() || app.LoadSceneNow(name, &error)) return true;
+  std::fprintf(stderr, "nightfall: cannot load the first scene \"%s\": %s\n", name.c_str(),
+               error.c_str());
+  return false;
+}
+
+// Runs the console script (a file, or standard input for "-"); its exit code.
+int RunScript(nf::Application& app, nf::Clock& clock, const Options& o) {
+  nf::Console console(app, clock);
+  for (const auto& system : app.systems())
+    system->RegisterCommands(console);
+  if (o.script == "-") return console.Run(std::cin, std::cout, o.strict);
+  std::ifstream in(o.script);
+  if (!in) {
+    std::fprintf(stderr, "nightfall: cannot read the script %s\n", o.script.c_str());
+    return kExitSetup;
+  }
+  return console.Run(in, std::cout, o.strict);
+}
+
+// Frames per second and the renderer's load, on standard error and in the title once a second.
+class FpsMeter {
+ public:
+  void Frame(const nf::Renderer& renderer, nf::Window* window) {
+    ++frames_;
+    const auto now = std::chrono::steady_clock::now();
+    const double elapsed = std::chrono::duration<double>(now - start_).count();
+    if (elapsed < 1) return;
+    char line[128];
+    std::snprintf(line, sizeof line, "%.1f fps, %zu draw calls, %zu instances", frames_ / elapsed,
+                  renderer.drawCalls(), renderer.lastFrame().instanceCount);
+    std::fprintf(stderr, "nightfall: %s\n", line);
+    if (window) window->SetTitle(std::string("Nightfall Outpost - ") + line);
+    start_ = now;
+    frames_ = 0;
   }
 
-  using Seconds = std::chrono::duration<double>;
-  auto fpsStart = std::chrono::steady_clock::now();
-  int fpsFrames = 0;
-  for (int64_t frame = 0; !app.quitRequested() && (!options.frames || frame < *options.frames);) {
+ private:
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+  int frames_ = 0;
+};
+
+// The phone put the game away: nothing runs, no sound plays and no time passes until it is back.
+void SitOutBackground(nf::Application& app, nf::Window& window, nf::RealClock& realClock) {
+  nf::Audio& audio = *app.system<nf::Audio>();
+  nf::Input& input = *app.system<nf::Input>();
+  audio.Pause(true);
+  while (window.backgrounded() && !app.quitRequested()) {
+    window.Idle(50);
+    window.PumpEvents(app, input);
+  }
+  audio.Pause(false);
+  realClock.Restart();
+}
+
+// Plays frames until the game quits or --frames have run.
+void RunFrameLoop(nf::Application& app, nf::Window* window, nf::Clock& clock,
+                  nf::RealClock& realClock, const Options& o) {
+  const nf::Renderer& renderer = *app.system<nf::Renderer>();
+  FpsMeter fps;
+  for (int64_t frame = 0; !app.quitRequested() && (!o.frames || frame < *o.frames);) {
     if (window && window->backgrounded()) {
-      // The phone put the game away: nothing runs, no sound plays and no time passes until
-      // it is back.
-      app.system<nf::Audio>()->Pause(true);
-      while (window->backgrounded() && !app.quitRequested()) {
-        window->Idle(50);
-        window->PumpEvents(app, input);
-      }
-      app.system<nf::Audio>()->Pause(false);
-      realClock.Restart();
+      SitOutBackground(app, *window, realClock);
       continue;
     }
     app.RunFrame(clock.NextFrame());
     ++frame;
-    if (options.fps) {
-      ++fpsFrames;
-      const auto now = std::chrono::steady_clock::now();
-      const double elapsed = Seconds(now - fpsStart).count();
-      if (elapsed >= 1) {
-        char line[128];
-        std::snprintf(line, sizeof line, "%.1f fps, %zu draw calls, %zu instances",
-                      fpsFrames / elapsed, renderer.drawCalls(),
-                      renderer.lastFrame().instanceCount);
-        std::fprintf(stderr, "nightfall: %s\n", line);
-        if (window) window->SetTitle(std::string("Nightfall Outpost - ") + line);
-        fpsStart = now;
-        fpsFrames = 0;
-      }
-    }
+    if (o.fps) fps.Frame(renderer, window);
   }
-  if (!options.screenshot.empty()) {
-    std::string error;
-    if (!renderer.Screenshot(options.screenshot, &error)) {
-      std::fprintf(stderr, "nightfall: %s\n", error.c_str());
-      return 1;
-    }
+}
+
+// Writes --screenshot, if asked for; the exit code of a run that otherwise ended with `code`.
+int TakeScreenshot(nf::Application& app, const Options& o, int code) {
+  if (o.screenshot.empty()) return code;
+  std::string error;
+  if (app.system<nf::Renderer>()->Screenshot(o.screenshot, &error)) return code;
+  std::fprintf(stderr, "nightfall: %s\n", error.c_str());
+  return code == kExitDone ? kExitFailed : code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const Options options = ParseOptions(argc, argv);
+  if (options.help) {
+    std::fputs(kUsage, stdout);
+    return kExitDone;
   }
-  return 0;
+  const std::optional<nf::ApplicationConfig> config = MakeConfig(options);
+  if (!config) return kExitSetup;
+
+  // The window outlives the application, whose renderer holds GL objects of the window's context.
+  std::unique_ptr<nf::Window> window;
+  nf::Application app(*config);
+  if (!PrepareApplication(app, options)) return kExitSetup;
+  if (!options.headless) {
+    window = OpenFrontEnds(app, options);
+    if (!window) return kExitSetup;
+  }
+
+  // Scripts, headless runs and --fixed-dt step by a fixed frame; a window runs on the real clock.
+  nf::FixedClock fixedClock(FrameTime(options));
+  nf::RealClock realClock;
+  const bool realTime = window && options.script.empty() && options.fixedDt <= 0;
+  nf::Clock& clock = realTime ? static_cast<nf::Clock&>(realClock) : fixedClock;
+
+  if (!LoadFirstScene(app, FirstScene(options))) return kExitSetup;
+  if (!options.script.empty()) {
+    const int code = RunScript(app, clock, options);
+    return code == kExitSetup ? code : TakeScreenshot(app, options, code);
+  }
+  RunFrameLoop(app, window.get(), clock, realClock, options);
+  return TakeScreenshot(app, options, kExitDone);
 }

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "platform/console/Console.h"
+#include "platform/render/Render.h"
 
 #include <sys/wait.h>
 
@@ -188,6 +189,102 @@ TEST(ConsoleUnit, TimeScaleZeroMakesWaitAnError) {
             R"({"ok":true,"a":2,"b":1})");
   EXPECT_EQ(Console::Split(R"(call A:B.C "two words" 3 "say \"hi\"")"),
             (std::vector<std::string>{"call", "A:B.C", "two words", "3", "say \"hi\""}));
+}
+
+// Answers where it aims, for calls whose result has parts.
+class Aimer : public Behaviour {
+ public:
+  Vec3 Aim() { return {1, 2, 3}; }
+  void Reset() {}
+  static void Describe(TypeBuilder<Aimer>& b) {
+    b.Method("Aim", &Aimer::Aim);
+    b.Method("Reset", &Aimer::Reset);
+  }
+};
+
+TEST(ConsoleUnit, MemberTargetsResolveOrSayWhatIsWrong) {
+  World w;
+  FixedClock clock(0.02);
+  Console console(w.app, clock);
+  w.MakeProbe("P").gameObject().SetTag("Marker");
+  w.scene().CreateGameObject("A").AddComponent<Aimer>();
+  struct Case {
+    const char* line;
+    Json value;         // the answer's "value" when it succeeds
+    const char* error;  // or a part of its error
+  };
+  const Case cases[] = {
+      {"get P:Probe.speed", 1.0, nullptr},
+      {"get #Marker:Probe.label", "P", nullptr},
+      {"set P:Transform.localPosition.y 2", nullptr, nullptr},
+      {"get P:Transform.localPosition.y", 2.0, nullptr},
+      {"get P:Transform.localPosition[1]", 2.0, nullptr},
+      {"get P", nullptr, "expected OBJ:Component.field, got \"P\""},
+      {"set P:Probe 3", nullptr, "expected OBJ:Component.field, got \"P:Probe\""},
+      {"call P:Probe", nullptr, "expected OBJ:Component.Method, got \"P:Probe\""},
+      {"get Nobody:Probe.speed", nullptr, "no object \"Nobody\""},
+      {"get P:Spinner.speed", nullptr, "\"P\" has no Spinner"},
+      {"get P:Probe.", nullptr, "expected a field name after \"Probe.\""},
+      {"get P:Probe.nothing", nullptr, "Probe has no field \"nothing\""},
+      {"get P:Probe.speed.x", nullptr, "\"P:Probe.speed.x\": no \"x\" in 1"},
+      {"get P:Transform.localPosition[", nullptr, "unclosed '[' in \"localPosition[\""},
+      {"call P:Probe.Jump", nullptr, "Probe has no operation \"Jump\""},
+      {"call A:Aimer.Aim", Json::array({1.0, 2.0, 3.0}), nullptr},
+      {"call A:Aimer.Aim.y", 2.0, nullptr},
+      {"call A:Aimer.Aim.w", nullptr, "\"A:Aimer.Aim.w\": no \"w\" in [1.0,2.0,3.0]"},
+      {"call A:Aimer.Reset.x", nullptr, "Aimer.Reset answers no value to step into"},
+  };
+  for (const Case& c : cases) {
+    const Json answer = *console.Execute(c.line);
+    if (c.error) {
+      EXPECT_EQ(answer["ok"], false) << c.line;
+      EXPECT_THAT(answer.value("error", ""), HasSubstr(c.error)) << c.line;
+    } else {
+      EXPECT_EQ(answer["ok"], true) << c.line << ": " << answer.dump();
+      EXPECT_EQ(answer.value("value", Json()), c.value) << c.line;
+    }
+  }
+  const Json all = *console.Execute("get P:Probe");
+  EXPECT_EQ(all["value"]["label"], "P");
+  EXPECT_EQ(all["value"]["count"], 0);
+}
+
+TEST(ConsoleUnit, ARenderersMaterialFloatsReadFromTheMaterialItDrawsWith) {
+  const fs::path assets = FreshDir("assets");
+  WriteFile(assets / "Resources/Materials/Veil.json",
+            R"({ "shader": "Fog", "color": [0, 0, 0.1, 0.9], "floats": { "_FogRadius": 5 } })");
+  WriteFile(assets / "scenes/Night.json", R"({ "objects": [
+    { "name": "Fog", "components": [ { "type": "MeshRenderer", "material": "Materials/Veil" } ] },
+    { "name": "Haze", "components": [ { "type": "MeshRenderer", "material": "Materials/Veil" } ] }
+  ] })");
+  World w(assets);
+  FixedClock clock(0.02);
+  Console console(w.app, clock);
+  ASSERT_EQ((*console.Execute("scene Night"))["ok"], true);
+  auto value = [&](const std::string& target) {
+    return (*console.Execute("get " + target))["value"];
+  };
+  EXPECT_EQ(value("Fog:MeshRenderer.material._FogRadius"), 5.0);
+  EXPECT_EQ(value("Fog:MeshRenderer.material.path"), "Materials/Veil");
+  EXPECT_EQ(value("Fog:MeshRenderer.material.color.a"), 0.9);
+
+  // The fog widens in code on its own copy of the material; the haze keeps the shared one.
+  auto* fog = w.scene().Find("Fog")->GetComponent<MeshRenderer>();
+  fog->material().SetFloat("_FogRadius", 8);
+  EXPECT_EQ(value("Fog:MeshRenderer.material._FogRadius"), 8.0);
+  EXPECT_EQ(value("Fog:MeshRenderer.material.path"), nullptr);
+  EXPECT_EQ(value("Haze:MeshRenderer.material._FogRadius"), 5.0);
+  fog->sharedMaterial()->SetFloat("_FogRadius", 6);
+  EXPECT_EQ(value("Haze:MeshRenderer.material._FogRadius"), 6.0);
+  EXPECT_EQ(value("Fog:MeshRenderer.material._FogRadius"), 8.0);
+  EXPECT_EQ(value("Haze:MeshRenderer")["material"]["_FogRadius"], 6.0);
+
+  const Json part = *console.Execute("set Fog:MeshRenderer.material._FogRadius 3");
+  EXPECT_THAT(part.value("error", ""), HasSubstr("only the whole \"material\" can be set"));
+  const Json whole = *console.Execute("set Haze:MeshRenderer.material \"Materials/Veil\"");
+  EXPECT_EQ(whole["ok"], true) << whole.dump();
+  const Json absent = *console.Execute("get Fog:MeshRenderer.material._Glow");
+  EXPECT_THAT(absent.value("error", ""), HasSubstr("no \"_Glow\""));
 }
 
 }  // namespace

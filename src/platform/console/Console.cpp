@@ -33,7 +33,7 @@ int64_t ParseCount(const std::string& text, const char* syntax) {
 }
 
 // Steps into a JSON value: object keys, [index], and x/y/z/w or r/g/b/a on short arrays.
-Json* Step(Json& value, const std::string& step) {
+Json* StepInto(Json& value, const std::string& step) {
   if (step.front() == '[') {
     const size_t i = std::strtoul(step.c_str() + 1, nullptr, 10);
     return value.is_array() && i < value.size() ? &value[i] : nullptr;
@@ -48,8 +48,21 @@ Json* Step(Json& value, const std::string& step) {
   return nullptr;
 }
 
+// Follows a sub-path to the part it names; null (with the step that found nothing) when absent.
+Json* Follow(Json& value, const std::vector<std::string>& path, std::string& missing) {
+  Json* at = &value;
+  for (const std::string& step : path) {
+    at = StepInto(*at, step);
+    if (!at) {
+      missing = step;
+      return nullptr;
+    }
+  }
+  return at;
+}
+
 // "a.b[2].c" -> {"a", "b", "[2]", "c"}
-std::vector<std::string> SplitFieldPath(const std::string& text) {
+std::vector<std::string> SplitMemberPath(const std::string& text) {
   std::vector<std::string> out;
   std::string cur;
   for (size_t i = 0; i < text.size(); ++i) {
@@ -70,6 +83,16 @@ std::vector<std::string> SplitFieldPath(const std::string& text) {
   }
   if (!cur.empty()) out.push_back(cur);
   return out;
+}
+
+// What the console reads of a field. A field may carry a console view (`get`) beside its data
+// form, as a renderer's material does: data holds its path, the console sees its floats.
+Json ReadMember(const FieldInfo& field, const Component* component) {
+  return field.get ? field.get(component) : field.Read(component);
+}
+
+bool HasConsoleView(const FieldInfo& field) {
+  return field.address && field.get;
 }
 
 std::string Trim(const std::string& s) {
@@ -162,24 +185,37 @@ GameObject* Console::FindObject(const std::string& target) const {
   return t ? &t->gameObject() : nullptr;
 }
 
-Console::FieldTarget Console::ResolveField(const std::string& target) const {
-  const size_t colon = target.find(':');
-  if (colon == std::string::npos) Fail("expected OBJ:Component.field, got \"" + target + "\"");
-  const std::string objectPath = target.substr(0, colon);
-  const std::string rest = target.substr(colon + 1);
-  const size_t dot = rest.find('.');
-  if (dot == std::string::npos) Fail("expected OBJ:Component.field, got \"" + target + "\"");
-  const std::string typeName = rest.substr(0, dot);
+Console::Target Console::Resolve(const std::string& text, Want want) const {
+  const char* shape = want == Want::Operation ? "Method" : "field";
+  const size_t colon = text.find(':');
+  const size_t dot = colon == std::string::npos ? std::string::npos : text.find('.', colon);
+  if (colon == std::string::npos || (dot == std::string::npos && want != Want::ComponentOrField))
+    Fail("expected OBJ:Component." + std::string(shape) + ", got \"" + text + "\"");
+  Target t;
+  t.text = text;
+  const std::string objectPath = text.substr(0, colon);
+  t.typeName = text.substr(colon + 1, dot == std::string::npos ? dot : dot - colon - 1);
   GameObject* object = FindObject(objectPath);
   if (!object) Fail("no object \"" + objectPath + "\"");
-  Component* component = object->FindComponent(typeName);
-  if (!component) Fail("\"" + objectPath + "\" has no " + typeName);
-  std::vector<std::string> path = SplitFieldPath(rest.substr(dot + 1));
-  if (path.empty() || path[0][0] == '[') Fail("expected a field name after \"" + typeName + ".\"");
-  const FieldInfo* field = component->type().FindField(path[0]);
-  if (!field) Fail(typeName + " has no field \"" + path[0] + "\"");
-  path.erase(path.begin());
-  return {component, field, std::move(path)};
+  t.component = object->FindComponent(t.typeName);
+  if (!t.component) Fail("\"" + objectPath + "\" has no " + t.typeName);
+  if (dot == std::string::npos) return t;
+
+  t.path = SplitMemberPath(text.substr(dot + 1));
+  if (t.path.empty() || t.path[0][0] == '[')
+    Fail(std::string("expected ") + (want == Want::Operation ? "an operation" : "a field") +
+         " name after \"" + t.typeName + ".\"");
+  t.memberName = t.path[0];
+  t.path.erase(t.path.begin());
+  const TypeInfo& type = t.component->type();
+  if (want == Want::Operation) {
+    t.method = type.FindMethod(t.memberName);
+    if (!t.method) Fail(t.typeName + " has no operation \"" + t.memberName + "\"");
+  } else {
+    t.field = type.FindField(t.memberName);
+    if (!t.field) Fail(t.typeName + " has no field \"" + t.memberName + "\"");
+  }
+  return t;
 }
 
 void Console::RunFrames(int64_t count) {
@@ -219,185 +255,208 @@ int Console::Run(std::istream& in, std::ostream& out, bool strict) {
 }
 
 void Console::AddCoreCommands() {
-  Register({"scene", "scene NAME", "loads the scene and runs its start-up",
-            [this](const auto& args, const auto&) {
-              NeedArgs(args, 1, "scene NAME");
-              std::string error;
-              if (!app_.LoadSceneNow(args[0], &error)) Fail(error);
-              return Json{{"scene", args[0]}};
-            }});
-  Register(
-      {"step", "step [N]", "advances N frames (1 when N is left out)",
-       [this](const auto& args, const auto&) {
-         if (args.size() > 1) Fail("usage: step [N]");
-         RunFrames(args.empty() ? 1 : ParseCount(args[0], "step [N]"));
-         return Json{{"frame", app_.time().frameCount()}, {"time", FloatJson(app_.time().time())}};
-       }});
-  Register({"wait", "wait SECONDS", "advances frames until that much scaled game time has passed",
-            [this](const auto& args, const auto&) {
-              NeedArgs(args, 1, "wait SECONDS");
-              char* end = nullptr;
-              const double seconds = std::strtod(args[0].c_str(), &end);
-              if (*end || !(seconds >= 0) || seconds > 1e6) Fail("usage: wait SECONDS");
-              const double until = app_.time().timeExact() + seconds;
-              int64_t frames = 0;
-              while (app_.time().timeExact() + kTimeEpsilon < until && !app_.quitRequested()) {
-                if (app_.time().timeScale() == 0)
-                  Fail("the time scale is 0, so game time does not pass (after " +
-                       std::to_string(frames) + " frames)");
-                const double before = app_.time().timeExact();
-                app_.RunFrame(clock_.NextFrame());
-                ++frames;
-                if (app_.time().timeExact() == before && app_.time().timeScale() != 0)
-                  Fail("game time does not pass: the frame time is 0");
-              }
-              return Json{{"frames", frames},
-                          {"time", FloatJson(app_.time().time())},
-                          {"frame", app_.time().frameCount()}};
-            }});
-  Register({"get", "get OBJ:Component.field",
-            "answers the field (or, without .field, every field) as \"value\"",
-            [this](const auto& args, const auto&) {
-              NeedArgs(args, 1, "get OBJ:Component.field");
-              const size_t colon = args[0].find(':');
-              if (colon != std::string::npos && args[0].find('.', colon) == std::string::npos) {
-                GameObject* object = FindObject(args[0].substr(0, colon));
-                if (!object) Fail("no object \"" + args[0].substr(0, colon) + "\"");
-                Component* c = object->FindComponent(args[0].substr(colon + 1));
-                if (!c)
-                  Fail("\"" + args[0].substr(0, colon) + "\" has no " + args[0].substr(colon + 1));
-                return Json{{"value", SaveFields(c->type(), c)}};
-              }
-              FieldTarget t = ResolveField(args[0]);
-              Json value = t.field->Read(t.component);
-              Json* at = &value;
-              for (const std::string& step : t.path) {
-                at = Step(*at, step);
-                if (!at) Fail("\"" + args[0] + "\": no \"" + step + "\" in " + ShortJson(value));
-              }
-              return Json{{"value", *at}};
-            }});
-  Register({"set", "set OBJ:Component.field JSON", "writes the field",
-            [this](const auto& args, const std::string& rest) {
-              if (args.size() < 2) Fail("usage: set OBJ:Component.field JSON");
-              FieldTarget t = ResolveField(args[0]);
-              // The value is the raw text after the field, so JSON keeps its spaces.
-              size_t end = rest[0] == '"' ? rest.find('"', 1) : rest.find_first_of(" \t");
-              if (rest[0] == '"' && end != std::string::npos) ++end;
-              const std::string text = end == std::string::npos ? "" : Trim(rest.substr(end));
-              Json input = Json::parse(text, nullptr, false);
-              if (input.is_discarded()) Fail("not valid JSON: " + text);
-              Json value = t.path.empty() ? input : t.field->Read(t.component);
-              if (!t.path.empty()) {
-                Json* at = &value;
-                for (const std::string& step : t.path) {
-                  at = Step(*at, step);
-                  if (!at) Fail("\"" + args[0] + "\": no \"" + step + "\"");
-                }
-                *at = input;
-              }
-              LoadContext ctx("set " + args[0], app_.types(), &app_.resources());
-              t.field->Write(t.component, value, ctx);
-              ctx.ResolveReferences([this](const std::string& ref, std::string& error) {
-                return ResolveReference(ref, &app_.scene(), nullptr, app_.resources(), app_.types(),
-                                        error);
-              });
-              return Json::object();
-            }});
-  Register({"call", "call OBJ:Component.Method [ARG ...]",
-            "calls a public operation; answers its result as \"value\" when it has one",
-            [this](const auto& args, const auto&) {
-              if (args.empty()) Fail("usage: call OBJ:Component.Method [ARG ...]");
-              const std::string& target = args[0];
-              const size_t colon = target.find(':');
-              const size_t dot = target.find('.', colon == std::string::npos ? 0 : colon);
-              if (colon == std::string::npos || dot == std::string::npos)
-                Fail("expected OBJ:Component.Method, got \"" + target + "\"");
-              const std::string objectPath = target.substr(0, colon);
-              const std::string typeName = target.substr(colon + 1, dot - colon - 1);
-              const std::string methodName = target.substr(dot + 1);
-              GameObject* object = FindObject(objectPath);
-              if (!object) Fail("no object \"" + objectPath + "\"");
-              Component* c = object->FindComponent(typeName);
-              if (!c) Fail("\"" + objectPath + "\" has no " + typeName);
-              const MethodInfo* m = c->type().FindMethod(methodName);
-              if (!m) Fail(typeName + " has no operation \"" + methodName + "\"");
-              std::vector<Json> callArgs;
-              for (size_t i = 1; i < args.size(); ++i)
-                callArgs.emplace_back(args[i]);
-              Json result;
-              try {
-                result = m->invoke(c, callArgs);
-              } catch (const DataError& e) {
-                Fail(typeName + "." + methodName + ": " + e.what());
-              }
-              if (!m->returnsValue) return Json::object();
-              return Json{{"value", result}};
-            }});
-  Register({"count", "count TAG",
-            "answers the number of live, active objects with that tag as \"value\"",
-            [this](const auto& args, const auto&) {
-              NeedArgs(args, 1, "count TAG");
-              std::vector<GameObject*> found;
-              app_.scene().FindGameObjectsWithTag(args[0], found);
-              return Json{{"value", found.size()}};
-            }});
-  Register({"exists", "exists OBJ", "answers whether the object exists (\"value\") and \"active\"",
-            [this](const auto& args, const auto&) {
-              NeedArgs(args, 1, "exists OBJ");
-              GameObject* o = FindObject(args[0]);
-              return Json{{"value", o != nullptr}, {"active", o && o->activeInHierarchy()}};
-            }});
-  Register({"pref", "pref get KEY | pref set KEY N | pref delete KEY",
-            "reads and writes stored settings", [this](const auto& args, const auto&) {
-              const char* usage = "pref get KEY | pref set KEY N | pref delete KEY";
-              if (args.size() < 2) Fail(std::string("usage: ") + usage);
-              Settings& s = app_.settings();
-              if (args[0] == "get" && args.size() == 2) return Json{{"value", s.GetInt(args[1])}};
-              if (args[0] == "delete" && args.size() == 2) {
-                if (!s.DeleteKey(args[1])) Fail("the settings file could not be written");
-                return Json::object();
-              }
-              if (args[0] == "set" && args.size() == 3) {
-                int value = 0;
-                try {
-                  value = ArgFromJson<int>(Json(args[2]));
-                } catch (const DataError& e) {
-                  Fail(std::string("pref set: ") + e.what());
-                }
-                if (!s.SetInt(args[1], value)) Fail("the settings file could not be written");
-                return Json::object();
-              }
-              Fail(std::string("usage: ") + usage);
-            }});
-  Register({"time", "time", "answers \"time\", \"frame\", \"timeScale\" and \"scene\"",
-            [this](const auto& args, const auto&) {
-              NeedArgs(args, 0, "time");
-              const Time& t = app_.time();
-              return Json{{"time", FloatJson(t.time())},
-                          {"frame", t.frameCount()},
-                          {"timeScale", FloatJson(t.timeScale())},
-                          {"scene", app_.scene().name()}};
-            }});
-  Register({"log", "log", "answers \"lines\": what was logged since the last log",
-            [this](const auto& args, const auto&) {
-              NeedArgs(args, 0, "log");
-              return Json{{"lines", app_.log().TakeNew()}};
-            }});
-  Register({"quit", "quit", "ends the run", [this](const auto& args, const auto&) {
-              NeedArgs(args, 0, "quit");
-              quit_ = true;
-              app_.Quit();
-              return Json::object();
-            }});
-  Register({"help", "help", "lists every command with its syntax",
-            [this](const auto& args, const auto&) {
-              NeedArgs(args, 0, "help");
-              Json list = Json::array();
-              for (const Command& c : commands_)
-                list.push_back({{"command", c.name}, {"syntax", c.syntax}, {"help", c.help}});
-              return Json{{"commands", list}};
-            }});
+  using Run = Json (Console::*)(const Args&, const std::string&);
+  struct Core {
+    const char* name;
+    const char* syntax;
+    const char* help;
+    Run run;
+  };
+  static const Core kCore[] = {
+      {"scene", "scene NAME", "loads the scene and runs its start-up", &Console::SceneCommand},
+      {"step", "step [N]", "advances N frames (1 when N is left out)", &Console::StepCommand},
+      {"wait", "wait SECONDS", "advances frames until that much scaled game time has passed",
+       &Console::WaitCommand},
+      {"get", "get OBJ:Component.field",
+       "answers the field (or, without .field, every field) as \"value\"; a sub-path steps "
+       "into it (Transform.localPosition.y, .list[2].x); a renderer's material reads as the one "
+       "it draws with: name, path, shader, color and its named floats "
+       "(MeshRenderer.material._FogRadius)",
+       &Console::GetCommand},
+      {"set", "set OBJ:Component.field JSON",
+       "writes the field, or with a sub-path one part of it (Transform.localPosition.y 2)",
+       &Console::SetCommand},
+      {"call", "call OBJ:Component.Method [ARG ...]",
+       "calls a public operation; answers its result as \"value\" when it has one (a sub-path "
+       "after the name steps into the result)",
+       &Console::CallCommand},
+      {"count", "count TAG",
+       "answers the number of live, active objects with that tag as \"value\"",
+       &Console::CountCommand},
+      {"exists", "exists OBJ", "answers whether the object exists (\"value\") and \"active\"",
+       &Console::ExistsCommand},
+      {"pref", "pref get KEY | pref set KEY N | pref delete KEY",
+       "reads and writes stored settings", &Console::PrefCommand},
+      {"time", "time", "answers \"time\", \"frame\", \"timeScale\" and \"scene\"",
+       &Console::TimeCommand},
+      {"log", "log", "answers \"lines\": what was logged since the last log", &Console::LogCommand},
+      {"quit", "quit", "ends the run", &Console::QuitCommand},
+      {"help", "help", "lists every command with its syntax", &Console::HelpCommand},
+  };
+  for (const Core& c : kCore) {
+    Register(
+        {c.name, c.syntax, c.help, [this, run = c.run](const Args& args, const std::string& rest) {
+           return (this->*run)(args, rest);
+         }});
+  }
+}
+
+Json Console::SceneCommand(const Args& args, const std::string&) {
+  NeedArgs(args, 1, "scene NAME");
+  std::string error;
+  if (!app_.LoadSceneNow(args[0], &error)) Fail(error);
+  return Json{{"scene", args[0]}};
+}
+
+Json Console::StepCommand(const Args& args, const std::string&) {
+  if (args.size() > 1) Fail("usage: step [N]");
+  RunFrames(args.empty() ? 1 : ParseCount(args[0], "step [N]"));
+  return Json{{"frame", app_.time().frameCount()}, {"time", FloatJson(app_.time().time())}};
+}
+
+Json Console::WaitCommand(const Args& args, const std::string&) {
+  NeedArgs(args, 1, "wait SECONDS");
+  char* end = nullptr;
+  const double seconds = std::strtod(args[0].c_str(), &end);
+  if (*end || !(seconds >= 0) || seconds > 1e6) Fail("usage: wait SECONDS");
+  const Time& gameTime = app_.time();
+  const double until = gameTime.timeExact() + seconds;
+  int64_t frames = 0;
+  while (gameTime.timeExact() + kTimeEpsilon < until && !app_.quitRequested()) {
+    if (gameTime.timeScale() == 0)
+      Fail("the time scale is 0, so game time does not pass (after " + std::to_string(frames) +
+           " frames)");
+    const double before = gameTime.timeExact();
+    app_.RunFrame(clock_.NextFrame());
+    ++frames;
+    if (gameTime.timeExact() == before && gameTime.timeScale() != 0)
+      Fail("game time does not pass: the frame time is 0");
+  }
+  return Json{
+      {"frames", frames}, {"time", FloatJson(gameTime.time())}, {"frame", gameTime.frameCount()}};
+}
+
+Json Console::GetCommand(const Args& args, const std::string&) {
+  NeedArgs(args, 1, "get OBJ:Component.field");
+  const Target t = Resolve(args[0], Want::ComponentOrField);
+  if (!t.field) {
+    Json all = Json::object();
+    t.component->type().ForEachField(
+        [&](const FieldInfo& f) { all[f.name] = ReadMember(f, t.component); });
+    return Json{{"value", all}};
+  }
+  Json value = ReadMember(*t.field, t.component);
+  std::string missing;
+  const Json* at = Follow(value, t.path, missing);
+  if (!at) Fail("\"" + t.text + "\": no \"" + missing + "\" in " + ShortJson(value));
+  return Json{{"value", *at}};
+}
+
+Json Console::SetCommand(const Args& args, const std::string& rest) {
+  if (args.size() < 2) Fail("usage: set OBJ:Component.field JSON");
+  const Target t = Resolve(args[0], Want::Field);
+  if (!t.path.empty() && HasConsoleView(*t.field))
+    Fail("\"" + t.text + "\": only the whole \"" + t.memberName + "\" can be set");
+  // The value is the raw text after the field, so JSON keeps its spaces.
+  size_t end = rest[0] == '"' ? rest.find('"', 1) : rest.find_first_of(" \t");
+  if (rest[0] == '"' && end != std::string::npos) ++end;
+  const std::string text = end == std::string::npos ? "" : Trim(rest.substr(end));
+  Json input = Json::parse(text, nullptr, false);
+  if (input.is_discarded()) Fail("not valid JSON: " + text);
+  Json value = t.path.empty() ? input : t.field->Read(t.component);
+  if (!t.path.empty()) {
+    std::string missing;
+    Json* at = Follow(value, t.path, missing);
+    if (!at) Fail("\"" + t.text + "\": no \"" + missing + "\"");
+    *at = input;
+  }
+  LoadContext ctx("set " + args[0], app_.types(), &app_.resources());
+  t.field->Write(t.component, value, ctx);
+  ctx.ResolveReferences([this](const std::string& ref, std::string& error) {
+    return ResolveReference(ref, &app_.scene(), nullptr, app_.resources(), app_.types(), error);
+  });
+  return Json::object();
+}
+
+Json Console::CallCommand(const Args& args, const std::string&) {
+  if (args.empty()) Fail("usage: call OBJ:Component.Method [ARG ...]");
+  const Target t = Resolve(args[0], Want::Operation);
+  const std::string name = t.typeName + "." + t.memberName;
+  if (!t.path.empty() && !t.method->returnsValue) Fail(name + " answers no value to step into");
+  const std::vector<Json> callArgs(args.begin() + 1, args.end());
+  Json result;
+  try {
+    result = t.method->invoke(t.component, callArgs);
+  } catch (const DataError& e) {
+    Fail(name + ": " + e.what());
+  }
+  if (!t.method->returnsValue) return Json::object();
+  std::string missing;
+  const Json* at = Follow(result, t.path, missing);
+  if (!at) Fail("\"" + t.text + "\": no \"" + missing + "\" in " + ShortJson(result));
+  return Json{{"value", *at}};
+}
+
+Json Console::CountCommand(const Args& args, const std::string&) {
+  NeedArgs(args, 1, "count TAG");
+  std::vector<GameObject*> found;
+  app_.scene().FindGameObjectsWithTag(args[0], found);
+  return Json{{"value", found.size()}};
+}
+
+Json Console::ExistsCommand(const Args& args, const std::string&) {
+  NeedArgs(args, 1, "exists OBJ");
+  GameObject* o = FindObject(args[0]);
+  return Json{{"value", o != nullptr}, {"active", o && o->activeInHierarchy()}};
+}
+
+Json Console::PrefCommand(const Args& args, const std::string&) {
+  const std::string usage = "usage: pref get KEY | pref set KEY N | pref delete KEY";
+  if (args.size() < 2) Fail(usage);
+  Settings& s = app_.settings();
+  if (args[0] == "get" && args.size() == 2) return Json{{"value", s.GetInt(args[1])}};
+  if (args[0] == "delete" && args.size() == 2) {
+    if (!s.DeleteKey(args[1])) Fail("the settings file could not be written");
+    return Json::object();
+  }
+  if (args[0] != "set" || args.size() != 3) Fail(usage);
+  int value = 0;
+  try {
+    value = ArgFromJson<int>(Json(args[2]));
+  } catch (const DataError& e) {
+    Fail(std::string("pref set: ") + e.what());
+  }
+  if (!s.SetInt(args[1], value)) Fail("the settings file could not be written");
+  return Json::object();
+}
+
+Json Console::TimeCommand(const Args& args, const std::string&) {
+  NeedArgs(args, 0, "time");
+  const Time& t = app_.time();
+  return Json{{"time", FloatJson(t.time())},
+              {"frame", t.frameCount()},
+              {"timeScale", FloatJson(t.timeScale())},
+              {"scene", app_.scene().name()}};
+}
+
+Json Console::LogCommand(const Args& args, const std::string&) {
+  NeedArgs(args, 0, "log");
+  return Json{{"lines", app_.log().TakeNew()}};
+}
+
+Json Console::QuitCommand(const Args& args, const std::string&) {
+  NeedArgs(args, 0, "quit");
+  quit_ = true;
+  app_.Quit();
+  return Json::object();
+}
+
+Json Console::HelpCommand(const Args& args, const std::string&) {
+  NeedArgs(args, 0, "help");
+  Json list = Json::array();
+  for (const Command& c : commands_)
+    list.push_back({{"command", c.name}, {"syntax", c.syntax}, {"help", c.help}});
+  return Json{{"commands", list}};
 }
 
 }  // namespace nf

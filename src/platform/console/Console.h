@@ -57,14 +57,38 @@ class Console {
   GameObject* FindObject(const std::string& target) const;
 
  private:
-  struct FieldTarget {
-    Component* component;
-    const FieldInfo* field;
+  /// What kind of member an OBJ:Component.member argument must name.
+  enum class Want { ComponentOrField, Field, Operation };
+  /// What an OBJ:Component[.member[.part...]] argument names.
+  struct Target {
+    std::string text;  // as written, for messages
+    Component* component = nullptr;
+    std::string typeName;
+    const FieldInfo* field = nullptr;    // when a field was named
+    const MethodInfo* method = nullptr;  // when an operation was named
+    std::string memberName;
     std::vector<std::string> path;  // further steps into the value: names and [index]
   };
-  FieldTarget ResolveField(const std::string& target) const;
+  using Args = std::vector<std::string>;
+
+  Target Resolve(const std::string& text, Want want) const;
   void AddCoreCommands();
   void RunFrames(int64_t count);
+
+  // The core commands, one function each (see AddCoreCommands for their syntax).
+  Json SceneCommand(const Args& args, const std::string& rest);
+  Json StepCommand(const Args& args, const std::string& rest);
+  Json WaitCommand(const Args& args, const std::string& rest);
+  Json GetCommand(const Args& args, const std::string& rest);
+  Json SetCommand(const Args& args, const std::string& rest);
+  Json CallCommand(const Args& args, const std::string& rest);
+  Json CountCommand(const Args& args, const std::string& rest);
+  Json ExistsCommand(const Args& args, const std::string& rest);
+  Json PrefCommand(const Args& args, const std::string& rest);
+  Json TimeCommand(const Args& args, const std::string& rest);
+  Json LogCommand(const Args& args, const std::string& rest);
+  Json QuitCommand(const Args& args, const std::string& rest);
+  Json HelpCommand(const Args& args, const std::string& rest);
 
   Application& app_;
   Clock& clock_;

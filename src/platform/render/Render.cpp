@@ -283,7 +283,19 @@ MeshRenderer::~MeshRenderer() {
 
 void MeshRenderer::Describe(TypeBuilder<MeshRenderer>& b) {
   NF_FIELD_AS(b, "mesh", primitive);
-  NF_FIELD_AS(b, "material", shared_);
+  // Data and template copies hold the shared material's path; the console reads the material
+  // drawn with (the renderer's own copy once it has one), so `material._FogRadius` reads a float.
+  NF_FIELD_AS(b, "material", shared_).get = [](const void* self) {
+    const auto& r = *static_cast<const MeshRenderer*>(static_cast<const Component*>(self));
+    const Material& m = r.own_ ? *r.own_ : *r.sharedMaterial();
+    Json view = {{"name", m.name},
+                 {"path", m.path().empty() ? Json() : Json(m.path())},
+                 {"shader", CodecOf<ShaderKind>().Save(&m.shader)},
+                 {"color", CodecOf<Color>().Save(&m.color)}};
+    for (const auto& [name, value] : m.floats())
+      view[name] = FloatJson(value);
+    return view;
+  };
   NF_FIELD(b, color);
   NF_INTERNAL(b, mesh_);
   NF_INTERNAL(b, own_);
