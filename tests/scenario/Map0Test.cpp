@@ -5,6 +5,7 @@
 
 #include "game/GameTypes.h"
 #include "platform/console/Console.h"
+#include "platform/ui/UI.h"
 
 namespace nf::test {
 namespace {
@@ -67,6 +68,90 @@ TEST_F(Map0, AClassicNightThenTheNextDayThenGameOverWithTheBestScore) {
   EXPECT_EQ(Value("get UI/GameOver/Score:Text.text"), "1");
   EXPECT_EQ(Value("get UI/GameOver/Best:Text.text"), "1");
   EXPECT_EQ(Value("pref get Map_0_Score"), 1);
+}
+
+// The night button is hidden, and the night refused, until the first day has begun: a press in
+// the first frame leaves an ordinary first day with no zombies.
+TEST_F(Map0, TheNightWaitsForTheFirstDay) {
+  Run("scene Map_0");
+  EXPECT_FALSE(Run("exists UI/DayPanel")["active"].get<bool>());
+  EXPECT_EQ((*console->Execute("tap UI/DayPanel/NightButton"))["ok"], false);  // hidden
+  Run("call #GameLogic:GameButtons.PlayNight");
+  for (double at : {1.6, 3.1, 8.1}) {
+    SCOPED_TRACE(at);
+    Run("wait " + std::to_string(at - Run("time")["time"].get<double>()));
+    EXPECT_EQ(Value("get #GameLogic:GameLogic.statusMode"), 1);  // Build
+    EXPECT_EQ(Value("get Sun:Light.intensity"), 1);
+    EXPECT_EQ(Value("get Fog:MeshRenderer.material._FogRadius"), 50);
+    EXPECT_EQ(Value("count Enemy"), 0);
+    EXPECT_TRUE(Run("exists UI/DayPanel")["active"].get<bool>());
+  }
+}
+
+// After a game over by day nothing but the game-over panel takes input: the night button and the
+// joystick are gone, and a press where the button was lands on the panel.
+TEST_F(Map0, AfterGameOverByDayOnlyTheGameOverPanelTakesInput) {
+  Run("scene Map_0");
+  Run("wait 1.6");
+  GameObject* button = w.app.scene().Find("UI/DayPanel/NightButton");
+  ASSERT_NE(button, nullptr);
+  const Vec2 at = button->GetComponent<RectTransform>()->screenRect().center();
+  Run("call #GameLogic:GameLogic.GameOver");
+  Run("tap UI/DayPanel/NightButton");  // still shown for the 1.5 s before the panel, but refused
+  EXPECT_EQ(Value("get #GameLogic:GameLogic.statusMode"), 1);
+  Run("wait 1.6");
+  EXPECT_EQ(Value("get #GameLogic:GameLogic.statusMode"), 2);  // Waiting
+  EXPECT_FALSE(Run("exists UI/DayPanel")["active"].get<bool>());
+  EXPECT_FALSE(Run("exists UI/Joystick")["active"].get<bool>());
+  EXPECT_EQ(w.app.system<UiSystem>()->HitTest(at)->gameObject().name(), "GameOver");
+  Run("click " + std::to_string(at.x) + " " + std::to_string(at.y));
+  Run("key w down");
+  Run("wait 4");
+  EXPECT_EQ(Value("get #GameLogic:GameLogic.statusMode"), 2);
+  EXPECT_EQ(Value("count Enemy"), 0);
+  EXPECT_EQ(Value("get Sun:Light.intensity"), 1);  // no flash of night
+  EXPECT_EQ(Value("get UI/Joystick:FixedJoystick.vertical"), 0);
+  EXPECT_TRUE(Run("exists UI/GameOver")["active"].get<bool>());
+}
+
+// Everything a night leaves behind, as text: every object's name, activity and position, and
+// every field of every component.
+void DescribeState(const GameObject& o, std::string& out) {
+  const Vec3 p = o.transform().position();
+  out += o.name() + (o.activeSelf() ? "+" : "-") + std::to_string(p.x) + "," + std::to_string(p.y) +
+         "," + std::to_string(p.z) + "\n";
+  for (const auto& c : o.components())
+    out += c->type().name + SaveFields(c->type(), c.get()).dump() + "\n";
+  for (const Transform* child : o.transform().children())
+    DescribeState(child->gameObject(), out);
+}
+
+// A seeded night played by script: the countdown, the wave, some kills, a burning, the dawn.
+size_t PlayedNightHash(uint64_t seed) {
+  World world(NIGHTFALL_DEFAULT_ASSETS, seed);
+  RegisterGameTypes(world.app.types());
+  FixedClock clock(0.02);
+  Console console(world.app, clock);
+  for (const auto& s : world.app.systems())
+    s->RegisterCommands(console);
+  for (const char* line :
+       {"scene Map_0", "wait 1.6", "tap UI/DayPanel/NightButton", "joystick UI/Joystick 0.5 1",
+        "wait 4.2", "call #Enemy:EnemyStats.TakeDamage 1000", "call #Enemy:EnemyStats.Burning 20",
+        "wait 1.3", "call #Enemy:EnemyStats.TakeDamage 1000", "joystick UI/Joystick 0 0",
+        "wait 2"}) {
+    const Json answer = *console.Execute(line);
+    EXPECT_TRUE(answer["ok"].get<bool>()) << line << ": " << answer.dump();
+  }
+  std::string state;
+  for (const GameObject* root : world.app.scene().roots())
+    DescribeState(*root, state);
+  return std::hash<std::string>{}(state);
+}
+
+TEST(Map0Determinism, TheSameSeedAndInputsGiveTheSameNight) {
+  const size_t first = PlayedNightHash(11);
+  EXPECT_EQ(PlayedNightHash(11), first);
+  EXPECT_NE(PlayedNightHash(12), first);  // the hash does see what the seed changes
 }
 
 }  // namespace
