@@ -11,6 +11,8 @@
 // { "Title:Text": { "text": "Night" }, "Title": { "active": false } } }.
 // References: "@Path/From/Root" (from the scene's top level, or below a template's root inside a
 // template), "Prefabs/Some/Template" for a template, either followed by ":Type" for a component.
+// A reference that its type marks required (a behaviour cannot work without it) must name
+// something once the file's references are resolved: left out, null or an empty list fails the load.
 // Every error throws a DataError that names the file, the object path and the field.
 
 #include "platform/reflect/Reflect.h"
@@ -28,7 +30,8 @@ class Scene;
 /// Reads and parses a data file, comments allowed; errors give the line and column.
 Json ParseDataFile(const std::filesystem::path& file);
 
-/// Builds the objects of a scene file into `scene` (not yet awake) and resolves references.
+/// Builds the objects of a scene file into `scene` (not yet awake), resolves references and
+/// checks the required ones.
 void LoadSceneFile(const std::filesystem::path& file, Scene& scene, Resources& resources,
                    const TypeRegistry& types);
 
