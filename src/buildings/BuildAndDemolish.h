@@ -1,6 +1,6 @@
 #pragma once
-// Placing and demolishing buildings by day. So far what the day and night change: the building
-// mode, the building list's amounts and labels, and the clearing of the list's highlights.
+// Placing and demolishing buildings by day: the building mode, the stock of each building kind
+// with its labels in the build and shop lists, and the entry picked in the build list.
 
 #include "core/GameEnums.h"
 #include "platform/reflect/Reflect.h"
@@ -13,7 +13,7 @@ namespace nf {
 
 class Text;
 
-/// One building kind of the catalogue: so far its amount and its two labels.
+/// One building kind of the catalogue: how many are in stock, and the two labels showing it.
 struct BuildingList {
   int32_t amount = 0;
   Ref<Text> amountTextBuildList;
@@ -26,7 +26,7 @@ class BuildAndDemolish : public Behaviour {
   BuildMode buildMode = BuildMode::None;
   std::vector<BuildingList> buildingList;
 
-  /// Highlights the picked entry; j = -2 clears every highlight (with placement's Part).
+  /// Records entry `j` of the build list as the picked one; j = -2 picks none.
   void ShowPicked(std::string type, int j) {
     (void)type;
     lastPicked = j;

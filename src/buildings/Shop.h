@@ -1,5 +1,5 @@
 #pragma once
-// The shop. So far its money labels, which follow every change of the player's money.
+// The shop's money labels, which follow every change of the player's money.
 
 #include "platform/reflect/Reflect.h"
 #include "platform/scene/Component.h"

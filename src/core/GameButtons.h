@@ -1,5 +1,5 @@
 #pragma once
-// The click handlers of the map scene's buttons. So far the night button.
+// The click handlers of the map scene's buttons: the night button.
 
 #include "platform/reflect/Reflect.h"
 #include "platform/scene/Component.h"
