@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 namespace nf::test {
 namespace {
@@ -218,6 +219,32 @@ TEST_F(RendererTest, ARenderersOwnMaterialLeavesTheSharedOneAlone) {
   const auto& instances = renderer.lastFrame().batches.at(0).instances;
   ASSERT_EQ(instances.size(), 2u);
   EXPECT_EQ(instances[0].color.r + instances[1].color.r, 1);  // one red, one green
+}
+
+TEST_F(RendererTest, ChangingTheSharedMaterialOfARendererGivenNoneLeavesTheDefaultAlone) {
+  MeshRenderer& fog = Make(PrimitiveType::Plane, nullptr);
+  MeshRenderer& crate = Make(PrimitiveType::Cube, nullptr);
+  const std::shared_ptr<const Material> before = std::as_const(crate).sharedMaterial();
+  ASSERT_EQ(before, std::as_const(fog).sharedMaterial());  // both draw with the default
+
+  fog.sharedMaterial()->shader = ShaderKind::Fog;
+  fog.sharedMaterial()->SetFloat("_FogRadius", 4);
+  fog.sharedMaterial()->color = Color{0, 0, 0, 0.5f};
+  EXPECT_NE(std::as_const(fog).sharedMaterial(), before);
+  EXPECT_EQ(std::as_const(crate).sharedMaterial(), before);
+  EXPECT_EQ(before->shader, ShaderKind::Lit);
+  EXPECT_FALSE(before->HasProperty("_FogRadius"));
+  EXPECT_EQ(before->color, Color::White());
+  const MeshRenderer& later = Make(PrimitiveType::Cube, nullptr);
+  EXPECT_EQ(later.sharedMaterial(), before);
+
+  w.Frames(1);
+  const auto& batches = renderer.lastFrame().batches;
+  ASSERT_EQ(batches.size(), 2u);  // the two white cubes, then the fog
+  EXPECT_EQ(batches[0].instances.size(), 2u);
+  EXPECT_EQ(batches[0].instances[0].color, Color::White());
+  EXPECT_EQ(batches[1].kind.shader, ShaderKind::Fog);
+  EXPECT_FLOAT_EQ(batches[1].kind.fogRadius, 4);
 }
 
 TEST(RenderData, MaterialsAndRenderersLoadFromDataAndBadFilesNameThePlace) {

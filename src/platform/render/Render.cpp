@@ -30,8 +30,9 @@ Color operator*(const Color& a, const Color& b) {
   return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
 }
 
-const std::shared_ptr<Material>& DefaultMaterial() {
-  static const auto material = [] {
+// Read-only: a renderer that wants to change it gets a copy of its own.
+const std::shared_ptr<const Material>& DefaultMaterial() {
+  static const std::shared_ptr<const Material> material = [] {
     auto m = std::make_shared<Material>();
     m->name = "Default";
     return m;
@@ -253,8 +254,18 @@ std::shared_ptr<const Mesh> MeshRenderer::mesh() const {
   return mesh_ ? mesh_ : Mesh::Primitive(primitive);
 }
 
-const std::shared_ptr<Material>& MeshRenderer::sharedMaterial() const {
-  return shared_ ? shared_ : DefaultMaterial();
+std::shared_ptr<const Material> MeshRenderer::sharedMaterial() const {
+  if (shared_) return shared_;
+  return DefaultMaterial();
+}
+
+const std::shared_ptr<Material>& MeshRenderer::sharedMaterial() {
+  if (!shared_) shared_ = std::make_shared<Material>(*DefaultMaterial());
+  return shared_;
+}
+
+const Material& MeshRenderer::drawnMaterial() const {
+  return own_ ? *own_ : shared_ ? *shared_ : *DefaultMaterial();
 }
 
 void MeshRenderer::SetSharedMaterial(std::shared_ptr<Material> material) {
@@ -264,7 +275,7 @@ void MeshRenderer::SetSharedMaterial(std::shared_ptr<Material> material) {
 
 Material& MeshRenderer::material() {
   if (!own_) {
-    own_ = std::make_shared<Material>(*sharedMaterial());
+    own_ = std::make_shared<Material>(drawnMaterial());
     own_->name += " (Instance)";
     own_->ForgetPath();
   }
@@ -423,7 +434,7 @@ void Renderer::Collect() {
   for (MeshRenderer* r : renderers_) {
     std::shared_ptr<const Mesh> mesh = r->mesh();
     if (!mesh || mesh->triangles.empty()) continue;
-    const Material& m = r->own_ ? *r->own_ : *r->sharedMaterial();
+    const Material& m = r->drawnMaterial();
     const MaterialKind kind{m.shader, m.mainTexture.get(), m.mainTextureScale,
                             m.shader == ShaderKind::Fog ? m.GetFloat("_FogRadius") : 0};
     auto [it, added] = index.try_emplace(BatchIndex::Key{mesh->id(), kind}, f.batches.size());

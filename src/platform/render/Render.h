@@ -158,8 +158,13 @@ class MeshRenderer : public Behaviour {
 
   std::shared_ptr<const Mesh> mesh() const;
   void SetMesh(std::shared_ptr<const Mesh> mesh) { mesh_ = std::move(mesh); }
-  /// The material shared with other renderers (a plain white lit one when none was given).
-  const std::shared_ptr<Material>& sharedMaterial() const;
+  /// The material shared with other renderers, to read: the one given, or the engine's plain
+  /// white lit default, which no renderer can change.
+  std::shared_ptr<const Material> sharedMaterial() const;
+  /// The material shared with other renderers, to change for all of them. A renderer given
+  /// none is given a fresh copy of the default here, so the change stays with it (and with
+  /// the renderers it is later shared with).
+  const std::shared_ptr<Material>& sharedMaterial();
   void SetSharedMaterial(std::shared_ptr<Material> material);
   /// This renderer's own copy of its material, made on first use; changes affect it alone.
   Material& material();
@@ -171,6 +176,9 @@ class MeshRenderer : public Behaviour {
 
  private:
   friend class Renderer;
+
+  /// What the renderer draws with: its own copy, its shared material or the default.
+  const Material& drawnMaterial() const;
 
   std::span<const EnumEntry> EnumNames(PrimitiveType);
   std::shared_ptr<const Mesh> mesh_;
