@@ -3,6 +3,8 @@
 // resource path prefix, animation and material name and log text, spelled once. Behaviours
 // take their strings from here and nowhere else.
 
+#include "platform/render/Render.h"
+
 #include <string>
 #include <string_view>
 
@@ -40,7 +42,8 @@ inline constexpr std::string_view kMainMenuScene = "MainMenu";
 // ---- Tags -----------------------------------------------------------------------------------
 inline constexpr std::string_view kTagCharacter = "Character";
 inline constexpr std::string_view kTagGameLogic = "GameLogic";
-inline constexpr std::string_view kTagMainCamera = "MainCamera";
+/// The engine's main camera tag.
+inline constexpr std::string_view kTagMainCamera = Camera::kMainCameraTag;
 inline constexpr std::string_view kTagEnemy = "Enemy";
 /// Every placed building but mines; demolition accepts any tag that contains this text.
 inline constexpr std::string_view kTagBuilding = "Building";
@@ -70,7 +73,8 @@ inline constexpr std::string_view kTriggerTrap = "TriggerTrap";
 inline constexpr std::string_view kTriggerFadeOut = "FadeOut";
 inline constexpr std::string_view kFloatJoystickHorizontal = "JoystickHorizontal";
 inline constexpr std::string_view kFloatJoystickVertical = "JoystickVertical";
-inline constexpr std::string_view kFogRadius = "_FogRadius";
+/// The fog material's clear radius, as the engine's fog shader names it.
+inline constexpr std::string_view kFogRadius = Material::kFogRadius;
 
 // ---- Log texts ------------------------------------------------------------------------------
 inline constexpr std::string_view kLogHit = "hit";

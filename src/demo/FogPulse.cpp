@@ -1,5 +1,6 @@
 #include "demo/FogPulse.h"
 
+#include "core/Vocabulary.h"
 #include "platform/render/Render.h"
 #include "platform/scene/GameObject.h"
 #include "platform/time/Time.h"
@@ -20,7 +21,7 @@ void FogPulse::Update() {
   if (!renderer || period <= 0) return;
   phase_ = std::fmod(phase_ + time().deltaTime() / period, 1.0f);
   const float t = 0.5f - 0.5f * std::cos(phase_ * 2 * kPi);
-  renderer->sharedMaterial()->SetFloat("_FogRadius", minRadius + (maxRadius - minRadius) * t);
+  renderer->sharedMaterial()->SetFloat(vocab::kFogRadius, minRadius + (maxRadius - minRadius) * t);
 }
 
 }  // namespace nf

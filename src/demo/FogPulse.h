@@ -1,6 +1,6 @@
 #pragma once
-// Breathes the fog's clear circle in and out by animating the "_FogRadius" float of its
-// renderer's shared material.
+// Breathes the fog's clear circle in and out by animating the fog radius of its renderer's
+// shared material.
 
 #include "platform/reflect/Reflect.h"
 #include "platform/scene/Component.h"

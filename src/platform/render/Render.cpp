@@ -169,7 +169,7 @@ Camera* Camera::main(Application& app) {
   Renderer* r = app.system<Renderer>();
   if (!r) return nullptr;
   for (Camera* c : r->cameras())
-    if (c->gameObject().CompareTag("MainCamera")) return c;
+    if (c->gameObject().CompareTag(Camera::kMainCameraTag)) return c;
   return r->cameras().empty() ? nullptr : r->cameras().front();
 }
 
@@ -436,7 +436,7 @@ void Renderer::Collect() {
     if (!mesh || mesh->triangles.empty()) continue;
     const Material& m = r->drawnMaterial();
     const MaterialKind kind{m.shader, m.mainTexture.get(), m.mainTextureScale,
-                            m.shader == ShaderKind::Fog ? m.GetFloat("_FogRadius") : 0};
+                            m.shader == ShaderKind::Fog ? m.GetFloat(Material::kFogRadius) : 0};
     auto [it, added] = index.try_emplace(BatchIndex::Key{mesh->id(), kind}, f.batches.size());
     if (added) f.batches.push_back({mesh, kind, m.mainTexture, {}});
     f.batches[it->second].instances.push_back(

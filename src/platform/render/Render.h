@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -53,7 +54,7 @@ class Texture {
 enum class ShaderKind {
   Lit,    // lit by the scene's lights
   Unlit,  // its colour as it is
-  Fog,    // a dark veil, clear within "_FogRadius" of the renderer's object
+  Fog,    // a dark veil, clear within Material::kFogRadius of the renderer's object
 };
 std::span<const EnumEntry> EnumNames(ShaderKind);
 
@@ -61,6 +62,9 @@ std::span<const EnumEntry> EnumNames(ShaderKind);
 /// for its own copy (MeshRenderer::material).
 class Material {
  public:
+  /// The named number of a Fog material: the radius, in world units, of its clear circle.
+  static constexpr std::string_view kFogRadius = "_FogRadius";
+
   std::string name;
   ShaderKind shader = ShaderKind::Lit;
   Color color = Color::White();
@@ -91,10 +95,13 @@ class Material {
   std::string path_;
 };
 
-/// A perspective camera. The main camera is the first active one tagged "MainCamera", or else
+/// A perspective camera. The main camera is the first active one tagged kMainCameraTag, or else
 /// the first active one. Screen points are in pixels from the bottom-left corner.
 class Camera : public Behaviour {
  public:
+  /// The tag that makes a camera the main one.
+  static constexpr std::string_view kMainCameraTag = "MainCamera";
+
   /// Vertical field of view in degrees.
   float fieldOfView = 60;
   float nearClipPlane = 0.3f;
