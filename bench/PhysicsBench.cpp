@@ -52,8 +52,7 @@ btVector3 Toward(const btVector3& from) {
   return len > 0.1f ? d * (kSpeed / len) : btVector3(0, 0, 0);
 }
 
-// ---- The engine -----------------------------------------------------------------------------
-
+// Through the engine's physics service.
 struct EngineCrowd {
   explicit EngineCrowd(int count) : app(Config()), physics(*app.system<Physics>()) {
     const Layout l = MakeLayout(count);
@@ -94,8 +93,7 @@ struct EngineCrowd {
   float halfSide = 0;
 };
 
-// ---- Bare Bullet ----------------------------------------------------------------------------
-
+// The same crowd in Bullet alone: the lower bound.
 struct BareCrowd {
   explicit BareCrowd(int count)
       : dispatcher(&config),

@@ -10,7 +10,7 @@
 
 namespace nf::vocab {
 
-// ---- Stored settings (32-bit integers; 0 when absent) ----------------------------------------
+// Stored settings: 32-bit integers, 0 when absent.
 inline constexpr std::string_view kMoney = "Money";
 inline constexpr std::string_view kFuelCanister = "FuelCanister";
 /// The mode of the map scene being started: 0 Classic, 1 Horde, 2 Long Night.
@@ -31,15 +31,13 @@ inline std::string MapName(int k) {
   return std::string(kMapPrefix) + std::to_string(k);
 }
 
-// ---- Mode values of "ModType" ---------------------------------------------------------------
+// The values of "ModType".
 inline constexpr int kModeClassic = 0;
 inline constexpr int kModeHorde = 1;
 inline constexpr int kModeLongNight = 2;
 
-// ---- Scene names ----------------------------------------------------------------------------
 inline constexpr std::string_view kMainMenuScene = "MainMenu";
 
-// ---- Tags -----------------------------------------------------------------------------------
 inline constexpr std::string_view kTagCharacter = "Character";
 inline constexpr std::string_view kTagGameLogic = "GameLogic";
 /// The engine's main camera tag.
@@ -62,12 +60,11 @@ inline constexpr std::string_view kTagFuelCanister = "FuelCanister";
 inline constexpr std::string_view kTagBullet = "Bullet";
 inline constexpr std::string_view kTagBarrel = "Barrel";
 
-// ---- Resource store prefixes (followed by a column of a text resource) -----------------------
+// Resource store prefixes, followed by a column of a text resource.
 inline constexpr std::string_view kAmmoBoxPrefabs = "Prefabs/AmmoBoxes/";
 inline constexpr std::string_view kBuildingImages = "Images/Buildings/";
 inline constexpr std::string_view kBuildingPrefabs = "Prefabs/Buildings/";
 
-// ---- Animation and material names ------------------------------------------------------------
 inline constexpr std::string_view kTriggerAttack = "Attack";
 inline constexpr std::string_view kTriggerTrap = "TriggerTrap";
 inline constexpr std::string_view kTriggerFadeOut = "FadeOut";
@@ -76,7 +73,6 @@ inline constexpr std::string_view kFloatJoystickVertical = "JoystickVertical";
 /// The fog material's clear radius, as the engine's fog shader names it.
 inline constexpr std::string_view kFogRadius = Material::kFogRadius;
 
-// ---- Log texts ------------------------------------------------------------------------------
 inline constexpr std::string_view kLogHit = "hit";
 inline constexpr std::string_view kLogJoystickOutsideCanvas =
     "The Joystick is not placed inside a canvas";

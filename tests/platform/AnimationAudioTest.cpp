@@ -166,8 +166,6 @@ TEST(AnimationData, BadClipsNameTheFileAndThePlace) {
                                     testing::HasSubstr("[time, x, y, z]")));
 }
 
-// ---- Sound ---------------------------------------------------------------------------------
-
 TEST(Synthesiser, EveryRecipeOfTheGameRendersItsLengthAtItsPeakWithoutClipping) {
   World w;
   size_t recipes = 0;

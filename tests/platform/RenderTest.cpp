@@ -15,8 +15,6 @@ namespace {
 
 using ::testing::ElementsAre;
 
-// ---- Camera maths -------------------------------------------------------------------------
-
 class CameraTest : public ::testing::Test {
  protected:
   World w;
@@ -80,8 +78,6 @@ TEST_F(CameraTest, RoundTripsThroughATiltedTopDownCamera) {
   EXPECT_NEAR(clip.y / clip.w, 719.0f / 360 - 1, 1e-3f);
 }
 
-// ---- Meshes --------------------------------------------------------------------------------
-
 TEST(MeshTest, PrimitivesAreValidAndFaceOutward) {
   struct Case {
     PrimitiveType type;
@@ -138,8 +134,6 @@ TEST(MeshTest, MeshesFromArraysKeepTheirWinding) {
   EXPECT_FALSE(broken.Valid());
   EXPECT_NE(Mesh().id(), Mesh().id());
 }
-
-// ---- Batches and materials -----------------------------------------------------------------
 
 class RendererTest : public ::testing::Test {
  protected:
@@ -275,8 +269,6 @@ TEST(RenderData, MaterialsAndRenderersLoadFromDataAndBadFilesNameThePlace) {
   EXPECT_THAT(error, testing::AllOf(testing::HasSubstr("Bad.json"), testing::HasSubstr("colour")));
 }
 
-// ---- Input ---------------------------------------------------------------------------------
-
 TEST(InputTest, TouchesGoThroughTheirPhasesAcrossFrames) {
   World w;
   Input& input = *w.app.system<Input>();
@@ -351,8 +343,6 @@ TEST(InputTest, OnTheTouchPlatformTheMouseIsAFinger) {
   EXPECT_FALSE(input.GetMouseButtonDown(0));
   EXPECT_FALSE(input.GetMouseButton(0));
 }
-
-// ---- Screenshots ---------------------------------------------------------------------------
 
 struct Picture {
   int width = 0, height = 0;

@@ -55,8 +55,6 @@ std::span<const EnumEntry> EnumNames(AnimatedProperty) {
   return kProperties;
 }
 
-// ---- Clips ------------------------------------------------------------------------------
-
 Vec4 AnimationClip::Track::Sample(float time) const {
   if (keys.empty()) return {0, 0, 0, 0};
   if (time <= keys.front().time) return keys.front().value;
@@ -144,8 +142,6 @@ const Codec& AnimationClip::SharedCodec() {
   static const SharedResourceCodec<AnimationClip> codec("an animation clip", &LoadClip);
   return codec;
 }
-
-// ---- Controllers ------------------------------------------------------------------------
 
 float AnimatorController::State::Length() const {
   if (clip) return clip->length;
@@ -257,8 +253,6 @@ const Codec& AnimatorController::SharedCodec() {
                                                              &LoadController);
   return codec;
 }
-
-// ---- Animator ---------------------------------------------------------------------------
 
 void Animator::Start() {
   if (!controller || controller->states.empty()) return;

@@ -51,8 +51,6 @@ std::span<const EnumEntry> EnumNames(AudioGroup) {
   return kGroups;
 }
 
-// ---- Clips ------------------------------------------------------------------------------
-
 AudioClip::AudioClip() : id_(nextClipId++) {}
 
 float AudioClip::Peak() const {
@@ -228,8 +226,6 @@ const Codec& AudioClip::SharedCodec() {
   return codec;
 }
 
-// ---- The null device --------------------------------------------------------------------
-
 int NullAudioDevice::Play(const AudioClip& clip, float, float pitch, bool loop) {
   if (clip.samples.empty() || pitch <= 0) return 0;
   const int id = next_++;
@@ -251,8 +247,6 @@ void NullAudioDevice::Advance(double seconds) {
   }
 }
 
-// ---- The service ------------------------------------------------------------------------
-
 Audio::Audio(Application& app) : app_(app), device_(std::make_unique<NullAudioDevice>()) {}
 
 Audio::~Audio() = default;
@@ -264,8 +258,6 @@ void Audio::SetDevice(std::unique_ptr<AudioDevice> device) {
 void Audio::BeginFrame() {
   device_->Advance(app_.time().unscaledDeltaTime());
 }
-
-// ---- AudioSource ------------------------------------------------------------------------
 
 Audio* AudioSource::audio() const {
   return app().system<Audio>();

@@ -28,7 +28,7 @@ class Input final : public EngineSystem {
  public:
   explicit Input(Application& app) : app_(app) {}
 
-  // ---- What the game reads --------------------------------------------------------------
+  // What the game reads.
   int touchCount() const { return static_cast<int>(touches_.size()); }
   /// The touch at `index` in the order the fingers came down.
   const Touch& GetTouch(int index) const { return touches_.at(static_cast<size_t>(index)); }
@@ -45,7 +45,7 @@ class Input final : public EngineSystem {
   bool GetKeyDown(std::string_view name) const { return keysDown_.count(std::string(name)) != 0; }
   bool GetKeyUp(std::string_view name) const { return keysUp_.count(std::string(name)) != 0; }
 
-  // ---- What back ends feed ----------------------------------------------------------------
+  // What the back ends (window, console) feed.
   void PointerDown(int fingerId, const Vec2& position);
   void PointerMove(int fingerId, const Vec2& position);
   void PointerUp(int fingerId, const Vec2& position);

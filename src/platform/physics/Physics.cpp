@@ -61,8 +61,6 @@ std::span<const EnumEntry> EnumNames(RigidbodyConstraints) {
   return kConstraintNames;
 }
 
-// ---- Colliders ------------------------------------------------------------------------------
-
 Collider::~Collider() {
   if (world_) world_->Unregister(*this);
 }
@@ -183,8 +181,6 @@ void MeshCollider::Describe(TypeBuilder<MeshCollider>& b) {
   NF_INTERNAL(b, meshChanges_);
 }
 
-// ---- Rigid bodies ---------------------------------------------------------------------------
-
 Rigidbody::~Rigidbody() {
   if (world_) world_->Unregister(*this);
 }
@@ -296,8 +292,6 @@ void Rigidbody::Describe(TypeBuilder<Rigidbody>& b) {
 Transform& RaycastHit::transform() const {
   return gameObject->transform();
 }
-
-// ---- The service ----------------------------------------------------------------------------
 
 Physics::Physics(Application& app) : app_(app), world_(std::make_unique<PhysicsWorld>(app)) {}
 

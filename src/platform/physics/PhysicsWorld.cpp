@@ -83,8 +83,6 @@ PhysicsWorld::~PhysicsWorld() {
   proxies_.clear();
 }
 
-// ---- Registration ---------------------------------------------------------------------------
-
 void PhysicsWorld::Register(Collider& c) {
   if (c.world_) return;
   c.world_ = this;
@@ -179,8 +177,6 @@ void PhysicsWorld::RemoveFromWorld(BodyProxy& p) {
     world_->removeCollisionObject(p.object.get());
   p.inWorld = false;
 }
-
-// ---- Structure: which collider belongs where, and the shapes -----------------------------
 
 void PhysicsWorld::UpdateStructure() {
   const Scene& scene = app_.scene();
@@ -383,8 +379,6 @@ void PhysicsWorld::ApplyBodySettings(BodyProxy& p) {
   }
 }
 
-// ---- The step -------------------------------------------------------------------------------
-
 void PhysicsWorld::SyncBody(BodyProxy& p, float dt) {
   Rigidbody& rb = *p.rigidbody;
   btRigidBody& b = *p.body();
@@ -534,8 +528,6 @@ void PhysicsWorld::Step(float dt) {
   DispatchTriggers();
 }
 
-// ---- Trigger notifications ------------------------------------------------------------------
-
 Collider* PhysicsWorld::ColliderOf(const btCollisionObject* object, int childIndex) const {
   const auto* p = static_cast<const BodyProxy*>(object->getUserPointer());
   if (!p) return nullptr;
@@ -616,8 +608,6 @@ void PhysicsWorld::Notify(const TriggerPair& pair, bool enter) {
   deliver(pair.first, pair.second);
   deliver(pair.second, pair.first);
 }
-
-// ---- Queries --------------------------------------------------------------------------------
 
 std::optional<RaycastHit> PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction,
                                                 float maxDistance, LayerMask mask) {

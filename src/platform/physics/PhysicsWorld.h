@@ -118,7 +118,6 @@ class PhysicsWorld {
   void ApplyBodySettings(BodyProxy& p);
   void SyncBody(BodyProxy& p, float dt);
   void SyncLone(BodyProxy& p);
-  bool ChildrenChanged(const BodyProxy& p) const;
   void WriteBack();
   void FindTriggerPairs();
   void DispatchTriggers();

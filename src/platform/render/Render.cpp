@@ -63,8 +63,6 @@ std::span<const EnumEntry> EnumNames(PrimitiveType) {
   return kPrimitiveNames;
 }
 
-// ---- Texture ----------------------------------------------------------------------------
-
 Texture::Texture(int width, int height, std::vector<uint8_t> rgba, std::string path)
     : width_(width),
       height_(height),
@@ -97,8 +95,6 @@ const Codec& Texture::SharedCodec() {
   static const SharedResourceCodec<const Texture> codec("a picture", &Resources::LoadTexture);
   return codec;
 }
-
-// ---- Material ---------------------------------------------------------------------------
 
 float Material::GetFloat(std::string_view property) const {
   for (const auto& [name, value] : floats_)
@@ -163,8 +159,6 @@ std::shared_ptr<Material> Material::Load(const std::filesystem::path& file, cons
   return m;
 }
 
-// ---- Camera -----------------------------------------------------------------------------
-
 Camera* Camera::main(Application& app) {
   Renderer* r = app.system<Renderer>();
   if (!r) return nullptr;
@@ -228,8 +222,6 @@ void Camera::Describe(TypeBuilder<Camera>& b) {
   NF_INTERNAL(b, renderer_);
 }
 
-// ---- Light ------------------------------------------------------------------------------
-
 void Light::OnEnable() {
   JoinRenderer(*this, renderer_);
 }
@@ -247,8 +239,6 @@ void Light::Describe(TypeBuilder<Light>& b) {
   NF_FIELD(b, range);
   NF_INTERNAL(b, renderer_);
 }
-
-// ---- MeshRenderer -----------------------------------------------------------------------
 
 std::shared_ptr<const Mesh> MeshRenderer::mesh() const {
   return mesh_ ? mesh_ : Mesh::Primitive(primitive);
@@ -313,8 +303,6 @@ void MeshRenderer::Describe(TypeBuilder<MeshRenderer>& b) {
   NF_INTERNAL(b, renderer_);
   NF_INTERNAL(b, index_);
 }
-
-// ---- Renderer ---------------------------------------------------------------------------
 
 // Which batch of the frame draws a mesh with a material kind; one entry per batch.
 struct Renderer::BatchIndex {

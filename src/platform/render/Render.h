@@ -128,7 +128,6 @@ class Camera : public Behaviour {
  private:
   friend class Renderer;
 
-  std::span<const EnumEntry> EnumNames(PrimitiveType);
   Renderer* renderer_ = nullptr;
 };
 
@@ -151,7 +150,6 @@ class Light : public Behaviour {
  private:
   friend class Renderer;
 
-  std::span<const EnumEntry> EnumNames(PrimitiveType);
   Renderer* renderer_ = nullptr;
 };
 
@@ -187,15 +185,12 @@ class MeshRenderer : public Behaviour {
   /// What the renderer draws with: its own copy, its shared material or the default.
   const Material& drawnMaterial() const;
 
-  std::span<const EnumEntry> EnumNames(PrimitiveType);
   std::shared_ptr<const Mesh> mesh_;
   std::shared_ptr<Material> shared_;
   std::shared_ptr<Material> own_;
   Renderer* renderer_ = nullptr;
   size_t index_ = 0;  // place in the renderer's list
 };
-
-// ---- What one frame draws -------------------------------------------------------------------
 
 /// What makes two materials draw in one batch: everything but the colour.
 struct MaterialKind {

@@ -29,8 +29,4 @@ void ObjectTable::Remove(ObjectId id) {
   free_.push_back(id.index);
 }
 
-size_t ObjectTable::LiveCount() {
-  return slots_.size() - 1 - free_.size();
-}
-
 }  // namespace nf

@@ -27,8 +27,6 @@ class ObjectTable {
     const Slot& s = slots_[id.index];
     return s.generation == id.generation ? s.object : nullptr;
   }
-  /// Number of objects alive in the table (for tests and leak checks).
-  static size_t LiveCount();
 
  private:
   struct Slot {

@@ -13,8 +13,6 @@ Scene::~Scene() {
   RemoveAll();
 }
 
-// ---- Creation -----------------------------------------------------------------------------
-
 GameObject& Scene::NewUnbuilt(std::string name, Transform* parent, const TypeInfo* transformType) {
   auto object =
       std::unique_ptr<GameObject>(new GameObject(*this, std::move(name), nextSequence_++));
@@ -133,8 +131,6 @@ void Scene::WakeTree(GameObject& object) {
     Wake(*object.components_[i]);
 }
 
-// ---- Lifecycle ----------------------------------------------------------------------------
-
 void Scene::Wake(Component& c) {
   GameObject& o = *c.owner_;
   if (!running() || !o.built_ || !o.activeInHierarchy_) return;
@@ -219,8 +215,6 @@ void Scene::RunLateUpdate() {
   }
 }
 
-// ---- Tags and searches --------------------------------------------------------------------
-
 void Scene::IndexTag(GameObject& object) {
   auto& list = tags_[object.tag_];
   // Objects keep creation order; a re-tagged old object goes back to its place.
@@ -268,8 +262,6 @@ GameObject* Scene::Find(std::string_view path) const {
   }
   return nullptr;
 }
-
-// ---- Removal ------------------------------------------------------------------------------
 
 void Scene::Destroy(GameObject& object, float delay) {
   if (object.removed_) return;
@@ -362,8 +354,6 @@ void Scene::RemoveAll() {
   roots_.clear();
   objects_.clear();
 }
-
-// ---- Template stores ----------------------------------------------------------------------
 
 void Scene::SetTemplatePath(const GameObject& root, std::string path) {
   templatePaths_[&root] = std::move(path);

@@ -14,8 +14,6 @@
 
 namespace nf {
 
-// ---- FixedJoystick --------------------------------------------------------------------------
-
 void FixedJoystick::Place(const Vec2& value) {
   input_ = value;
   if (RectTransform* h = handle.get()) {
@@ -86,8 +84,6 @@ void FixedJoystick::Describe(TypeBuilder<FixedJoystick>& b) {
   NF_INTERNAL(b, pressed_);
   NF_INTERNAL(b, held_);
 }
-
-// ---- PagedScrollView ------------------------------------------------------------------------
 
 float PagedScrollView::PageWidth() const {
   const auto* view = GetComponent<RectTransform>();
@@ -200,8 +196,6 @@ void PagedScrollView::Describe(TypeBuilder<PagedScrollView>& b) {
   NF_INTERNAL(b, dragStartX_);
   NF_INTERNAL(b, contentStartX_);
 }
-
-// ---- Console --------------------------------------------------------------------------------
 
 void UiSystem::RegisterCommands(Console& console) {
   // The element named by OBJ, at the centre of its rectangle on screen.

@@ -77,8 +77,6 @@ std::span<const EnumEntry> EnumNames(LayoutGroup::Kind) {
   return kLayoutKinds;
 }
 
-// ---- RectTransform and Canvas ---------------------------------------------------------------
-
 Rect RectTransform::rect() const {
   if (auto* c = GetComponent<Canvas>()) return c->rect();
   Rect parent;
@@ -158,8 +156,6 @@ void Canvas::Describe(TypeBuilder<Canvas>& b) {
   b.Property("scaleFactor", &Canvas::scaleFactor);
   NF_INTERNAL(b, system_);
 }
-
-// ---- Drawing --------------------------------------------------------------------------------
 
 RectTransform* Graphic::rectTransform() const {
   return GetComponent<RectTransform>();
@@ -347,8 +343,6 @@ void Text::Describe(TypeBuilder<Text>& b) {
   NF_FIELD(b, raycastTarget);
 }
 
-// ---- Buttons --------------------------------------------------------------------------------
-
 void Selectable::Start() {
   if (!targetGraphic) targetGraphic = GetComponent<Image>();
 }
@@ -402,8 +396,6 @@ void Button::Describe(TypeBuilder<Button>& b) {
   b.Method("Click", &Button::Click);
   NF_INTERNAL(b, listeners_);
 }
-
-// ---- Layout ---------------------------------------------------------------------------------
 
 void LayoutGroup::Arrange() {
   auto* self = GetComponent<RectTransform>();
@@ -465,8 +457,6 @@ void LayoutGroup::Describe(TypeBuilder<LayoutGroup>& b) {
   NF_FIELD(b, columns);
   NF_FIELD(b, childAlignment);
 }
-
-// ---- The service ----------------------------------------------------------------------------
 
 UiSystem::UiSystem(Application& app) : app_(app) {
   if (auto* r = app_.system<Renderer>()) r->AddContributor(*this);
