@@ -1,6 +1,6 @@
 #pragma once
-// A zombie's attack. So far only the values the wave spawner gives each new zombie; hitting
-// the survivor and the buildings in its way follows with the rest of the zombies' behaviour.
+// A zombie's attack: the damage of one hit and the time between hits, which the wave spawner
+// draws for each new zombie.
 
 #include "platform/reflect/Reflect.h"
 #include "platform/scene/Component.h"

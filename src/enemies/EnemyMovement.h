@@ -1,6 +1,6 @@
 #pragma once
-// A zombie's walk toward the survivor. So far only its speed, which the wave spawner raises for
-// each new zombie; the walk itself follows with the rest of the zombies' behaviour.
+// A zombie's walking speed toward the survivor, which the wave spawner raises for each new
+// zombie.
 
 #include "platform/reflect/Reflect.h"
 #include "platform/scene/Component.h"
