@@ -291,6 +291,174 @@ TEST_F(PhysicsWorldTest, BodyPassingThroughATriggerEntersAndLeavesOnce) {
   EXPECT_GT(rb.transform().position().x, 5);
 }
 
+TEST_F(PhysicsWorldTest, LeavingOneTriggerForAnotherInOneStepExitsBeforeItEnters) {
+  std::vector<std::string> log;
+  // The zone it goes to is the older one, so its pair sorts before the pair being left.
+  Listen(Box("To", {6, 0, 0}, {2, 2, 2}, 0, true), log);
+  Listen(Box("From", {0, 0, 0}, {2, 2, 2}, 0, true), log);
+  Rigidbody& rb = Capsule("Body", {0, 0, 0});
+  Listen(rb.gameObject(), log);
+  Steps(3);
+  EXPECT_THAT(log, ElementsAre("From+Body", "Body+From"));
+  log.clear();
+  rb.transform().SetPosition({6, 0, 0});
+  Steps(1);
+  EXPECT_THAT(log, ElementsAre("From-Body", "Body-From", "To+Body", "Body+To"));
+  log.clear();
+  // And back, into the younger zone: the order holds whichever pair sorts first.
+  rb.transform().SetPosition({0, 0, 0});
+  Steps(1);
+  EXPECT_THAT(log, ElementsAre("To-Body", "Body-To", "From+Body", "Body+From"));
+  log.clear();
+  Steps(20);
+  EXPECT_TRUE(log.empty());
+}
+
+TEST(Physics, EveryWayOutOfATriggerExitsExactlyOnce) {
+  enum class Way {
+    Velocity,
+    Teleport,
+    TeleportAfterRest,
+    ZoneMoves,
+    ZoneNudged,
+    DynamicMove,
+    KinematicMove
+  };
+  struct Case {
+    const char* what;
+    Way way;
+    int settle;  // steps spent in the zone first; 150 is long enough for a body to fall asleep
+  } cases[] = {
+      {"its own speed", Way::Velocity, 5},
+      {"moved by code", Way::Teleport, 5},
+      {"moved by code after resting", Way::TeleportAfterRest, 150},
+      {"the zone moved off a resting body", Way::ZoneMoves, 150},
+      {"the zone nudged a centimetre clear of a resting body", Way::ZoneNudged, 150},
+      {"MovePosition", Way::DynamicMove, 5},
+      {"a kinematic MovePosition", Way::KinematicMove, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    World world;
+    std::vector<std::string> log;
+    GameObject& zone = world.scene().CreateGameObject("Zone");
+    zone.AddComponent<BoxCollider>().size = {2, 2, 2};
+    zone.GetComponent<BoxCollider>()->isTrigger = true;
+    auto listen = [&log](GameObject& o) {
+      auto& l = o.AddComponent<TriggerLog>();
+      l.label = o.name();
+      l.log = &log;
+    };
+    listen(zone);
+    GameObject& body = world.scene().CreateGameObject("Body");
+    body.AddComponent<SphereCollider>().radius = 0.4f;
+    Rigidbody& rb = body.AddComponent<Rigidbody>();
+    rb.useGravity = false;
+    rb.isKinematic = c.way == Way::KinematicMove;
+    listen(body);
+    world.Frames(c.settle);
+    ASSERT_THAT(log, ElementsAre("Zone+Body", "Body+Zone"));
+    if (c.settle > 100 && c.way != Way::KinematicMove) {
+      EXPECT_TRUE(rb.IsSleeping());
+    }
+    log.clear();
+    for (int step = 0; step < 60; ++step) {
+      const Vec3 out(0.1f * (step + 1), 0, 0);  // 6 m over the 60 steps
+      switch (c.way) {
+        case Way::Velocity:
+          if (step == 0) rb.SetVelocity({5, 0, 0});
+          break;
+        case Way::Teleport:
+        case Way::TeleportAfterRest:
+          if (step == 0) body.transform().SetPosition({5, 0, 0});
+          break;
+        case Way::ZoneMoves:
+          if (step == 0) zone.transform().SetPosition({-5, 0, 0});
+          break;
+        case Way::ZoneNudged:
+          if (step == 0) zone.transform().SetPosition({-1.41f, 0, 0});
+          break;
+        case Way::DynamicMove:
+        case Way::KinematicMove:
+          rb.MovePosition(out);
+          break;
+      }
+      world.Frames(1);
+    }
+    EXPECT_THAT(log, ElementsAre("Zone-Body", "Body-Zone"));
+  }
+}
+
+TEST(Physics, ATriggerThatComesToARestingBodyEntersItOnce) {
+  enum class Way { Moved, Made, SwitchedOn, Grown, Relayered };
+  struct Case {
+    const char* what;
+    Way way;
+    bool enters;
+  } cases[] = {
+      {"moved onto it", Way::Moved, true},
+      {"made over it", Way::Made, true},
+      {"switched on over it", Way::SwitchedOn, true},
+      {"grown to reach it", Way::Grown, true},
+      {"already round it, moved to another layer", Way::Relayered, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    World world;
+    std::vector<std::string> log;
+    GameObject& body = world.scene().CreateGameObject("Body");
+    body.AddComponent<SphereCollider>().radius = 0.4f;
+    Rigidbody& rb = body.AddComponent<Rigidbody>();
+    rb.useGravity = false;
+    auto& l = body.AddComponent<TriggerLog>();
+    l.label = "Body";
+    l.log = &log;
+    GameObject* zone = nullptr;
+    auto makeZone = [&](const Vec3& at, float size) {
+      zone = &world.scene().CreateGameObject("Zone");
+      zone->transform().SetPosition(at);
+      auto& box = zone->AddComponent<BoxCollider>();
+      box.size = Vec3(size);
+      box.isTrigger = true;
+    };
+    if (c.way == Way::Moved) makeZone({5, 0, 0}, 2);
+    if (c.way == Way::SwitchedOn) makeZone({0, 0, 0}, 2);
+    if (c.way == Way::SwitchedOn) zone->GetComponent<BoxCollider>()->SetEnabled(false);
+    if (c.way == Way::Grown) makeZone({1.5f, 0, 0}, 1);
+    if (c.way == Way::Relayered) makeZone({0, 0, 0}, 2);
+    world.Frames(150);
+    ASSERT_TRUE(rb.IsSleeping());
+    if (c.way == Way::Relayered) {
+      ASSERT_THAT(log, ElementsAre("Body+Zone"));
+      log.clear();
+    }
+    ASSERT_TRUE(log.empty());
+    switch (c.way) {
+      case Way::Moved:
+        zone->transform().SetPosition({0, 0, 0});
+        break;
+      case Way::Made:
+        makeZone({0, 0, 0}, 2);
+        break;
+      case Way::SwitchedOn:
+        zone->GetComponent<BoxCollider>()->SetEnabled(true);
+        break;
+      case Way::Grown:
+        zone->GetComponent<BoxCollider>()->size = Vec3(3);
+        break;
+      case Way::Relayered:
+        zone->SetLayer(8);
+        break;
+    }
+    world.Frames(30);
+    if (c.enters) {
+      EXPECT_THAT(log, ElementsAre("Body+Zone"));
+    } else {
+      EXPECT_TRUE(log.empty());
+    }
+  }
+}
+
 TEST_F(PhysicsWorldTest, StandingInATriggerEntersOnceAndRemovalLeavesQuietly) {
   std::vector<std::string> log;
   GameObject& zone = Box("Zone", {0, 0, 0}, {4, 4, 4}, 0, true);

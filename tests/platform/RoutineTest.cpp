@@ -53,12 +53,44 @@ TEST_F(RoutineFixture, RoutinesResumeOncePerFrameInTheOrderTheyWereStarted) {
   EXPECT_THAT(out, ElementsAre("a0@0", "b0@0", "a1@1", "b1@1", "a2@2", "b done", "a done"));
 }
 
+// Frames are 0.02 s of real time; a wait counts game time, which runs at the time scale.
 TEST_F(RoutineFixture, SecondsAreScaledGameTime) {
-  runner.StartRoutine(runner.Waiter(0.1f));  // 5 frames of 0.02 s
-  w.Frames(4);
+  struct Case {
+    float timeScale;
+    float seconds;
+    int frames;  // the frame whose routine step ends the wait
+  } cases[] = {
+      {1, 0.1f, 5}, {0.5f, 0.1f, 10},   {0.5f, 0.03f, 3}, {2, 0.1f, 3},
+      {2, 0.2f, 5}, {0.25f, 0.05f, 10}, {3, 0.3f, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "time scale " << c.timeScale << ", " << c.seconds << " s");
+    out.clear();
+    w.app.time().SetTimeScale(c.timeScale);
+    const int64_t first = w.app.time().frameCount();
+    const double startedAt = w.app.time().timeExact();
+    runner.StartRoutine(runner.Waiter(c.seconds));
+    w.Frames(c.frames - 1);
+    EXPECT_THAT(out, ElementsAre("before"));
+    w.Frames(1);
+    EXPECT_THAT(out, ElementsAre("before", "after@" + std::to_string(first + c.frames)));
+    EXPECT_GE(w.app.time().timeExact() - startedAt + kTimeEpsilon, c.seconds);
+  }
+}
+
+TEST_F(RoutineFixture, AWaitStretchesWhenTheTimeScaleChangesUnderIt) {
+  runner.StartRoutine(runner.Waiter(0.2f));
+  w.Frames(2);  // 0.04 s of game time at full speed
+  w.app.time().SetTimeScale(0.5f);
+  w.Frames(5);  // 0.05 s more: 0.11 s still to go
+  w.app.time().SetTimeScale(0);
+  w.Frames(50);
+  EXPECT_THAT(out, ElementsAre("before"));
+  w.app.time().SetTimeScale(2);
+  w.Frames(2);
   EXPECT_THAT(out, ElementsAre("before"));
   w.Frames(1);
-  EXPECT_THAT(out, ElementsAre("before", "after@5"));
+  EXPECT_THAT(out, ElementsAre("before", "after@60"));
 }
 
 TEST_F(RoutineFixture, AWaitNeverEndsWhileTheTimeScaleIsZero) {

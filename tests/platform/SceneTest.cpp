@@ -2,6 +2,8 @@
 
 #include "platform/scene/DataFile.h"
 
+#include <functional>
+
 namespace nf::test {
 namespace {
 
@@ -62,6 +64,152 @@ TEST(Lifecycle, ComponentCreatedDuringUpdateStartsNextFrameBeforeItsFirstUpdate)
   Events().clear();
   w.Frames(1);
   EXPECT_THAT(Events(), ElementsAre("Late.Start(count=0)", "Late.Update", "Late.LateUpdate"));
+}
+
+// In its Update of one frame, switches things on, in the order given.
+class Switcher : public Behaviour {
+ public:
+  int64_t atFrame = 0;
+  std::vector<std::function<void()>> switches;
+  void Update() override {
+    if (time().frameCount() != atFrame) return;
+    Events().push_back("switch");
+    for (const auto& on : switches)
+      on();
+  }
+};
+
+TEST(Lifecycle, WhatAnEarlierUpdateSwitchesOnStartsNextFrameBeforeItsFirstUpdate) {
+  World w;
+  Scene& s = w.scene();
+  GameObject& switcherObject = s.NewUnbuilt("Switcher", nullptr);
+  auto& switcher = static_cast<Switcher&>(s.AddUnbuilt(switcherObject, TypeOf<Switcher>()));
+  // A switched-off behaviour on the switcher's own object, listed after it.
+  auto& same = static_cast<Probe&>(s.AddUnbuilt(switcherObject, TypeOf<Probe>()));
+  same.label = "Same";
+  same.SetEnabled(false);
+  s.FinishBuilding(switcherObject);
+  GameObject& hidden = s.CreateGameObject("Hidden");
+  hidden.SetActive(false);
+  hidden.AddComponent<Probe>().label = "Hidden";
+  GameObject& parent = s.CreateGameObject("Parent");
+  parent.SetActive(false);
+  w.MakeProbe("Kid", &parent.transform());
+  Probe& off = w.MakeProbe("Off", nullptr, false);
+  w.MakeProbe("On");
+  switcher.atFrame = 2;
+  // In creation order, so the order the engine keeps is plain to see.
+  switcher.switches = {[&] { same.SetEnabled(true); }, [&] { hidden.SetActive(true); },
+                       [&] { parent.SetActive(true); }, [&] { off.SetEnabled(true); }};
+  EXPECT_THAT(Events(), ElementsAre("Same.Awake", "Off.Awake", "On.Awake", "On.OnEnable"));
+  Events().clear();
+  w.Frames(1);
+  EXPECT_THAT(Events(), ElementsAre("On.Start(count=0)", "On.Update", "On.LateUpdate"));
+  Events().clear();
+
+  // The switched-on wake at once, but neither start nor update in the rest of the frame.
+  w.Frames(1);
+  EXPECT_THAT(Events(),
+              ElementsAre("switch", "Same.OnEnable", "Hidden.Awake", "Hidden.OnEnable", "Kid.Awake",
+                          "Kid.OnEnable", "Off.OnEnable", "On.Update", "On.LateUpdate"));
+  Events().clear();
+  w.Frames(2);
+  EXPECT_THAT(
+      Events(),
+      ElementsAre("Same.Start(count=0)", "Hidden.Start(count=0)", "Kid.Start(count=0)",
+                  "Off.Start(count=0)", "Same.Update", "Hidden.Update", "Kid.Update", "Off.Update",
+                  "On.Update", "Same.LateUpdate", "Hidden.LateUpdate", "Kid.LateUpdate",
+                  "Off.LateUpdate", "On.LateUpdate", "Same.Update", "Hidden.Update", "Kid.Update",
+                  "Off.Update", "On.Update", "Same.LateUpdate", "Hidden.LateUpdate",
+                  "Kid.LateUpdate", "Off.LateUpdate", "On.LateUpdate"));
+}
+
+// A Probe that carries its label from construction, so that AddComponent's Awake names it.
+struct Made : Probe {
+  Made() { label = "Made"; }
+};
+
+// Its Start makes a copy of a template and a new object, then records that it is done.
+class Spawner : public Behaviour {
+ public:
+  std::string templatePath;
+  void Start() override {
+    Events().push_back("Spawner.Start");
+    GameObject* original = resources().LoadTemplate(templatePath);
+    ASSERT_NE(original, nullptr);
+    Instantiate(*original).GetComponent<Probe>()->count = 3;
+    scene().CreateGameObject("Made").AddComponent<Made>();
+    Events().push_back("Spawner.Start done");
+  }
+  void Update() override { Events().push_back("Spawner.Update"); }
+  static void Describe(TypeBuilder<Spawner>& b) { NF_FIELD(b, templatePath); }
+};
+
+// Makes a Spawner in its first Update or its first fixed step.
+class SpawnerMaker : public Behaviour {
+ public:
+  bool inFixedStep = false;
+  bool made = false;
+  void FixedUpdate() override {
+    if (inFixedStep) Make();
+  }
+  void Update() override {
+    if (!inFixedStep) Make();
+  }
+  void Make() {
+    if (std::exchange(made, true)) return;
+    scene().CreateGameObject("Spawner").AddComponent<Spawner>().templatePath = "Prefabs/Zombie";
+  }
+};
+
+TEST(Lifecycle, ObjectsMadeInStartWakeAtOnceAndStartAndUpdateWithTheirMaker) {
+  auto assets = FreshDir("assets");
+  WriteFile(assets / "Resources/Prefabs/Zombie.json", R"({ "name": "Zombie",
+    "components": [ { "type": "Probe", "label": "Copy" } ],
+    "children": [ { "name": "Arm", "components": [ { "type": "Probe", "label": "Arm" } ] } ] })");
+  WriteFile(assets / "scenes/Spawn.json", R"({ "objects": [ { "name": "Spawner",
+    "components": [ { "type": "Spawner", "templatePath": "Prefabs/Zombie" } ] } ] })");
+  enum class Where { SceneLoad, BeforeTheFirstFrame, AnUpdate, AFixedStep };
+  struct Case {
+    const char* what;
+    Where where;
+    int frame;  // the frame whose start-up runs the Spawner's Start; 0 is the scene's load
+  } cases[] = {
+      {"in the scene's start-up", Where::SceneLoad, 0},
+      {"made before the first frame", Where::BeforeTheFirstFrame, 1},
+      {"made by an Update", Where::AnUpdate, 2},
+      {"made in a fixed step", Where::AFixedStep, 1},
+  };
+  const std::vector<std::string> made = {
+      "Spawner.Start",       "Copy.Awake",         "Copy.OnEnable",      "Arm.Awake",
+      "Arm.OnEnable",        "Made.Awake",         "Made.OnEnable",      "Spawner.Start done",
+      "Copy.Start(count=3)", "Arm.Start(count=0)", "Made.Start(count=0)"};
+  const std::vector<std::string> frame = {"Spawner.Update", "Copy.Update",     "Arm.Update",
+                                          "Made.Update",    "Copy.LateUpdate", "Arm.LateUpdate",
+                                          "Made.LateUpdate"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    World w(assets);
+    w.app.types().Register<Spawner>();
+    if (c.where == Where::SceneLoad) {
+      std::string error;
+      ASSERT_TRUE(w.app.LoadSceneNow("Spawn", &error)) << error;
+    } else if (c.where == Where::BeforeTheFirstFrame) {
+      w.scene().CreateGameObject("Spawner").AddComponent<Spawner>().templatePath = "Prefabs/Zombie";
+    } else {
+      w.scene().CreateGameObject("Maker").AddComponent<SpawnerMaker>().inFixedStep =
+          c.where == Where::AFixedStep;
+    }
+    std::vector<std::string> expected = c.frame == 0 ? made : std::vector<std::string>{};
+    for (int f = 1; f <= 3; ++f) {
+      expected.push_back("frame " + std::to_string(f));
+      if (f == c.frame) expected.insert(expected.end(), made.begin(), made.end());
+      if (f >= std::max(c.frame, 1)) expected.insert(expected.end(), frame.begin(), frame.end());
+      Events().push_back("frame " + std::to_string(f));
+      w.Frames(1);
+    }
+    EXPECT_EQ(Events(), expected);
+  }
 }
 
 TEST(Removal, IsDeferredToTheEndOfTheFrameAndTakesTheChildren) {

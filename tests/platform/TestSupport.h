@@ -98,11 +98,13 @@ class World {
     for (int i = 0; i < n; ++i)
       app.RunFrame(kFrame);
   }
-  /// A finished object with a Probe of that label.
-  Probe& MakeProbe(const std::string& label, Transform* parent = nullptr) {
+  /// A finished object with a Probe of that label; a Probe made switched off wakes without
+  /// OnEnable.
+  Probe& MakeProbe(const std::string& label, Transform* parent = nullptr, bool enabled = true) {
     GameObject& o = scene().NewUnbuilt(label, parent);
     auto& p = static_cast<Probe&>(scene().AddUnbuilt(o, TypeOf<Probe>()));
     p.label = label;
+    p.SetEnabled(enabled);
     scene().FinishBuilding(o);
     return p;
   }

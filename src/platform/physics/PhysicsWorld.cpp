@@ -167,6 +167,26 @@ void PhysicsWorld::AddToWorld(BodyProxy& p) {
   else
     world_->addCollisionObject(p.object.get(), group, mask);
   p.inWorld = true;
+  if (IsStill(p)) WakeBodiesAround(p);
+}
+
+bool PhysicsWorld::IsStill(const BodyProxy& p) {
+  return p.lone && !p.lone->attached_;
+}
+
+void PhysicsWorld::WakeBodiesAround(const BodyProxy& p) {
+  // Bullet never tests a resting body against a still shape, so neither its contacts nor its
+  // trigger pairs would notice a still shape that came or moved: wake the bodies it may touch.
+  struct Waker : btBroadphaseAabbCallback {
+    bool process(const btBroadphaseProxy* proxy) override {
+      auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+      btRigidBody* b = btRigidBody::upcast(object);
+      if (b && !b->isStaticOrKinematicObject() && !b->isActive()) b->activate(true);
+      return true;
+    }
+  } waker;
+  const btBroadphaseProxy* box = p.object->getBroadphaseHandle();
+  broadphase_->aabbTest(box->m_aabbMin, box->m_aabbMax, waker);
 }
 
 void PhysicsWorld::RemoveFromWorld(BodyProxy& p) {
@@ -477,10 +497,14 @@ void PhysicsWorld::SyncLone(BodyProxy& p) {
     AddToWorld(p);
   }
   if (at.position != p.lastPosition || at.rotation != p.lastRotation) {
+    const bool still = IsStill(p);
+    // Bodies resting where it was, so that they notice it leave.
+    if (still) WakeBodiesAround(p);
     const btTransform pose = Pose(at.position, at.rotation);
     p.object->setWorldTransform(pose);
     p.object->setInterpolationWorldTransform(pose);
     world_->updateSingleAabb(p.object.get());
+    if (still) WakeBodiesAround(p);
     p.lastPosition = at.position;
     p.lastRotation = at.rotation;
   }

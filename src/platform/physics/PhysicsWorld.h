@@ -110,6 +110,10 @@ class PhysicsWorld {
   void DestroyProxy(BodyProxy* p);
   void AddToWorld(BodyProxy& p);
   void RemoveFromWorld(BodyProxy& p);
+  /// A static collider: one on no rigid body, moved only by code.
+  static bool IsStill(const BodyProxy& p);
+  /// Wakes the resting bodies whose boxes meet the proxy's box.
+  void WakeBodiesAround(const BodyProxy& p);
 
   /// Brings who-belongs-to-which-body and the shapes up to date; cheap when nothing changed.
   void UpdateStructure();
