@@ -1,22 +1,54 @@
 #pragma once
-// Drops ammunition and grenade boxes on the map by night. So far the call that starts the
-// dropping when a wave begins; the dropping follows with the boxes themselves.
+// Drops ammunition and grenade boxes at random places on the map by night, every 3 to 7 seconds,
+// from the box templates a text resource lists, while fewer than a limit lie on the ground.
 
+#include "platform/app/Layers.h"
 #include "platform/reflect/Reflect.h"
+#include "platform/resources/Resources.h"
 #include "platform/scene/Component.h"
+
+#include <vector>
 
 namespace nf {
 
+class GameLogic;
+
 class AmmoBoxSpawner : public Behaviour {
  public:
-  /// Starts dropping boxes until the night ends (with the boxes' Part).
-  void StartDropping() { ++droppings; }
-  int32_t droppings = 0;  // how often the dropping was started
+  /// The box kinds: a template name at the start of each line, found under "Prefabs/AmmoBoxes/".
+  TextAsset ammoBoxesTextFile;
+  /// The centre of the area where boxes fall; they keep its height.
+  Ref<Transform> spawnPos;
+  /// Half the area's width along the world x axis (x) and half its depth along z (y).
+  Vec2 spawnRange{0, 0};
+  /// The box templates, one per line of the text in its order; a name twice is picked twice as
+  /// often.
+  std::vector<Ref<GameObject>> ammoBoxes;
+  /// No box falls while this many are counted on the ground.
+  int32_t maxAmmoBoxesOnGround = 0;
+  /// Colliders on these layers keep a box from falling within 1 unit of them.
+  LayerMask ammoBoxLayerMask = LayerMask::Nothing();
+  /// Boxes counted on the ground: one more per box placed, one less per box picked up.
+  int32_t ammoBoxCounter = 0;
+  /// The game state on the same object.
+  Ref<GameLogic> gameLogic;
 
-  static void Describe(TypeBuilder<AmmoBoxSpawner>& b) {
-    NF_FIELD(b, droppings);
-    b.Method("StartDropping", &AmmoBoxSpawner::StartDropping);
-  }
+  /// Finds the game state and loads the box templates.
+  void Start() override;
+  /// Starts the dropping routine.
+  void SpawnAmmoBox();
+  /// One box fewer on the ground: the survivor picked one up.
+  void DecreaseAmmoOnGround();
+  /// The dropping routine: while the night lasts, a wait of 3 to 7 seconds, then one try to
+  /// place a box. The state is read before each wait, so the try after the last wait of a night
+  /// still happens. GameLogic starts it on this spawner when the night's wave begins.
+  Routine SpawningAmmoBox();
+
+  static void Describe(TypeBuilder<AmmoBoxSpawner>& b);
+
+ private:
+  void LoadAmmoBoxes();
+  void TryToPlaceBox();
 };
 
 }  // namespace nf

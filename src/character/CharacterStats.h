@@ -1,26 +1,75 @@
 #pragma once
-// The survivor's health. So far the two calls the day and night make; health, pickups and death
-// follow with the survivor's behaviours.
+// The survivor's health: the health bar, the red flash of a hit, bites that bleed, death with
+// its pause before the survivor is parked, the reset at nightfall and the parking at daybreak,
+// and the health boxes, money and fuel canisters that the survivor walks into.
 
+#include "platform/math/Math.h"
 #include "platform/reflect/Reflect.h"
 #include "platform/scene/Component.h"
 
 namespace nf {
 
+class Animator;
+class AudioSource;
+class GameLogic;
+class Image;
+
 class CharacterStats : public Behaviour {
  public:
-  /// At night start: full health, alive, able to move and shoot (with the survivor's Part).
-  void ResetCharacter() { ++resets; }
-  /// At day start: back to the start position, unable to move or shoot (with the survivor's Part).
-  void StopCharacter() { ++stops; }
-  int32_t resets = 0, stops = 0;  // how often each was asked for
+  /// Health at the start and after every reset.
+  float startingHealth = 100;
+  /// True from the moment of death until the next night's reset.
+  bool isDead = false;
+  /// The health bar; 100 health points fill it.
+  Ref<Image> HealthBar;
+  /// The overlay whose colour flashes when the survivor is hurt.
+  Ref<Image> damageImage;
+  /// How fast the flash fades, per second.
+  float flashSpeed = 5;
+  /// The overlay's colour at the moment of a hit.
+  Color flashColour{1, 0, 0, 0.1f};
+  /// Played at death.
+  Ref<AudioSource> dieSound;
+  /// A money pickup pays from minMoney up to maxMoney, maxMoney itself excluded.
+  int32_t minMoney = 5;
+  int32_t maxMoney = 50;
+  /// The health now.
+  float currentHealth = 0;
+  /// Hurt since the last frame's flash.
+  bool damaged = false;
+  /// The game state, found at creation by its tag.
+  Ref<GameLogic> gameLogic;
+  /// The model's animation controller, on the survivor's first child.
+  Ref<Animator> anim;
+  /// Where the survivor stood when the scene began; every day parks it there.
+  Vec3 characterStartPos{0, 0, 0};
 
-  static void Describe(TypeBuilder<CharacterStats>& b) {
-    NF_FIELD(b, resets);
-    NF_FIELD(b, stops);
-    b.Method("ResetCharacter", &CharacterStats::ResetCharacter);
-    b.Method("StopCharacter", &CharacterStats::StopCharacter);
-  }
+  /// Finds the game state and the model's animation controller.
+  void Awake() override;
+  /// Full health, and the start position noted.
+  void Start() override;
+  /// Flashes the overlay on the frame after a hit, and fades it otherwise.
+  void Update() override;
+  /// Collects health boxes, money and fuel canisters, which vanish at once.
+  void OnTriggerEnter(Collider& other) override;
+
+  /// Hurts the survivor by `damage`; a bite also bleeds 3 points a second for 7 ticks. Ignored
+  /// once the survivor is dead, and when the damage is not a finite number.
+  void TakeDamage(float damage, bool isBite);
+  /// Health back to startingHealth, shown on the bar.
+  void ResetHealth();
+  /// At nightfall: full health and alive again.
+  void ResetCharacter();
+  /// At daybreak: the survivor is parked at its start position, standing still.
+  void StopCharacter();
+
+  static void Describe(TypeBuilder<CharacterStats>& b);
+
+ private:
+  void ShowHealth(float health);
+  void StandStill();
+  Routine Bleeding();
+  Routine WaitToReset();
 };
 
 }  // namespace nf

@@ -102,7 +102,12 @@ TEST_F(GameCoreTest, TheFirstDayBeginsAfterItsTransition) {
   EXPECT_EQ(logic->statusMode, StatusMode::Build);
   EXPECT_FLOAT_EQ(world->scene().Find("Sun")->GetComponent<Light>()->intensity, 1);
   EXPECT_FALSE(world->scene().Find("NightLight")->activeSelf());
-  EXPECT_EQ(world->scene().Find("Survivor")->GetComponent<CharacterStats>()->stops, 1);
+  // Every daybreak parks the survivor where it stood when the scene began.
+  Transform& survivor = world->scene().Find("Survivor")->transform();
+  survivor.SetPosition({4, 0, -3});
+  logic->StartDay();
+  Run(1.6);
+  EXPECT_EQ(survivor.position(), Vec3(0, 0, 0));
   EXPECT_EQ(Label("UI/Night"), "0");
 }
 
@@ -124,7 +129,15 @@ TEST_F(GameCoreTest, TheNightTimelineCountsDownThenSendsTheWave) {
   Run(1.3);  // 3.04 s: the wave has begun
   EXPECT_EQ(spawner->countEnemyInWave, 10);
   EXPECT_GE(Zombies(), 1);
-  EXPECT_EQ(world->scene().Find("Core")->GetComponent<AmmoBoxSpawner>()->droppings, 1);
+  // The box drops began with the wave: given a kind and an area, a box falls 3 to 7 s later.
+  AmmoBoxSpawner& boxes = *world->scene().Find("Core")->GetComponent<AmmoBoxSpawner>();
+  boxes.ammoBoxes = {world->scene().Find("Templates/Fuel")};
+  boxes.spawnPos = &world->scene().Find("SpawnA")->transform();
+  boxes.maxAmmoBoxesOnGround = 1;
+  Run(2.9);
+  EXPECT_EQ(boxes.ammoBoxCounter, 0);
+  Run(4.2);
+  EXPECT_EQ(boxes.ammoBoxCounter, 1);
 }
 
 TEST_F(GameCoreTest, WaveSizesFollowTheModeAndTheNight) {
