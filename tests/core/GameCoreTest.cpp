@@ -10,6 +10,8 @@
 #include "platform/ui/UI.h"
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 namespace nf::test {
 namespace {
@@ -141,10 +143,22 @@ TEST_F(GameCoreTest, TheNightTimelineCountsDownThenSendsTheWave) {
 }
 
 TEST_F(GameCoreTest, WaveSizesFollowTheModeAndTheNight) {
+  constexpr int kMax = std::numeric_limits<int32_t>::max();
   struct Case {
     int mode, night, size;
-  } cases[] = {{0, 0, 10}, {0, 1, 15},     {0, 4, 30},     {1, 0, 20},    {1, 1, 30},
-               {1, 4, 60}, {2, 0, 500000}, {2, 3, 500000}, {7, 0, 500000}};
+  } cases[] = {{0, 0, 10},
+               {0, 1, 15},
+               {0, 4, 30},
+               {1, 0, 20},
+               {1, 1, 30},
+               {1, 4, 60},
+               {2, 0, 500000},
+               {2, 3, 500000},
+               {7, 0, 500000},
+               // Huge nights saturate instead of wrapping round to a negative wave.
+               {0, kMax, kMax},
+               {1, 1 << 29, kMax},
+               {1, kMax / 5, kMax}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "mode " << c.mode << " night " << c.night);
     Load(c.mode);
@@ -326,6 +340,132 @@ TEST_F(GameCoreTest, BurningsTickEachSecondAndOverlappingBurningsBothCount) {
   Run(1.02);
   EXPECT_FALSE(alive);  // removed at the end of the frame it died in
   EXPECT_EQ(logic->killedZombies, 1);
+}
+
+TEST_F(GameCoreTest, DamageThatIsNoFiniteNumberIsIgnored) {
+  Load();
+  Run(1.6);
+  spawner->SpawnWave();
+  spawner->StopSpawning();
+  world->Frames(1);
+  EnemyStats& z = *world->scene().FindWithTag("Enemy")->GetComponent<EnemyStats>();
+  for (float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                    -std::numeric_limits<float>::infinity()}) {
+    z.TakeDamage(bad);
+    z.Burning(bad);
+  }
+  Run(3);
+  EXPECT_FLOAT_EQ(z.currentHealth, 100);
+  z.TakeDamage(100);  // and the zombie can still be killed
+  EXPECT_TRUE(z.isDead);
+  EXPECT_EQ(logic->killedZombies, 1);
+}
+
+TEST_F(GameCoreTest, MoneyFuelAndTheNightCountStopAtTheEndsOfTheirRange) {
+  constexpr int kMax = std::numeric_limits<int32_t>::max();
+  constexpr int kMin = std::numeric_limits<int32_t>::min();
+  struct Case {
+    int start, add, money;
+  } cases[] = {{kMax - 5, 10, kMax}, {kMax, kMax, kMax}, {kMin + 5, -10, kMin}, {100, -30, 70}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.start << " + " << c.add);
+    Load();
+    logic->money = c.start;
+    logic->GetMoney(c.add);
+    EXPECT_EQ(logic->money, c.money);
+    EXPECT_EQ(world->app.settings().GetInt("Money"), c.money);
+    EXPECT_EQ(Label("UI/Money"), std::to_string(c.money));
+  }
+  world->app.settings().SetInt("FuelCanister", kMax);
+  logic->GetFuel();
+  EXPECT_EQ(world->app.settings().GetInt("FuelCanister"), kMax);
+
+  // A night survived at the largest count stays there.
+  Run(1.6);
+  logic->night = kMax;
+  logic->StartNight();
+  Run(3.0 + 2.1);
+  KillAll();
+  Run(1.1);
+  EXPECT_EQ(logic->night, kMax);
+}
+
+TEST_F(GameCoreTest, ANightStartsOnlyByDayAndOnlyOnce) {
+  Load();
+  logic->StartNight();  // the first day is still coming
+  EXPECT_EQ(logic->statusMode, StatusMode::Play);
+  Run(1.6);
+  EXPECT_EQ(logic->statusMode, StatusMode::Build);
+  Run(3.5);
+  EXPECT_EQ(Zombies(), 0);
+
+  logic->StartNight();
+  Run(0.5);
+  logic->StartNight();  // a second press while the night runs starts nothing more
+  Run(2.7);             // 3.2 s after the first press
+  EXPECT_EQ(Zombies(), 2);
+  Run(2);
+  EXPECT_EQ(Zombies(), 10);
+  EXPECT_FLOAT_EQ(world->scene().Find("Sun")->GetComponent<Light>()->intensity, 0);
+
+  // Game over: no day follows even when the last zombie falls after the survivor.
+  logic->GameOver();
+  KillAll();
+  Run(1.1);
+  EXPECT_EQ(logic->night, 0);
+  Run(2);
+  EXPECT_EQ(logic->statusMode, StatusMode::Waiting);
+  logic->StartNight();
+  Run(4);
+  EXPECT_EQ(logic->statusMode, StatusMode::Waiting);
+  EXPECT_EQ(Zombies(), 0);
+}
+
+// Each required reference of the map's behaviours, left out or null, fails the load and names
+// the file, the object and the field; an optional one may be left out.
+TEST_F(GameCoreTest, AMapWithoutARequiredReferenceDoesNotLoad) {
+  struct Case {
+    const char* what;
+    const char* from;
+    const char* to;
+    const char* error;  // empty: loads
+  } cases[] = {
+      {"no grid", R"("mapGrid": "@Grid", )", "", R"(object "Core", field "GameLogic.mapGrid")"},
+      {"a null label", R"("nightText": "@UI/Night:Text")", R"("nightText": null)",
+       R"(field "GameLogic.nightText")"},
+      {"no spawn points", R"("spawnPos": ["@SpawnA", "@SpawnB"])", R"("spawnPos": [])",
+       R"(field "WaveSpawner.spawnPos")"},
+      {"a null spawn point", R"("spawnPos": ["@SpawnA", "@SpawnB"])",
+       R"("spawnPos": ["@SpawnA", null])", R"(field "WaveSpawner.spawnPos")"},
+      {"no zombie templates", R"("zombies": ["@Templates/Zombie"], )", "",
+       R"(field "WaveSpawner.zombies")"},
+      {"a drop without its item", R"("item": "@Templates/Fuel", )", "",
+       R"(object "Templates/Zombie", field "EnemyStats.itemsDrop[1].item")"},
+      {"no joystick (optional)", "", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string scene = kMap;
+    if (*c.from) {
+      const size_t at = scene.find(c.from);
+      ASSERT_NE(at, std::string::npos);
+      scene.replace(at, std::strlen(c.from), c.to);
+    }
+    WriteFile(assets / "Resources/Materials/Fog.json", R"({ "shader": "Fog" })");
+    WriteFile(assets / "scenes/Map_3.json", scene);
+    world = std::make_unique<World>(assets);
+    RegisterGameTypes(world->app.types());
+    std::string error;
+    const bool loaded = world->app.LoadSceneNow("Map_3", &error);
+    if (!*c.error) {
+      EXPECT_TRUE(loaded) << error;
+      continue;
+    }
+    EXPECT_FALSE(loaded);
+    EXPECT_THAT(error, testing::HasSubstr("Map_3.json: "));
+    EXPECT_THAT(error, testing::HasSubstr(c.error));
+    EXPECT_THAT(error, testing::HasSubstr("required"));
+  }
 }
 
 }  // namespace
