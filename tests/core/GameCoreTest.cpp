@@ -289,8 +289,6 @@ TEST_F(GameCoreTest, ClearingTheMapPaysForMoneyLeftAndKeepsFuelAndLiveMines) {
   EXPECT_EQ(Label("UI/Money"), "15");
 }
 
-// ---- Zombie health ----------------------------------------------------------------------------
-
 TEST_F(GameCoreTest, DamageKillsAtZeroOnceAndDeadZombiesIgnoreHits) {
   Load();
   Run(1.6);
