@@ -77,6 +77,10 @@ TEST_F(Map0, TheNightWaitsForTheFirstDay) {
   EXPECT_FALSE(Run("exists UI/DayPanel")["active"].get<bool>());
   EXPECT_EQ((*console->Execute("tap UI/DayPanel/NightButton"))["ok"], false);  // hidden
   Run("call #GameLogic:GameButtons.PlayNight");
+  // The fog opens from its night radius (one frame along already) to its day radius.
+  const float fog = Value("get Fog:MeshRenderer.material._FogRadius").get<float>();
+  EXPECT_GE(fog, 19);
+  EXPECT_LT(fog, 20);
   for (double at : {1.6, 3.1, 8.1}) {
     SCOPED_TRACE(at);
     Run("wait " + std::to_string(at - Run("time")["time"].get<double>()));
