@@ -1,11 +1,16 @@
 #include "TestSupport.h"
 
 #include "platform/console/Console.h"
+#include "platform/input/Input.h"
 #include "platform/render/Render.h"
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <sstream>
 
 namespace nf::test {
 namespace {
@@ -196,9 +201,11 @@ class Aimer : public Behaviour {
  public:
   Vec3 Aim() { return {1, 2, 3}; }
   void Reset() {}
+  float Twice(float v) { return v * 2; }
   static void Describe(TypeBuilder<Aimer>& b) {
     b.Method("Aim", &Aimer::Aim);
     b.Method("Reset", &Aimer::Reset);
+    b.Method("Twice", &Aimer::Twice);
   }
 };
 
@@ -208,6 +215,7 @@ TEST(ConsoleUnit, MemberTargetsResolveOrSayWhatIsWrong) {
   Console console(w.app, clock);
   w.MakeProbe("P").gameObject().SetTag("Marker");
   w.scene().CreateGameObject("A").AddComponent<Aimer>();
+  w.MakeProbe("Main Camera").gameObject().AddComponent<Aimer>();
   struct Case {
     const char* line;
     Json value;         // the answer's "value" when it succeeds
@@ -233,6 +241,24 @@ TEST(ConsoleUnit, MemberTargetsResolveOrSayWhatIsWrong) {
       {"call A:Aimer.Aim.y", 2.0, nullptr},
       {"call A:Aimer.Aim.w", nullptr, "\"A:Aimer.Aim.w\": no \"w\" in [1.0,2.0,3.0]"},
       {"call A:Aimer.Reset.x", nullptr, "Aimer.Reset answers no value to step into"},
+      // Names with spaces are quoted, in the path of every command.
+      {R"(set "Main Camera":Probe.speed 30)", nullptr, nullptr},
+      {R"(get "Main Camera":Probe.speed)", 30.0, nullptr},
+      {R"(set "Main Camera":Probe.label "two  words")", nullptr, nullptr},
+      {R"(get "Main Camera":Probe.label)", "two  words", nullptr},
+      {R"(set "Main Camera":Transform.localPosition.x 4)", nullptr, nullptr},
+      {R"(get "Main Camera":Transform.localPosition.x)", 4.0, nullptr},
+      {R"(call "Main Camera":Aimer.Twice 2)", 4.0, nullptr},
+      {R"(exists "Main Camera")", true, nullptr},
+      {R"(set "Main Camera":Probe.speed)", nullptr, "usage: set OBJ:Component.field JSON"},
+      // Numbers given to operations are finite and fit a float.
+      {"call A:Aimer.Twice 1.5", 3.0, nullptr},
+      {"call A:Aimer.Twice -1e30", -2e30, nullptr},
+      {"call A:Aimer.Twice nan", nullptr,
+       "expected a finite number that fits a float, got \"nan\""},
+      {"call A:Aimer.Twice -inf", nullptr, "expected a finite number that fits a float"},
+      {"call A:Aimer.Twice 1e309", nullptr, "expected a finite number that fits a float"},
+      {"call A:Aimer.Twice 1e39", nullptr, "expected a finite number that fits a float"},
   };
   for (const Case& c : cases) {
     const Json answer = *console.Execute(c.line);
@@ -247,6 +273,156 @@ TEST(ConsoleUnit, MemberTargetsResolveOrSayWhatIsWrong) {
   const Json all = *console.Execute("get P:Probe");
   EXPECT_EQ(all["value"]["label"], "P");
   EXPECT_EQ(all["value"]["count"], 0);
+}
+
+TEST(ConsoleUnit, ArgumentsOutsideTheirTypesRangeAreRefused) {
+  EXPECT_EQ(ArgFromJson<float>(Json(3.0e38)), 3.0e38f);
+  EXPECT_EQ(ArgFromJson<int>(Json(-5.0)), -5);
+  EXPECT_EQ(ArgFromJson<int>(Json(int64_t{-2147483648})), std::numeric_limits<int>::min());
+  const Json refused[][2] = {
+      {Json(1e39), Json("float")},
+      {Json(-1e39), Json("float")},
+      {Json(1e20), Json("int")},
+      {Json(2.5), Json("int")},
+      {Json(int64_t{1} << 40), Json("int")},
+      {Json(uint64_t{1} << 63), Json("int")},
+      {Json(int64_t{-2147483649}), Json("int")},
+  };
+  for (const auto& [value, type] : refused) {
+    SCOPED_TRACE(value.dump() + " as " + type.get<std::string>());
+    if (type == "float")
+      EXPECT_THROW(ArgFromJson<float>(value), DataError);
+    else
+      EXPECT_THROW(ArgFromJson<int>(value), DataError);
+  }
+}
+
+TEST(ConsoleUnit, LinesThatAreNotTextAnswerAnErrorAndTheRunGoesOn) {
+  World w;
+  FixedClock clock(0.02);
+  Console console(w.app, clock);
+  w.MakeProbe("P").label = "caf\xc3";  // cut short
+  w.app.log().Info("a log line \xff");
+  const std::string notText[] = {"\xff",
+                                 "\xc3",
+                                 "\xc0\xaf",
+                                 "\xe0\x80\xaf",
+                                 "\xed\xa0\x80",
+                                 "\xf4\x90\x80\x80",
+                                 "\xf8\x88\x80\x80\x80",
+                                 std::string(1, '\0')};
+  std::string script = "get P:Probe.label\nexists \"Caf\xc3\xa9 \xf0\x9f\x8c\x99\"\n";
+  for (const std::string& bytes : notText)
+    script += "exists Ab" + bytes + "c\n";
+  script += "log\ntime\n";
+  std::istringstream in(script);
+  std::ostringstream out;
+  EXPECT_EQ(console.Run(in, out, false), 0);
+
+  std::vector<Json> answers;
+  std::istringstream lines(out.str());
+  for (std::string line; std::getline(lines, line);) {
+    answers.push_back(Json::parse(line, nullptr, false));
+    EXPECT_FALSE(answers.back().is_discarded()) << line;
+  }
+  ASSERT_EQ(answers.size(), std::size(notText) + 4) << out.str();
+  EXPECT_EQ(answers[0]["value"], "caf\xef\xbf\xbd") << "a bad byte reads as U+FFFD";
+  EXPECT_EQ(answers[1], Json({{"ok", true}, {"value", false}, {"active", false}}));
+  for (size_t i = 0; i < std::size(notText); ++i) {
+    const Json& a = answers[2 + i];
+    EXPECT_EQ(a["ok"], false) << i;
+    EXPECT_THAT(a.value("error", ""), HasSubstr("the line is not text: byte 10 is")) << i;
+  }
+  EXPECT_EQ(answers[2 + std::size(notText)]["lines"][0], "a log line \xef\xbf\xbd");
+  EXPECT_EQ(answers.back()["ok"], true);
+}
+
+TEST(ConsoleUnit, UnknownKeyNamesAreRefusedAndHelpListsTheNames) {
+  World w;
+  FixedClock clock(0.02);
+  Console console(w.app, clock);
+  for (const auto& s : w.app.systems())
+    s->RegisterCommands(console);
+  const Json help = *console.Execute("help key");
+  ASSERT_EQ(help.value("commands", Json::array()).size(), 1u) << help.dump();
+  const std::string names = help["commands"][0]["help"];
+  for (const char* name : {"a to z", "0 to 9", "f1 to f12", "keypad 0 to keypad 9", "left shift",
+                           "space", "escape", "ac back"})
+    EXPECT_THAT(names, HasSubstr(name));
+
+  const char* known[] = {"w",    "z",      "0",          "f1",      "f12",          "keypad 7",
+                         "left", "return", "left shift", "ac back", "keypad enter", "/"};
+  for (const char* name : known)
+    EXPECT_EQ((*console.Execute("key \"" + std::string(name) + "\" down"))["ok"], true) << name;
+  const char* unknown[] = {"foo", "W", "f13", "f0", "keypad 10", "leftshift", ""};
+  for (const char* name : unknown) {
+    const Json answer = *console.Execute("key \"" + std::string(name) + "\" down");
+    EXPECT_EQ(answer.value("error", ""),
+              "unknown key \"" + std::string(name) + "\": the names are listed by help key")
+        << name;
+  }
+  w.Frames(1);
+  EXPECT_TRUE(w.app.system<Input>()->GetKey("left shift"));
+  EXPECT_FALSE(w.app.system<Input>()->GetKey("foo"));
+  EXPECT_EQ((*console.Execute("help nothing"))["ok"], false);
+}
+
+TEST(ConsoleUnit, StepAndWaitRefuseRunsBeyondTheirCaps) {
+  World w;
+  FixedClock clock(0.02);
+  Console console(w.app, clock);
+  auto error = [&](const std::string& line) { return console.Execute(line)->value("error", ""); };
+  const std::string frames = std::to_string(Console::kMaxFrames);
+  EXPECT_THAT(error("step " + std::to_string(Console::kMaxFrames + 1)),
+              HasSubstr("at most " + frames + " frames a command"));
+  EXPECT_THAT(error("step 99999999999999999999"), HasSubstr("at most " + frames + " frames"));
+  EXPECT_THAT(error("step -1"), HasSubstr("usage: step [N]"));
+  EXPECT_THAT(error("wait 1000.5"), HasSubstr("at most 1000 seconds a command"));
+  EXPECT_THAT(error("wait inf"), HasSubstr("at most 1000 seconds a command"));
+  EXPECT_THAT(error("wait nan"), HasSubstr("usage: wait SECONDS"));
+  EXPECT_EQ(w.app.time().frameCount(), 0) << "a refused command runs no frame";
+  auto help = [&](const std::string& command) {
+    return console.Execute("help " + command)->value("commands", Json::array()).dump();
+  };
+  EXPECT_THAT(help("step"), HasSubstr("at most " + frames + " frames"));
+  EXPECT_THAT(help("wait"), HasSubstr("at most 1000 seconds and " + frames + " frames"));
+
+  // Game time that crawls stops a wait at the frame cap.
+  w.app.time().SetTimeScale(0.001f);
+  EXPECT_THAT(
+      error("wait 10"),
+      HasSubstr("game time passes too slowly: 2 of 10 seconds passed in " + frames + " frames"));
+  EXPECT_EQ(w.app.time().frameCount(), Console::kMaxFrames);
+}
+
+// A test run's folders are its own: a second run of this test in another process gets other
+// folders, and they are gone when it ends.
+TEST(TestFolders, EachTestProcessHasItsOwn) {
+  const fs::path mine = FreshDir("probe");
+  if (std::getenv("NIGHTFALL_SHOW_TEST_FOLDER")) {
+    std::printf("folder=%s\n", mine.c_str());
+    return;
+  }
+  auto other = [] {
+    const std::string command =
+        "NIGHTFALL_SHOW_TEST_FOLDER=1 /proc/" + std::to_string(getpid()) +
+        "/exe --gtest_filter=TestFolders.EachTestProcessHasItsOwn 2>/dev/null";
+    FILE* p = popen(command.c_str(), "r");
+    std::string folder;
+    char buf[4096];
+    while (p && fgets(buf, sizeof buf, p))
+      if (std::string line = buf; line.rfind("folder=", 0) == 0)
+        folder = line.substr(7, line.size() - 8);
+    if (p) pclose(p);
+    return fs::path(folder);
+  };
+  const fs::path first = other(), second = other();
+  ASSERT_FALSE(first.empty());
+  EXPECT_NE(first, mine);
+  EXPECT_NE(first, second);
+  EXPECT_FALSE(fs::exists(first)) << "removed when its run ended";
+  EXPECT_FALSE(fs::exists(first.parent_path()));
+  EXPECT_TRUE(fs::exists(mine));
 }
 
 TEST(ConsoleUnit, ARenderersMaterialFloatsReadFromTheMaterialItDrawsWith) {

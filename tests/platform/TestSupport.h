@@ -12,27 +12,58 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace nf::test {
 
-/// A new empty folder for this test.
+/// Opens up a folder a test may have left read-only, so that it can be cleared.
+inline void MakeWritable(const std::filesystem::path& dir) {
+  std::error_code ec;
+  std::filesystem::permissions(dir, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add, ec);
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir, ec))
+    std::filesystem::permissions(e.path(), std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ec);
+}
+
+/// This test process's own temporary folder, made on first use and removed when the process
+/// ends, so that test runs sharing a machine never share a folder.
+inline const std::filesystem::path& ProcessTempDir() {
+  struct Owned {
+    std::filesystem::path dir;
+    pid_t owner = getpid();
+    Owned() {
+      std::string pattern =
+          (std::filesystem::path(::testing::TempDir()) / "nightfall-tests-XXXXXX").string();
+      if (!mkdtemp(pattern.data()))
+        throw std::runtime_error("cannot make a temporary folder from " + pattern);
+      dir = pattern;
+    }
+    ~Owned() {
+      // A forked child that returns normally must not remove its parent's folder.
+      if (getpid() != owner) return;
+      MakeWritable(dir);
+      std::error_code ec;
+      std::filesystem::remove_all(dir, ec);
+    }
+  };
+  static const Owned owned;
+  return owned.dir;
+}
+
+/// A new empty folder for this test, inside this process's own temporary folder.
 inline std::filesystem::path FreshDir(const std::string& name) {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  auto dir = std::filesystem::path(::testing::TempDir()) / "nightfall-tests" /
-             (std::string(info->test_suite_name()) + "." + info->name() + "." + name);
-  std::error_code ec;
-  // A test may have left its folder read-only; open it up again before clearing it.
-  if (std::filesystem::exists(dir)) {
-    std::filesystem::permissions(dir, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ec);
-    for (const auto& e : std::filesystem::recursive_directory_iterator(dir, ec))
-      std::filesystem::permissions(e.path(), std::filesystem::perms::owner_all,
-                                   std::filesystem::perm_options::add, ec);
-  }
+  auto dir =
+      ProcessTempDir() / (std::string(info->test_suite_name()) + "." + info->name() + "." + name);
+  if (std::filesystem::exists(dir)) MakeWritable(dir);
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir;

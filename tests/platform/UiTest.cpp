@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "platform/console/Console.h"
 #include "platform/input/Input.h"
 #include "platform/ui/UI.h"
 
@@ -262,6 +263,23 @@ TEST_F(UiTest, TheJoystickFollowsThePointerWithinItsCircle) {
   input.KeyUp("up");
   w.Frames(2);
   EXPECT_EQ(j.Direction(), Vec2(0, 0));
+}
+
+TEST_F(UiTest, TheConsolesPointerCommandsTakeQuotedPathsOfNamesWithSpaces) {
+  FixedClock clock(0.02);
+  Console console(w.app, clock);
+  ui.RegisterCommands(console);
+  auto& log = Element("Start Button", {100, 100}, {200, 100}).AddComponent<PointerLog>();
+  GameObject& stick = Element("Move Stick", {540, 260}, {200, 200});
+  auto& j = stick.AddComponent<FixedJoystick>();
+  for (const char* line : {R"(tap "Canvas/Start Button")", R"(press Canvas/"Start Button")",
+                           R"(drag "Canvas/Start Button" 10 0)", R"(release "Canvas/Start Button")",
+                           R"(joystick "Canvas/Move Stick" 1 0)"}) {
+    const Json answer = *console.Execute(line);
+    EXPECT_EQ(answer["ok"], true) << line << ": " << answer.dump();
+  }
+  EXPECT_THAT(log.events, ElementsAre("down", "up", "click", "down", "drag 210", "up", "click"));
+  EXPECT_EQ(j.Horizontal(), 1);
 }
 
 TEST_F(UiTest, TheScrollViewSnapsToPagesAndShowsItsIndicators) {

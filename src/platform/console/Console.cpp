@@ -6,6 +6,7 @@
 #include "platform/scene/Scene.h"
 #include "platform/settings/Settings.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -27,9 +28,91 @@ void NeedArgs(const std::vector<std::string>& args, size_t count, const char* sy
 
 int64_t ParseCount(const std::string& text, const char* syntax) {
   char* end = nullptr;
+  errno = 0;
   const long long v = std::strtoll(text.c_str(), &end, 10);
-  if (text.empty() || *end || v < 0 || v > 100000000) Fail(std::string("usage: ") + syntax);
+  if (text.empty() || *end || v < 0) Fail(std::string("usage: ") + syntax);
+  if (errno == ERANGE || v > Console::kMaxFrames)
+    Fail("at most " + std::to_string(Console::kMaxFrames) + " frames a command, not " + text +
+         " (split a longer run into several)");
   return v;
+}
+
+// A number for a message: "2.5", not "2.500000".
+std::string Brief(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", v);
+  return text;
+}
+
+bool IsSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// Reads the word at or after `at` into `word` and moves `at` past it; false when only spaces
+// are left. Double quotes group words and \" escapes a quote.
+bool NextWord(const std::string& line, size_t& at, std::string& word) {
+  while (at < line.size() && IsSpace(line[at]))
+    ++at;
+  if (at == line.size()) return false;
+  word.clear();
+  bool quoted = false;
+  for (; at < line.size(); ++at) {
+    const char c = line[at];
+    if (quoted) {
+      if (c == '\\' && at + 1 < line.size() && (line[at + 1] == '"' || line[at + 1] == '\\'))
+        word += line[++at];
+      else if (c == '"')
+        quoted = false;
+      else
+        word += c;
+    } else if (c == '"') {
+      quoted = true;
+    } else if (IsSpace(c)) {
+      break;
+    } else {
+      word += c;
+    }
+  }
+  if (quoted) Fail("unclosed double quote");
+  return true;
+}
+
+// Where the first byte that is not text lies (a NUL, or a sequence that is not UTF-8: a stray
+// continuation byte, a cut sequence, an overlong form, a surrogate or a code beyond U+10FFFF);
+// npos when every byte is text.
+size_t FirstNonText(const std::string& s) {
+  size_t i = 0;
+  while (i < s.size()) {
+    const auto lead = static_cast<unsigned char>(s[i]);
+    if (lead != 0 && lead < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t length = 0;
+    uint32_t code = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+      code = lead & 0x1Fu;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      code = lead & 0x0Fu;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      code = lead & 0x07u;
+    } else {
+      return i;
+    }
+    if (s.size() - i < length) return i;
+    for (size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(s[i + k]);
+      if ((next & 0xC0u) != 0x80u) return i;
+      code = (code << 6) | (next & 0x3Fu);
+    }
+    const bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
+    if (overlong || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return i;
+    i += length;
+  }
+  return std::string::npos;
 }
 
 // Steps into a JSON value: object keys, [index], and x/y/z/w or r/g/b/a on short arrays.
@@ -119,12 +202,15 @@ float Console::Number(const std::string& text, const char* syntax) {
 }
 
 std::string Console::FormatAnswer(const Json& answer) {
+  // Text from the game (an object's name, a label, a log line) may hold bytes that are not
+  // UTF-8; they are written as U+FFFD so that the line stays JSON.
+  auto dump = [](const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); };
   // "ok" first, as readers of the raw lines expect; the other fields follow in name order.
   std::string out = "{\"ok\":";
-  out += answer.contains("ok") ? answer["ok"].dump() : "false";
+  out += answer.contains("ok") ? dump(answer["ok"]) : "false";
   for (auto it = answer.begin(); it != answer.end(); ++it) {
     if (it.key() == "ok") continue;
-    out += "," + Json(it.key()).dump() + ":" + it.value().dump();
+    out += "," + dump(Json(it.key())) + ":" + dump(it.value());
   }
   return out + "}";
 }
@@ -145,31 +231,10 @@ void Console::Register(Command command) {
 
 std::vector<std::string> Console::Split(const std::string& line) {
   std::vector<std::string> words;
-  std::string cur;
-  bool inWord = false, quoted = false;
-  for (size_t i = 0; i < line.size(); ++i) {
-    const char c = line[i];
-    if (quoted) {
-      if (c == '\\' && i + 1 < line.size() && (line[i + 1] == '"' || line[i + 1] == '\\')) {
-        cur += line[++i];
-      } else if (c == '"') {
-        quoted = false;
-      } else {
-        cur += c;
-      }
-    } else if (c == '"') {
-      quoted = inWord = true;
-    } else if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
-      if (inWord) words.push_back(cur);
-      cur.clear();
-      inWord = false;
-    } else {
-      cur += c;
-      inWord = true;
-    }
-  }
-  if (quoted) Fail("unclosed double quote");
-  if (inWord) words.push_back(cur);
+  std::string word;
+  size_t at = 0;
+  while (NextWord(line, at, word))
+    words.push_back(word);
   return words;
 }
 
@@ -227,6 +292,10 @@ std::optional<Json> Console::Execute(const std::string& rawLine) {
   const std::string line = Trim(rawLine);
   if (line.empty() || line[0] == '#') return std::nullopt;
   try {
+    const size_t bad = FirstNonText(line);
+    if (bad != std::string::npos)
+      Fail("the line is not text: byte " + std::to_string(bad + 1) +
+           (line[bad] ? " is not valid UTF-8" : " is a NUL"));
     const std::vector<std::string> words = Split(line);
     const std::string& name = words[0];
     for (const Command& c : commands_) {
@@ -264,8 +333,12 @@ void Console::AddCoreCommands() {
   };
   static const Core kCore[] = {
       {"scene", "scene NAME", "loads the scene and runs its start-up", &Console::SceneCommand},
-      {"step", "step [N]", "advances N frames (1 when N is left out)", &Console::StepCommand},
-      {"wait", "wait SECONDS", "advances frames until that much scaled game time has passed",
+      {"step", "step [N]",
+       "advances N frames (1 when N is left out), at most 100000 frames a command",
+       &Console::StepCommand},
+      {"wait", "wait SECONDS",
+       "advances frames until that much scaled game time has passed: at most 1000 seconds and "
+       "100000 frames a command",
        &Console::WaitCommand},
       {"get", "get OBJ:Component.field",
        "answers the field (or, without .field, every field) as \"value\"; a sub-path steps "
@@ -291,7 +364,8 @@ void Console::AddCoreCommands() {
        &Console::TimeCommand},
       {"log", "log", "answers \"lines\": what was logged since the last log", &Console::LogCommand},
       {"quit", "quit", "ends the run", &Console::QuitCommand},
-      {"help", "help", "lists every command with its syntax", &Console::HelpCommand},
+      {"help", "help [COMMAND]", "lists every command (or the one named) with its syntax and help",
+       &Console::HelpCommand},
   };
   for (const Core& c : kCore) {
     Register(
@@ -318,14 +392,21 @@ Json Console::WaitCommand(const Args& args, const std::string&) {
   NeedArgs(args, 1, "wait SECONDS");
   char* end = nullptr;
   const double seconds = std::strtod(args[0].c_str(), &end);
-  if (*end || !(seconds >= 0) || seconds > 1e6) Fail("usage: wait SECONDS");
+  if (args[0].empty() || *end || !(seconds >= 0)) Fail("usage: wait SECONDS");
+  if (seconds > kMaxWaitSeconds)
+    Fail("at most " + Brief(kMaxWaitSeconds) + " seconds a command, not " + args[0] +
+         " (split a longer wait into several)");
   const Time& gameTime = app_.time();
-  const double until = gameTime.timeExact() + seconds;
+  const double start = gameTime.timeExact(), until = start + seconds;
   int64_t frames = 0;
   while (gameTime.timeExact() + kTimeEpsilon < until && !app_.quitRequested()) {
     if (gameTime.timeScale() == 0)
       Fail("the time scale is 0, so game time does not pass (after " + std::to_string(frames) +
            " frames)");
+    if (frames == kMaxFrames)
+      Fail("game time passes too slowly: " + Brief(gameTime.timeExact() - start) + " of " +
+           args[0] + " seconds passed in " + std::to_string(kMaxFrames) +
+           " frames, the most a command may run (time scale " + Brief(gameTime.timeScale()) + ")");
     const double before = gameTime.timeExact();
     app_.RunFrame(clock_.NextFrame());
     ++frames;
@@ -357,10 +438,12 @@ Json Console::SetCommand(const Args& args, const std::string& rest) {
   const Target t = Resolve(args[0], Want::Field);
   if (!t.path.empty() && HasConsoleView(*t.field))
     Fail("\"" + t.text + "\": only the whole \"" + t.memberName + "\" can be set");
-  // The value is the raw text after the field, so JSON keeps its spaces.
-  size_t end = rest[0] == '"' ? rest.find('"', 1) : rest.find_first_of(" \t");
-  if (rest[0] == '"' && end != std::string::npos) ++end;
-  const std::string text = end == std::string::npos ? "" : Trim(rest.substr(end));
+  // The value is the raw text after the field (whose object path may be quoted), so JSON keeps
+  // its spaces and quotes.
+  size_t end = 0;
+  std::string field;
+  NextWord(rest, end, field);
+  const std::string text = Trim(rest.substr(end));
   Json input = Json::parse(text, nullptr, false);
   if (input.is_discarded()) Fail("not valid JSON: " + text);
   Json value = t.path.empty() ? input : t.field->Read(t.component);
@@ -452,10 +535,12 @@ Json Console::QuitCommand(const Args& args, const std::string&) {
 }
 
 Json Console::HelpCommand(const Args& args, const std::string&) {
-  NeedArgs(args, 0, "help");
+  if (args.size() > 1) Fail("usage: help [COMMAND]");
   Json list = Json::array();
   for (const Command& c : commands_)
-    list.push_back({{"command", c.name}, {"syntax", c.syntax}, {"help", c.help}});
+    if (args.empty() || c.name == args[0])
+      list.push_back({{"command", c.name}, {"syntax", c.syntax}, {"help", c.help}});
+  if (list.empty()) Fail("unknown command \"" + args[0] + "\" (help lists the commands)");
   return Json{{"commands", list}};
 }
 

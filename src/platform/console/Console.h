@@ -30,6 +30,11 @@ class Console {
     Handler run;
   };
 
+  /// The most frames one `step` or `wait` runs, so that a script line never runs for hours.
+  static constexpr int64_t kMaxFrames = 100000;
+  /// The most scaled game time one `wait` waits.
+  static constexpr double kMaxWaitSeconds = 1000;
+
   /// `clock` gives the frame times of `step` and `wait`.
   Console(Application& app, Clock& clock);
 
@@ -37,7 +42,8 @@ class Console {
   void Register(Command command);
   const std::vector<Command>& commands() const { return commands_; }
 
-  /// Runs one line. Blank lines and lines starting with '#' give no answer.
+  /// Runs one line. Blank lines and lines starting with '#' give no answer; a line that is not
+  /// UTF-8 text answers an error.
   std::optional<Json> Execute(const std::string& line);
   /// Runs a script, writing and flushing one answer a line. Stops at `quit`, at the end of the
   /// input, or (with `strict`) at the first failed command. Returns the exit code: 0, or 1 when

@@ -12,7 +12,50 @@ namespace {
 const EnumEntry kPhaseNames[] = {
     {"Began", 0}, {"Moved", 1}, {"Stationary", 2}, {"Ended", 3}, {"Canceled", 4}};
 
+// The keys that have a name of their own beside the letters, digits, f1 to f12 and the keypad's
+// digits, as the window's keyboard names them (in lower case). "ac back" is a phone's back key.
+const char* const kOtherKeys[] = {
+    "up",        "down",        "left",       "right",     "space",      "return",
+    "escape",    "tab",         "backspace",  "delete",    "insert",     "home",
+    "end",       "pageup",      "pagedown",   "capslock",  "left shift", "right shift",
+    "left ctrl", "right ctrl",  "left alt",   "right alt", "left gui",   "right gui",
+    "menu",      "printscreen", "scrolllock", "pause",     "numlock",    "ac back",
+    "-",         "=",           "[",          "]",         "\\",         ";",
+    "'",         "`",           ",",          ".",         "/",          "keypad enter",
+    "keypad +",  "keypad -",    "keypad *",   "keypad /",  "keypad .",
+};
+
+// Every name a key has: the letters, the digits, f1 to f12, the keypad's digits and the rest.
+const std::vector<std::string>& AllKeyNames() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> all;
+    for (char c = 'a'; c <= 'z'; ++c)
+      all.emplace_back(1, c);
+    for (int i = 0; i <= 9; ++i) {
+      all.push_back(std::to_string(i));
+      all.push_back("keypad " + std::to_string(i));
+    }
+    for (int i = 1; i <= 12; ++i)
+      all.push_back("f" + std::to_string(i));
+    all.insert(all.end(), std::begin(kOtherKeys), std::end(kOtherKeys));
+    return all;
+  }();
+  return names;
+}
+
 }  // namespace
+
+bool Input::IsKeyName(std::string_view name) {
+  const std::vector<std::string>& all = AllKeyNames();
+  return std::find(all.begin(), all.end(), name) != all.end();
+}
+
+std::string Input::KeyNames() {
+  std::string names = "a to z, 0 to 9, f1 to f12, keypad 0 to keypad 9";
+  for (const char* name : kOtherKeys)
+    names += std::string(", ") + name;
+  return names;
+}
 
 std::span<const EnumEntry> EnumNames(TouchPhase) {
   return kPhaseNames;
@@ -193,10 +236,15 @@ void Input::RegisterCommands(Console& console) {
                       return Json::object();
                     }});
   console.Register({"key", "key NAME down | key NAME up",
-                    "presses or releases a key by name (w, a, s, d, left, space, escape, ...)",
+                    "presses or releases a key by name, in double quotes when it holds a space "
+                    "(key \"left shift\" down): " +
+                        KeyNames(),
                     [this](const std::vector<std::string>& args, const std::string&) -> Json {
                       if (args.size() != 2 || (args[1] != "down" && args[1] != "up"))
                         throw DataError("usage: key NAME down | key NAME up");
+                      if (!IsKeyName(args[0]))
+                        throw DataError("unknown key \"" + args[0] +
+                                        "\": the names are listed by help key");
                       if (args[1] == "down")
                         KeyDown(args[0]);
                       else

@@ -45,6 +45,11 @@ class Input final : public EngineSystem {
   bool GetKeyDown(std::string_view name) const { return keysDown_.count(std::string(name)) != 0; }
   bool GetKeyUp(std::string_view name) const { return keysUp_.count(std::string(name)) != 0; }
 
+  /// Whether a key has that name ("w", "left", "left shift", "f5", "keypad 0", ...).
+  static bool IsKeyName(std::string_view name);
+  /// The key names, in short, for the console's help: "a to z, 0 to 9, ..., space, ...".
+  static std::string KeyNames();
+
   // What the back ends (window, console) feed.
   void PointerDown(int fingerId, const Vec2& position);
   void PointerMove(int fingerId, const Vec2& position);

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace nf {
 
@@ -153,9 +155,17 @@ bool ArgFromJson<bool>(const Json& j) {
 
 template <>
 int ArgFromJson<int>(const Json& j) {
-  if (j.is_number_integer()) return j.get<int>();
-  if (j.is_number_float() && j.get<double>() == static_cast<int>(j.get<double>()))
-    return static_cast<int>(j.get<double>());
+  constexpr int kMin = std::numeric_limits<int>::min(), kMax = std::numeric_limits<int>::max();
+  if (j.is_number_unsigned() && j.get<uint64_t>() <= static_cast<uint64_t>(kMax))
+    return static_cast<int>(j.get<uint64_t>());
+  if (j.is_number_integer() && !j.is_number_unsigned() && j.get<int64_t>() >= kMin &&
+      j.get<int64_t>() <= kMax)
+    return static_cast<int>(j.get<int64_t>());
+  // Compared as doubles first: converting one beyond the range of int is undefined.
+  if (j.is_number_float()) {
+    const double v = j.get<double>();
+    if (v >= kMin && v <= kMax && v == std::trunc(v)) return static_cast<int>(v);
+  }
   if (j.is_string()) {
     const std::string& s = j.get_ref<const std::string&>();
     int v = 0;
@@ -167,14 +177,21 @@ int ArgFromJson<int>(const Json& j) {
 
 template <>
 float ArgFromJson<float>(const Json& j) {
-  if (j.is_number()) return j.get<float>();
-  if (j.is_string()) {
+  double v = 0;
+  bool number = j.is_number();
+  if (number) {
+    v = j.get<double>();
+  } else if (j.is_string()) {
     const std::string& s = j.get_ref<const std::string&>();
     char* end = nullptr;
-    float v = std::strtof(s.c_str(), &end);
-    if (!s.empty() && end == s.c_str() + s.size()) return v;
+    v = std::strtod(s.c_str(), &end);
+    number = !s.empty() && end == s.c_str() + s.size();
   }
-  throw DataError("expected a number, got " + ShortJson(j));
+  if (!number) throw DataError("expected a number, got " + ShortJson(j));
+  // A NaN or an infinity would spread through the game (health that never reaches zero).
+  if (!(std::abs(v) <= std::numeric_limits<float>::max()))
+    throw DataError("expected a finite number that fits a float, got " + ShortJson(j));
+  return static_cast<float>(v);
 }
 
 template <>
