@@ -13,6 +13,8 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+
+#include <unistd.h>
 #include <fstream>
 #include <memory>
 
@@ -37,8 +39,19 @@ class Mover : public Behaviour {
   }
 };
 
+// One folder per run, so two benchmark runs on one machine never share files; removed at exit.
+struct RunFolder {
+  fs::path path = fs::temp_directory_path() /
+                  ("nightfall-bench-" + std::to_string(static_cast<long>(getpid())));
+  ~RunFolder() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+};
+
 fs::path BenchDir(const std::string& name) {
-  fs::path dir = fs::temp_directory_path() / "nightfall-bench" / name;
+  static const RunFolder run;
+  fs::path dir = run.path / name;
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;
