@@ -10,6 +10,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <map>
 
 namespace nf::test {
@@ -17,6 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 std::string IntegrityCheck(const fs::path& file) {
   sqlite3* db = nullptr;
@@ -95,26 +99,235 @@ TEST(Settings, AFileThatIsNotADatabaseIsMovedAsideAndAFreshStoreStarts) {
   EXPECT_EQ(again->GetInt("Money"), 3);
 }
 
-TEST(Settings, ATruncatedFileIsMovedAsideAndTheValuesThatCanBeReadAreKept) {
-  const fs::path dir = FreshDir("data");
-  const fs::path file = dir / "settings.db";
+std::string LongKey(int i) {
+  return "a fairly long key to fill pages " + std::to_string(i);
+}
+
+std::map<std::string, int32_t> LongKeys(int count) {
+  std::map<std::string, int32_t> values;
+  for (int i = 0; i < count; ++i)
+    values[LongKey(i)] = i;
+  return values;
+}
+
+void Exec(sqlite3* db, const std::string& sql) {
+  char* error = nullptr;
+  ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << error;
+}
+
+// A closed store holding LongKey(i) = i for `count` values, its log folded into the file; answers
+// the file's page size.
+uint32_t FillStore(const fs::path& file, int count) {
   Log log;
+  Settings::Open(file, log).reset();
+  sqlite3* db = nullptr;
+  EXPECT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  Exec(db, "BEGIN");
+  for (int i = 0; i < count; ++i)
+    Exec(db, "INSERT INTO settings VALUES('" + LongKey(i) + "', " + std::to_string(i) + ")");
+  Exec(db, "COMMIT");
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db, "PRAGMA page_size", -1, &st, nullptr);
+  sqlite3_step(st);
+  const auto pageSize = static_cast<uint32_t>(sqlite3_column_int(st, 0));
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  EXPECT_FALSE(fs::exists(file.string() + "-wal"));
+  return pageSize;
+}
+
+// Overwrites one page of the file with noise.
+void Scramble(const fs::path& file, uint32_t pageSize, uint32_t page, Random& random) {
+  std::string noise(pageSize, '\0');
+  for (char& c : noise)
+    c = static_cast<char>(random.NextU32());
+  std::fstream out(file, std::ios::in | std::ios::out | std::ios::binary);
+  out.seekp(static_cast<std::streamoff>(page - 1) * pageSize);
+  out.write(noise.data(), static_cast<std::streamsize>(noise.size()));
+}
+
+// Opens a damaged store; every value it brings back must be the one stored under that key, and
+// the fresh file must keep them. Answers the share of the stored values brought back.
+double SalvagedShare(const fs::path& file, const std::map<std::string, int32_t>& stored) {
+  Log log;
+  size_t kept = 0;
   {
     auto s = Settings::Open(file, log);
-    for (int i = 0; i < 2000; ++i)
-      s->SetInt("a fairly long key to fill pages " + std::to_string(i), i);
+    EXPECT_TRUE(s->persistent()) << AllWarnings(log);
+    EXPECT_THAT(AllWarnings(log), HasSubstr("moved aside"));
+    EXPECT_EQ(s->notice(), log.lines().at(0).text);
+    for (const auto& [key, value] : s->values()) {
+      const auto it = stored.find(key);
+      EXPECT_TRUE(it != stored.end() && it->second == value) << key << " = " << value;
+    }
+    kept = s->values().size();
   }
-  ASSERT_EQ(IntegrityCheck(file), "ok");
-  fs::resize_file(file, fs::file_size(file) * 6 / 10);
-  log.Clear();
-  auto s = Settings::Open(file, log);
-  ASSERT_TRUE(s->persistent());
-  EXPECT_THAT(AllWarnings(log), HasSubstr("moved aside"));
-  EXPECT_EQ(MovedAside(dir).size(), 1u);
-  // Whatever was recovered is exactly what had been stored.
-  for (const auto& [key, value] : s->values())
-    EXPECT_EQ(key, "a fairly long key to fill pages " + std::to_string(value));
   EXPECT_EQ(IntegrityCheck(file), "ok");
+  log.Clear();
+  auto again = Settings::Open(file, log);
+  EXPECT_TRUE(log.lines().empty()) << AllWarnings(log);
+  EXPECT_EQ(again->values().size(), kept) << "the salvaged values are in the fresh file";
+  return static_cast<double>(kept) / static_cast<double>(stored.size());
+}
+
+struct Damage {
+  const char* what;
+  // Damages a file of `pages` pages.
+  std::function<void(const fs::path&, uint32_t pageSize, uint32_t pages, Random&)> apply;
+  double atLeast;  // the share of values that must come back
+};
+
+TEST(Settings, ADamagedFileGivesBackEveryValueOnThePagesThatCanStillBeRead) {
+  const Damage damages[] = {
+      {"every third page of the middle third overwritten",
+       [](const fs::path& f, uint32_t size, uint32_t pages, Random& r) {
+         for (uint32_t p = pages / 3; p < pages * 2 / 3; p += 3)
+           Scramble(f, size, p, r);
+       },
+       0.85},
+      {"cut to half its length",
+       [](const fs::path& f, uint32_t size, uint32_t pages, Random&) {
+         fs::resize_file(f, uint64_t(pages / 2) * size);
+       },
+       0.45},
+      {"the table's root page overwritten",
+       [](const fs::path& f, uint32_t size, uint32_t, Random& r) { Scramble(f, size, 2, r); },
+       0.95},
+      {"the file's header page overwritten",
+       [](const fs::path& f, uint32_t size, uint32_t, Random& r) { Scramble(f, size, 1, r); },
+       0.95},
+  };
+  constexpr int kCount = 3000;
+  const std::map<std::string, int32_t> stored = LongKeys(kCount);
+  for (const Damage& damage : damages) {
+    SCOPED_TRACE(damage.what);
+    const fs::path dir = FreshDir("data");
+    const fs::path file = dir / "settings.db";
+    const uint32_t pageSize = FillStore(file, kCount);
+    Random random(11);
+    damage.apply(file, pageSize, static_cast<uint32_t>(fs::file_size(file) / pageSize), random);
+    ASSERT_NE(IntegrityCheck(file), "ok");
+    const double share = SalvagedShare(file, stored);
+    EXPECT_GE(share, damage.atLeast);
+    RecordProperty(damage.what, std::to_string(share));
+    EXPECT_EQ(MovedAside(dir).size(), 1u);
+  }
+}
+
+// The newest values of a damaged file may sit in its write-ahead log; those, not the file's older
+// copies of the same pages, come back.
+TEST(Settings, ADamagedFileGivesBackTheNewestValuesFromItsLog) {
+  const fs::path file = FreshDir("data") / "settings.db";
+  const uint32_t pageSize = FillStore(file, 3000);
+  std::map<std::string, int32_t> stored = LongKeys(3000);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  Exec(db, "BEGIN");
+  for (int i = 1000; i < 1100; ++i) {
+    Exec(db, "UPDATE settings SET value = " + std::to_string(i + 1000000) + " WHERE key = '" +
+                 LongKey(i) + "'");
+    stored[LongKey(i)] = i + 1000000;
+  }
+  Exec(db, "COMMIT");
+  sqlite3_close(db);
+  ASSERT_TRUE(fs::exists(file.string() + "-wal"));
+  // The header goes too, so the page size must come from the log.
+  Random random(5);
+  const auto pages = static_cast<uint32_t>(fs::file_size(file) / pageSize);
+  for (uint32_t p = pages / 3; p < pages * 2 / 3; p += 3)
+    Scramble(file, pageSize, p, random);
+  Scramble(file, pageSize, 1, random);
+  ASSERT_NE(IntegrityCheck(file), "ok");
+
+  EXPECT_GE(SalvagedShare(file, stored), 0.85);
+  Log log;
+  auto s = Settings::Open(file, log);
+  int newest = 0;
+  for (int i = 1000; i < 1100; ++i)
+    newest += s->GetInt(LongKey(i)) == i + 1000000;
+  EXPECT_EQ(newest, 100) << "every value changed in the log comes back at its newest";
+}
+
+// A file whose tables are not the game's would fail every write on every run; it is moved aside
+// like a broken one, with the values that can be read from it.
+TEST(Settings, AFileOfTheWrongShapeIsMovedAsideAndAFreshStoreStarts) {
+  struct Case {
+    const char* what;
+    const char* sql;
+    std::map<std::string, int32_t> kept;
+  };
+  const Case cases[] = {
+      {"a settings table without its key column",
+       "CREATE TABLE settings(name TEXT, value INTEGER); INSERT INTO settings VALUES('Money', 5)",
+       {}},
+      {"a settings table whose key is not its primary key",
+       "CREATE TABLE settings(key TEXT, value INTEGER);"
+       "INSERT INTO settings VALUES('Money', 5), ('Map_0', 1), (NULL, 7), ('Name', 'text')",
+       {{"Money", 5}, {"Map_0", 1}}},
+      {"a settings table with other columns",
+       "CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL, "
+       "note TEXT NOT NULL) WITHOUT ROWID; INSERT INTO settings VALUES('Money', 5, 'old')",
+       {{"Money", 5}}},
+      {"a settings table whose keys ignore case",
+       "CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL COLLATE NOCASE, "
+       "value INTEGER NOT NULL) WITHOUT ROWID; INSERT INTO settings VALUES('Money', 5)",
+       {{"Money", 5}}},
+      {"other tables only",
+       "CREATE TABLE scores(key TEXT, value INTEGER); INSERT INTO scores VALUES('Money', 5)",
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path dir = FreshDir("data");
+    const fs::path file = dir / "settings.db";
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    Exec(db, c.sql);
+    sqlite3_close(db);
+    Log log;
+    {
+      auto s = Settings::Open(file, log);
+      ASSERT_TRUE(s->persistent()) << AllWarnings(log);
+      EXPECT_THAT(s->notice(), HasSubstr("moved aside"));
+      const std::map<std::string, int32_t> values(s->values().begin(), s->values().end());
+      EXPECT_EQ(values, c.kept);
+      EXPECT_TRUE(s->SetInt("Wave", 3));
+    }
+    EXPECT_EQ(MovedAside(dir).size(), 1u);
+    log.Clear();
+    auto again = Settings::Open(file, log);
+    EXPECT_TRUE(again->persistent());
+    EXPECT_TRUE(log.lines().empty()) << AllWarnings(log);
+    EXPECT_EQ(again->GetInt("Wave"), 3);
+    EXPECT_EQ(again->values().size(), c.kept.size() + 1);
+  }
+}
+
+// A scripted run keeps standard output for its answers and does not echo its log; the player still
+// learns on standard error that the settings file was moved aside.
+TEST(Settings, ABrokenFileIsToldOnStandardErrorInAScriptedRun) {
+  const fs::path root = FreshDir("run");
+  WriteFile(root / "data" / "settings.db", "this is not a database\n");
+  WriteFile(root / "script.txt", "step 1\n");
+  const fs::path errors = root / "stderr.txt";
+  const std::string command = std::string(NIGHTFALL_BINARY) +
+                              " --headless --fixed-dt 0.02 --assets '" + NIGHTFALL_DEFAULT_ASSETS +
+                              "' --data-dir '" + (root / "data").string() + "' --script '" +
+                              (root / "script.txt").string() + "' 2>'" + errors.string() + "'";
+  FILE* p = popen(command.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::string out;
+  char buf[1024];
+  while (fgets(buf, sizeof buf, p))
+    out += buf;
+  EXPECT_EQ(pclose(p), 0);
+  EXPECT_THAT(out, ::testing::StartsWith("{\"ok\":true,\"frame\":1"));
+  EXPECT_THAT(out, Not(HasSubstr("moved aside"))) << "standard output carries only answers";
+  std::ifstream in(errors);
+  const std::string err((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_THAT(err, HasSubstr("warning: Settings: " + (root / "data" / "settings.db").string()));
+  EXPECT_THAT(err, HasSubstr("was moved aside to"));
 }
 
 TEST(Settings, AFolderThatCannotBeMadeFallsBackToMemory) {

@@ -1,6 +1,7 @@
 #include "platform/settings/Settings.h"
 
 #include "platform/app/Log.h"
+#include "platform/settings/SettingsSalvage.h"
 
 #include <sqlite3.h>
 
@@ -10,6 +11,7 @@
 #include <ctime>
 #include <limits>
 #include <system_error>
+#include <unordered_set>
 #include <vector>
 
 namespace nf {
@@ -22,10 +24,10 @@ namespace {
 // so that it cannot grow without bound.
 constexpr int kWalPagesLimit = 4000;
 
-struct Row {
-  std::string key;
-  int64_t value;
-};
+using Row = StoredRow;
+
+// The only shape of table the game reads and writes.
+constexpr const char* kColumns = "key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL";
 
 // Runs a statement that returns one text column, like a pragma; empty on failure.
 std::string QueryText(sqlite3* db, const char* sql) {
@@ -40,11 +42,62 @@ std::string QueryText(sqlite3* db, const char* sql) {
   return out;
 }
 
-// Reads every row it can; a broken file may still give most of them.
+// The first column of every row a statement gives.
+std::vector<std::string> QueryColumn(sqlite3* db, const char* sql) {
+  sqlite3_stmt* st = nullptr;
+  std::vector<std::string> out;
+  if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK)
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      const unsigned char* text = sqlite3_column_text(st, 0);
+      out.push_back(text ? reinterpret_cast<const char*>(text) : "");
+    }
+  sqlite3_finalize(st);
+  return out;
+}
+
+// Why the file's tables are not the settings table the game writes; empty when they are, or when
+// the file holds no tables yet. Any other shape would fail on every write, run after run.
+std::string ShapeProblem(sqlite3* db) {
+  constexpr const char* kEntry = "SELECT type FROM sqlite_schema WHERE lower(name) = 'settings'";
+  constexpr const char* kAnyTable =
+      "SELECT name FROM sqlite_schema WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\' LIMIT 1";
+  constexpr const char* kColumnList =
+      "SELECT name || ' ' || upper(type) || "
+      "CASE WHEN pk = 1 THEN ' PRIMARY KEY' ELSE '' END || "
+      "CASE WHEN \"notnull\" THEN ' NOT NULL' ELSE '' END "
+      "FROM pragma_table_xinfo('settings') ORDER BY cid";
+  constexpr const char* kKeyCollation =
+      "SELECT coll FROM pragma_index_xinfo("
+      "(SELECT name FROM pragma_index_list('settings') WHERE origin = 'pk')) WHERE name = 'key'";
+  constexpr const char* kTrigger =
+      "SELECT name FROM sqlite_schema WHERE type = 'trigger' AND lower(tbl_name) = 'settings'";
+
+  const std::string type = QueryText(db, kEntry);
+  if (type.empty())
+    return QueryText(db, kAnyTable).empty()
+               ? ""
+               : "it is not a settings file (it has other tables and none named settings)";
+  if (type != "table")
+    return "it is not a settings file (its settings entry is a " + type + ", not a table)";
+  std::string columns;
+  for (const std::string& column : QueryColumn(db, kColumnList))
+    columns += (columns.empty() ? "" : ", ") + column;
+  if (columns != kColumns)
+    return "its settings table has the columns (" + columns + ") instead of (" + kColumns + ")";
+  if (QueryText(db, kKeyCollation) != "BINARY")
+    return "its settings keys are not told apart byte for byte";
+  if (!QueryText(db, kTrigger).empty()) return "a trigger changes its settings table";
+  return "";
+}
+
+// Reads every row SQLite can; on a damaged file it stops at the first page it cannot read.
 std::vector<Row> ReadRows(sqlite3* db) {
   std::vector<Row> rows;
   sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(db, "SELECT key, value FROM settings", -1, &st, nullptr) != SQLITE_OK) {
+  if (sqlite3_prepare_v2(db,
+                         "SELECT key, value FROM settings "
+                         "WHERE typeof(key) = 'text' AND typeof(value) = 'integer'",
+                         -1, &st, nullptr) != SQLITE_OK) {
     sqlite3_finalize(st);
     return rows;
   }
@@ -109,7 +162,7 @@ int OnWalCommit(void*, sqlite3* db, const char*, int pages) {
 
 // Opens a database that must already exist and pass the integrity check. On failure `db` is
 // left open when the file could be opened at all (so rows can be salvaged), and `why` says why.
-enum class OpenResult { Ok, Missing, ReadOnly, Broken };
+enum class OpenResult { Ok, Missing, ReadOnly, Broken, WrongShape };
 // A store that can be read but not written: open it immutable, since SQLite cannot make the WAL's
 // shared-memory file there and nothing will write the file while we read it.
 OpenResult OpenReadOnly(const fs::path& file, sqlite3*& db, std::string& why) {
@@ -147,12 +200,21 @@ OpenResult OpenExisting(const fs::path& file, sqlite3*& db, std::string& why) {
     why = check.empty() ? sqlite3_errmsg(db) : "integrity check: " + check;
     return OpenResult::Broken;
   }
-  if (QueryText(db, "SELECT name FROM sqlite_schema WHERE name = 'settings'").empty() &&
-      !QueryText(db, "SELECT name FROM sqlite_schema LIMIT 1").empty()) {
-    why = "it is not a settings file (it has other tables and none named settings)";
-    return OpenResult::Broken;
-  }
-  return OpenResult::Ok;
+  why = ShapeProblem(db);
+  return why.empty() ? OpenResult::Ok : OpenResult::WrongShape;
+}
+
+// Every row that can still be read from a file that cannot be used: first what SQLite reads, then,
+// when the file is damaged, what its pages still hold past the first page SQLite cannot read.
+std::vector<Row> Salvage(sqlite3* db, const fs::path& file, bool damaged) {
+  std::vector<Row> rows = db ? ReadRows(db) : std::vector<Row>{};
+  if (!damaged) return rows;
+  std::unordered_set<std::string> seen;
+  for (const Row& r : rows)
+    seen.insert(r.key);
+  for (Row& r : SalvageSettingsPages(file))
+    if (seen.insert(r.key).second) rows.push_back(std::move(r));
+  return rows;
 }
 
 }  // namespace
@@ -181,9 +243,10 @@ std::unique_ptr<Settings> Settings::Open(const fs::path& file, Log& log) {
   auto toMemory = [&](const std::string& why, std::vector<Row> rows) {
     for (const Row& r : rows)
       store->cache_[r.key] = ToInt32(r.value);
-    log.Warning("Settings: " + why +
-                "; this run keeps its settings in memory only, and changes "
-                "made now will not be kept");
+    store->notice_ = "Settings: " + why +
+                     "; this run keeps its settings in memory only, and changes "
+                     "made now will not be kept";
+    log.Warning(store->notice_);
     return std::move(store);
   };
 
@@ -196,7 +259,8 @@ std::unique_ptr<Settings> Settings::Open(const fs::path& file, Log& log) {
   sqlite3* db = nullptr;
   std::string why;
   std::vector<Row> salvaged;
-  switch (OpenExisting(file, db, why)) {
+  const OpenResult opened = OpenExisting(file, db, why);
+  switch (opened) {
     case OpenResult::Ok:
       break;
     case OpenResult::ReadOnly: {
@@ -204,19 +268,25 @@ std::unique_ptr<Settings> Settings::Open(const fs::path& file, Log& log) {
       sqlite3_close(db);
       return toMemory(file.string() + " cannot be written", std::move(rows));
     }
-    case OpenResult::Broken: {
-      if (db) salvaged = ReadRows(db);
+    case OpenResult::Broken:
+    case OpenResult::WrongShape: {
+      salvaged = Salvage(db, file, opened == OpenResult::Broken);
+      // The file is kept as it was: its log is not folded into it on closing.
+      if (db) sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
       sqlite3_close(db);
       db = nullptr;
       const fs::path aside = MoveAside(file);
       if (aside.empty())
-        return toMemory(file.string() + " is unreadable (" + why + ") and cannot be moved aside",
-                        std::move(salvaged));
-      log.Warning("Settings: " + file.string() + " could not be used (" + why +
-                  "); it was moved aside to " + aside.string() + " and a fresh store was started" +
-                  (salvaged.empty() ? ""
-                                    : " with the " + std::to_string(salvaged.size()) +
-                                          " values that could still be read"));
+        return toMemory(
+            file.string() + " could not be used (" + why + ") and cannot be moved aside",
+            std::move(salvaged));
+      store->notice_ = "Settings: " + file.string() + " could not be used (" + why +
+                       "); it was moved aside to " + aside.string() +
+                       " and a fresh store was started" +
+                       (salvaged.empty() ? ""
+                                         : " with the " + std::to_string(salvaged.size()) +
+                                               " values that could still be read");
+      log.Warning(store->notice_);
       break;
     }
     case OpenResult::Missing:
@@ -245,9 +315,20 @@ std::unique_ptr<Settings> Settings::Open(const fs::path& file, Log& log) {
   }
   for (const Row& r : ReadRows(db))
     store->cache_[r.key] = ToInt32(r.value);
-  for (const Row& r : salvaged)
-    store->SetInt(r.key, ToInt32(r.value));
+  store->StoreAll(salvaged);
   return store;
+}
+
+void Settings::StoreAll(const std::vector<StoredRow>& rows) {
+  if (rows.empty()) return;
+  // One transaction: thousands of rows would otherwise wait for the disk thousands of times.
+  const bool grouped = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+  for (const StoredRow& r : rows)
+    SetInt(r.key, ToInt32(r.value));
+  if (grouped && sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    ReportWriteFailure("store the values read from the old file");
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
 }
 
 bool Settings::Prepare(Log& log) {

@@ -1,8 +1,9 @@
 #pragma once
 // Stored settings: persistent 32-bit integers by string key, 0 when absent. Every write is in the
 // file when the call returns (SQLite in WAL mode, one statement per change); reads come from a
-// cache. A broken file is moved aside and a fresh store started; a location that cannot be
-// written falls back to memory. Neither ever stops the game.
+// cache. A broken file, or one whose tables are not the game's, is moved aside and a fresh store
+// started with every value that could still be read from it; a location that cannot be written
+// falls back to memory. Neither ever stops the game.
 
 #include <cstdint>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -17,6 +19,7 @@ struct sqlite3_stmt;
 namespace nf {
 
 class Log;
+struct StoredRow;
 
 class Settings {
  public:
@@ -37,6 +40,9 @@ class Settings {
   /// Every key and value, for the console and tests.
   const std::unordered_map<std::string, int32_t>& values() const { return cache_; }
 
+  /// The warning given on opening (the file was moved aside, or the store lives in memory only),
+  /// for the player to see; empty when the file was fine.
+  const std::string& notice() const { return notice_; }
   /// False when the store lives in memory only.
   bool persistent() const { return db_ != nullptr; }
   const std::filesystem::path& file() const { return file_; }
@@ -51,6 +57,7 @@ class Settings {
  private:
   bool Prepare(Log& log);
   bool Execute(sqlite3_stmt* statement);
+  void StoreAll(const std::vector<StoredRow>& rows);
   void ReportWriteFailure(const char* what);
 
   sqlite3* db_ = nullptr;
@@ -59,6 +66,7 @@ class Settings {
   std::filesystem::path file_;
   std::unordered_map<std::string, int32_t> cache_;
   Log* log_ = nullptr;
+  std::string notice_;
   bool reportedFailure_ = false;
 };
 
