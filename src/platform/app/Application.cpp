@@ -39,6 +39,10 @@ Application::Application(ApplicationConfig config) : config_(std::move(config)) 
   } else {
     const auto dir = config_.dataDir.empty() ? Settings::DefaultDirectory() : config_.dataDir;
     settings_ = Settings::Open(dir / Settings::kFileName, log_);
+    // The log echoes nothing yet, and console runs never echo it (their standard output carries
+    // the answers): a broken settings file is told on standard error all the same.
+    if (!settings_->notice().empty())
+      std::fprintf(stderr, "%s\n", Log::Format({Log::Level::Warning, settings_->notice()}).c_str());
   }
   resources_ = std::make_unique<Resources>(*this, config_.assetsDir);
   scene_ = std::make_unique<Scene>(*this, "");
