@@ -6,6 +6,9 @@
 #include "platform/scene/DataFile.h"
 #include "platform/ui/UI.h"
 
+#include <cmath>
+#include <optional>
+
 namespace nf::test {
 namespace {
 
@@ -150,20 +153,368 @@ TEST_F(AnimatorTest, UnscaledStatesPlayWhileTheGameIsPaused) {
   EXPECT_FLOAT_EQ(hero->GetComponent<Image>()->color.a, 1);
 }
 
-TEST(AnimationData, BadClipsNameTheFileAndThePlace) {
+TEST_F(AnimatorTest, AControllerSetWhilePlayingStartsFromItsEntry) {
+  WriteFile(assets / "Resources/Animations/Still.controller.json",
+            R"({ "states": [ { "name": "Still", "clip": "Animations/Run" } ] })");
+  animator->SetTrigger("Attack");
+  world->Frames(2);
+  ASSERT_EQ(animator->currentState(), "Attack");  // the second of four states
+  LoadContext ctx("(console)", world->app.types(), &world->app.resources());
+  animator->type()
+      .FindField("controller")
+      ->Write(static_cast<Component*>(animator), Json("Animations/Still"), ctx);
+  world->Frames(2);
+  EXPECT_EQ(animator->currentState(), "Still");
+  EXPECT_FLOAT_EQ(animator->stateTime(), 0.04f);
+}
+
+// The files of a malformed-data table: a clip, a controller, a sound recipe or a WAV file.
+enum class Format { Clip, Controller, Recipe, Wav };
+
+struct Malformed {
+  const char* name;
+  Format format;
+  std::string content;
+  std::vector<std::string> says;  // the place in the file and what was expected there
+};
+
+struct WavHeader {
+  uint16_t format = 1, channels = 1, bits = 16;
+  uint32_t rate = 8000, fmtSize = 16;
+  std::string data = std::string(64, '\0');
+  std::optional<uint32_t> dataSize = std::nullopt, riffSize = std::nullopt;
+  bool hasData = true;
+};
+
+std::string U32(uint32_t v) {
+  return {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+}
+std::string U16(uint16_t v) {
+  return {char(v), char(v >> 8)};
+}
+
+// A WAV file with this header: the format chunk at byte 12, the data chunk at byte 36.
+std::string Wav(const WavHeader& w) {
+  const uint32_t frame = uint32_t{w.channels} * w.bits / 8;
+  std::string fmt = U16(w.format) + U16(w.channels) + U32(w.rate) + U32(w.rate * frame) +
+                    U16(static_cast<uint16_t>(frame)) + U16(w.bits);
+  fmt.resize(std::min<size_t>(w.fmtSize, 16));
+  std::string body = "WAVEfmt " + U32(w.fmtSize) + fmt;
+  if (w.hasData)
+    body += "data" + U32(w.dataSize.value_or(static_cast<uint32_t>(w.data.size()))) + w.data;
+  return "RIFF" + U32(w.riffSize.value_or(static_cast<uint32_t>(body.size()))) + body;
+}
+
+std::string Layers(int count) {
+  std::string layers;
+  for (int i = 0; i < count; ++i)
+    layers += std::string(i ? ", " : "") + R"({ "wave": "sine" })";
+  return R"({ "length": 0.1, "layers": [ )" + layers + " ] }";
+}
+
+const char* kTrack = R"("tracks": [ { "property": "localPosition", "keys": [[0, 0, 0, 0]] } ])";
+
+std::string Clip(const std::string& tail) {
+  return R"({ "length": 1, )" + tail + " }";
+}
+
+std::string Transition(const std::string& fields) {
+  return R"({ "parameters": { "Go": "trigger", "Speed": 0 },
+    "states": [ { "name": "A", "clip": "Animations/Good" }, { "name": "B", "clip": "Animations/Good" } ],
+    "transitions": [ { )" +
+         fields + " } ] }";
+}
+
+std::string State(const std::string& fields) {
+  return R"({ "parameters": { "Speed": 0 }, "states": [ { "name": "A", )" + fields + " } ] }";
+}
+
+const Malformed kMalformed[] = {
+    {"TrackOfText",
+     Format::Clip,
+     Clip(R"("tracks": ["x"])"),
+     {"field \"tracks[0]\"", "expected a track", "got \"x\""}},
+    {"KeysOfNumber",
+     Format::Clip,
+     Clip(R"("tracks": [ { "property": "localPosition", "keys": 5 } ])"),
+     {"field \"tracks[0].keys\"", "expected a list", "got 5"}},
+    {"KeyTimeOfText",
+     Format::Clip,
+     Clip(R"("tracks": [ { "property": "localScale", "keys": [[0, 1, 1, 1], ["x", 1, 1, 1]] } ])"),
+     {"field \"tracks[0].keys[1][0]\"", "expected a number, got \"x\""}},
+    {"KeyTooShort",
+     Format::Clip,
+     Clip(R"("tracks": [ { "property": "localScale", "keys": [[0, 1, 1]] } ])"),
+     {"field \"tracks[0].keys[0]\"", "[time, x, y, z]"}},
+    {"KeyValueTooBig",
+     Format::Clip,
+     Clip(R"("tracks": [ { "property": "color", "keys": [[0, 1, 1e39, 1, 1]] } ])"),
+     {"field \"tracks[0].keys[0][2]\"", "expected a finite number, got 1e+39"}},
+    {"KeysOutOfOrder",
+     Format::Clip,
+     Clip(
+         R"("tracks": [ { "property": "localScale", "keys": [[0.5, 1, 1, 1], [0.2, 1, 1, 1]] } ])"),
+     {"field \"tracks[0].keys[1]\"", "time order: 0.2 comes after 0.5"}},
+    {"NoKeys",
+     Format::Clip,
+     Clip(R"("tracks": [ { "property": "localScale", "keys": [] } ])"),
+     {"field \"tracks[0].keys\"", "at least one"}},
+    {"PropertyOfNumber",
+     Format::Clip,
+     Clip(R"("tracks": [ { "property": 99, "keys": [[0, 0, 0, 0]] } ])"),
+     {"field \"tracks[0].property\"", "expected one of \"localPosition\"", "got 99"}},
+    {"NegativeLength",
+     Format::Clip,
+     R"({ "length": -1 })",
+     {"field \"length\"", "expected a number from 0.001 to 3600, got -1"}},
+    {"EndlessLength", Format::Clip, R"({ "length": 1e39 })", {"field \"length\"", "got 1e+39"}},
+    {"LengthOfText",
+     Format::Clip,
+     R"({ "length": "1" })",
+     {"field \"length\"", "expected a number, got \"1\""}},
+    {"NoLength", Format::Clip, std::string("{ ") + kTrack + " }", {"missing \"length\""}},
+    {"LoopOfText",
+     Format::Clip,
+     Clip(R"("loop": "yes")"),
+     {"field \"loop\"", "expected true or false"}},
+    {"MisspeltKey",
+     Format::Clip,
+     Clip(R"("lenght": 2)"),
+     {"field \"lenght\"", "unknown key \"lenght\""}},
+    {"ClipOfList", Format::Clip, "[1, 2]", {"expected a clip", "got [1,2]"}},
+    {"EventMethodOfNumber",
+     Format::Clip,
+     Clip(R"("events": [ { "time": 0.5, "component": "Fader", "method": 5 } ])"),
+     {"field \"events[0].method\"", "expected a text"}},
+    {"EventPastTheEnd",
+     Format::Clip,
+     Clip(R"("events": [ { "time": 2, "component": "Fader", "method": "Go" } ])"),
+     {"field \"events[0].time\"", "from 0 to 1, got 2"}},
+    {"EventWithoutMethod",
+     Format::Clip,
+     Clip(R"("events": [ { "time": 0, "component": "Fader" } ])"),
+     {"field \"events[0]\"", "missing \"method\""}},
+
+    {"FromOfNumber",
+     Format::Controller,
+     Transition(R"("from": 1, "to": "B", "trigger": "Go")"),
+     {"field \"transitions[0].from\"", "expected a text in double quotes, got 1"}},
+    {"FromNoState",
+     Format::Controller,
+     Transition(R"("from": "C", "to": "B", "trigger": "Go")"),
+     {"field \"transitions[0].from\"", "no state \"C\""}},
+    {"GreaterOfText",
+     Format::Controller,
+     Transition(R"("from": "A", "to": "B", "parameter": "Speed", "greater": "x")"),
+     {"field \"transitions[0].greater\"", "expected a number, got \"x\""}},
+    {"TwoConditions",
+     Format::Controller,
+     Transition(R"("from": "A", "to": "B", "trigger": "Go", "atEnd": true)"),
+     {"field \"transitions[0]\"", "one condition"}},
+    {"ParameterWithoutBound",
+     Format::Controller,
+     Transition(R"("from": "A", "to": "B", "parameter": "Speed")"),
+     {"field \"transitions[0]\"", "\"greater\" or \"less\""}},
+    {"UnknownTrigger",
+     Format::Controller,
+     Transition(R"("from": "A", "to": "B", "trigger": "Jump")"),
+     {"field \"transitions[0].trigger\"", "no trigger \"Jump\""}},
+    {"NoStates", Format::Controller, R"({ "entry": "A" })", {"missing \"states\""}},
+    {"StatesOfObject",
+     Format::Controller,
+     R"({ "states": {} })",
+     {"field \"states\"", "expected a list"}},
+    {"StateOfText",
+     Format::Controller,
+     R"({ "states": ["A"] })",
+     {"field \"states[0]\"", "expected a state"}},
+    {"ClipOfNumber",
+     Format::Controller,
+     State(R"("clip": 5)"),
+     {"field \"states[0].clip\"", "expected the resource path of an animation clip, got 5"}},
+    {"ClipAndBlend",
+     Format::Controller,
+     State(R"("clip": "Animations/Good", "blend": { "parameter": "Speed", "clips": [] })"),
+     {"field \"states[0]\"", "either a \"clip\" or a \"blend\""}},
+    {"BadClipInside",
+     Format::Controller,
+     State(R"("clip": "Animations/KeysOfNumber")"),
+     {"field \"states[0].clip\"", "KeysOfNumber.json: field \"tracks[0].keys\""}},
+    {"BlendClipTooShort",
+     Format::Controller,
+     State(R"("blend": { "parameter": "Speed", "clips": [ ["Animations/Good"] ] })"),
+     {"field \"states[0].blend.clips[0]\"", "expected a blend clip"}},
+    {"ThresholdOfText",
+     Format::Controller,
+     State(R"("blend": { "parameter": "Speed", "clips": [ ["Animations/Good", "x"] ] })"),
+     {"field \"states[0].blend.clips[0][1]\"", "expected a number"}},
+    {"ThresholdsDown",
+     Format::Controller,
+     State(
+         R"("blend": { "parameter": "Speed", "clips": [ ["Animations/Good", 1], ["Animations/Good", 0] ] })"),
+     {"field \"states[0].blend.clips[1][1]\"",
+      "thresholds go up from one blend clip to the next: 0 comes after 1"}},
+    {"BlendOfNoFloat",
+     Format::Controller,
+     State(R"("blend": { "parameter": "Height", "clips": [ ["Animations/Good", 0] ] })"),
+     {"field \"states[0].blend.parameter\"", "no float parameter \"Height\""}},
+    {"NegativeSpeed",
+     Format::Controller,
+     State(R"("clip": "Animations/Good", "speed": -1)"),
+     {"field \"states[0].speed\"", "from 0 to 100, got -1"}},
+    {"ParameterOfBool",
+     Format::Controller,
+     R"({ "parameters": { "Speed": true }, "states": [ { "name": "A", "clip": "Animations/Good" } ] })",
+     {"field \"parameters.Speed\"", "\"trigger\" or a float's starting value, got true"}},
+    {"EntryOfNumber",
+     Format::Controller,
+     R"({ "entry": 3, "states": [ { "name": "A", "clip": "Animations/Good" } ] })",
+     {"field \"entry\"", "expected a text"}},
+    {"TwoStatesAlike",
+     Format::Controller,
+     R"({ "states": [ { "name": "A", "clip": "Animations/Good" }, { "name": "A", "clip": "Animations/Good" } ] })",
+     {"field \"states[1].name\"", "another state is named \"A\""}},
+
+    {"WaveOfNumber",
+     Format::Recipe,
+     R"({ "length": 1, "layers": [ { "wave": 5 } ] })",
+     {"field \"layers[0].wave\"", "expected one of \"sine\"", "got 5"}},
+    {"Kazoo",
+     Format::Recipe,
+     R"({ "length": 1, "layers": [ { "wave": "kazoo" } ] })",
+     {"field \"layers[0].wave\"", "got \"kazoo\""}},
+    {"TenHours",
+     Format::Recipe,
+     R"({ "length": 36000, "layers": [ { "wave": "sine" } ] })",
+     {"field \"length\"", "expected a number from 0.001 to 60, got 36000"}},
+    {"RecipeLengthOfText",
+     Format::Recipe,
+     R"({ "length": "x", "layers": [ { } ] })",
+     {"field \"length\"", "expected a number, got \"x\""}},
+    {"NegativeRecipe",
+     Format::Recipe,
+     R"({ "length": -0.5, "layers": [ { } ] })",
+     {"field \"length\"", "got -0.5"}},
+    {"NoLayers", Format::Recipe, R"({ "length": 1 })", {"missing \"layers\""}},
+    {"EmptyLayers",
+     Format::Recipe,
+     R"({ "length": 1, "layers": [] })",
+     {"field \"layers\"", "at least one"}},
+    {"TooManyLayers", Format::Recipe, Layers(17), {"field \"layers\"", "at most 16"}},
+    {"LayerOfNumber",
+     Format::Recipe,
+     R"({ "length": 1, "layers": [ 5 ] })",
+     {"field \"layers[0]\"", "expected a layer"}},
+    {"NegativeFrequency",
+     Format::Recipe,
+     R"({ "length": 1, "layers": [ { "frequency": -5 } ] })",
+     {"field \"layers[0].frequency\"", "from 1 to 20000, got -5"}},
+    {"VibratoOfNumber",
+     Format::Recipe,
+     R"({ "length": 1, "layers": [ { "vibrato": 3 } ] })",
+     {"field \"layers[0].vibrato\"", "expected a vibrato"}},
+    {"TremoloDepthOfText",
+     Format::Recipe,
+     R"({ "length": 1, "layers": [ { "tremolo": { "depth": "deep" } } ] })",
+     {"field \"layers[0].tremolo.depth\"", "expected a number"}},
+    {"StartPastTheEnd",
+     Format::Recipe,
+     R"({ "length": 1, "layers": [ { "start": 2 } ] })",
+     {"field \"layers[0].start\"", "from 0 to 1, got 2"}},
+    {"HugeSeed",
+     Format::Recipe,
+     R"({ "length": 1, "layers": [ { "seed": 1e30 } ] })",
+     {"field \"layers[0].seed\"", "from 0 to 1e+09"}},
+    {"MisspeltLayerKey",
+     Format::Recipe,
+     R"({ "length": 1, "layers": [ { "frequncy": 3 } ] })",
+     {"field \"layers[0].frequncy\"", "unknown key"}},
+
+    {"Cut", Format::Wav, "RIFF", {"not a WAV file"}},
+    {"RiffPastTheEnd",
+     Format::Wav,
+     Wav({.riffSize = 5000}),
+     {"the RIFF header at byte 0 gives 5000 bytes"}},
+    {"RiffTiny", Format::Wav, "RIFF0000WAVEjunk", {"the RIFF header at byte 0 gives"}},
+    {"DataPastTheEnd",
+     Format::Wav,
+     Wav({.dataSize = 1000}),
+     {"chunk \"data\" at byte 36", "its size 1000 runs past the end"}},
+    {"FmtPastTheEnd",
+     Format::Wav,
+     Wav({.fmtSize = 0xFFFFFFF0u}),
+     {"chunk \"fmt \" at byte 12", "runs past the end"}},
+    {"FmtTooShort",
+     Format::Wav,
+     Wav({.fmtSize = 8}),
+     {"chunk \"fmt \" at byte 12", "8 bytes, where a format needs 16"}},
+    {"NoChannels", Format::Wav, Wav({.channels = 0}), {"chunk \"fmt \" at byte 12", "0 channels"}},
+    {"RateZero", Format::Wav, Wav({.rate = 0}), {"chunk \"fmt \" at byte 12", "a rate of 0"}},
+    {"RateAbsurd",
+     Format::Wav,
+     Wav({.rate = 4000000000u}),
+     {"chunk \"fmt \" at byte 12", "a rate of 4000000000"}},
+    {"TwentyFourBits",
+     Format::Wav,
+     Wav({.bits = 24}),
+     {"chunk \"fmt \" at byte 12", "format 1 with 24-bit samples"}},
+    {"NoData", Format::Wav, Wav({.hasData = false}), {"no \"data\" chunk"}},
+    {"HalfASample",
+     Format::Wav,
+     Wav({.data = "x"}),
+     {"chunk \"data\" at byte 36", "holds no sound"}},
+    {"TooLong",
+     Format::Wav,
+     Wav({.bits = 8, .rate = 1000, .data = std::string(601000, '\x80')}),
+     {"chunk \"data\" at byte 36", "601 seconds of sound, where a clip holds at most 600"}},
+};
+
+TEST(MalformedData, EveryErrorIsADataErrorNamingTheFileAndThePlace) {
   auto assets = FreshDir("assets");
-  WriteFile(assets / "Resources/Animations/Bad.json",
-            R"({ "length": 1, "tracks": [ { "property": "localScale", "keys": [[0, 1, 1]] } ] })");
-  WriteFile(assets / "Resources/Animations/Bad.controller.json",
-            R"({ "states": [ { "name": "A", "clip": "Animations/Bad" } ] })");
-  WriteFile(
-      assets / "scenes/S.json",
-      R"({ "objects": [ { "name": "X", "components": [ { "type": "Animator", "controller": "Animations/Bad" } ] } ] })");
+  WriteFile(assets / "Resources/Animations/Good.json", R"({ "length": 1 })");
+  auto fileOf = [&](const Malformed& m) {
+    switch (m.format) {
+      case Format::Clip:
+        return "Resources/Animations/" + std::string(m.name) + ".json";
+      case Format::Controller:
+        return "Resources/Animations/" + std::string(m.name) + ".controller.json";
+      case Format::Recipe:
+        return "Resources/Sounds/" + std::string(m.name) + ".json";
+      case Format::Wav:
+        return "Resources/Sounds/" + std::string(m.name) + ".wav";
+    }
+    return std::string();
+  };
+  for (const Malformed& m : kMalformed)
+    WriteFile(assets / fileOf(m), m.content);
   World w(assets);
-  std::string error;
-  EXPECT_FALSE(w.app.LoadSceneNow("S", &error));
-  EXPECT_THAT(error, testing::AllOf(testing::HasSubstr("Bad.json"), testing::HasSubstr("keys[0]"),
-                                    testing::HasSubstr("[time, x, y, z]")));
+  for (const Malformed& m : kMalformed) {
+    SCOPED_TRACE(m.name);
+    // Loaded as a scene's field would load it, through the resource store.
+    LoadContext ctx("(scene)", w.app.types(), &w.app.resources());
+    const std::string path =
+        std::string(m.format <= Format::Controller ? "Animations/" : "Sounds/") + m.name;
+    std::string error = "(no error)";
+    try {
+      if (m.format == Format::Clip) {
+        std::shared_ptr<const AnimationClip> clip;
+        CodecOf<std::shared_ptr<const AnimationClip>>().Load(&clip, Json(path), ctx);
+      } else if (m.format == Format::Controller) {
+        std::shared_ptr<const AnimatorController> controller;
+        CodecOf<std::shared_ptr<const AnimatorController>>().Load(&controller, Json(path), ctx);
+      } else {
+        std::shared_ptr<const AudioClip> sound;
+        CodecOf<std::shared_ptr<const AudioClip>>().Load(&sound, Json(path), ctx);
+      }
+    } catch (const DataError& e) {
+      error = e.what();
+    } catch (const std::exception& e) {
+      error = std::string("not a DataError: ") + e.what();
+    }
+    EXPECT_THAT(error, testing::HasSubstr(fileOf(m) + ": "));
+    for (const std::string& part : m.says)
+      EXPECT_THAT(error, testing::HasSubstr(part));
+  }
 }
 
 TEST(Synthesiser, EveryRecipeOfTheGameRendersItsLengthAtItsPeakWithoutClipping) {
@@ -215,43 +566,22 @@ TEST(Synthesiser, LayersSweepsAndFiltersShapeTheSound) {
       Json::parse(R"({ "length": 0.5, "layers": [ { "wave": "noise", "lowpass": 300 } ] })"), ctx,
       "d");
   EXPECT_LT(crossings(*dull) * 4, crossings(*raw));
-  // A bad recipe names the place.
-  try {
-    AudioClip::Synthesize(Json::parse(R"({ "length": 1, "layers": [ { "wave": "kazoo" } ] })"), ctx,
-                          "e");
-    FAIL();
-  } catch (const DataError& e) {
-    EXPECT_THAT(e.what(),
-                testing::AllOf(testing::HasSubstr("layers[0]"), testing::HasSubstr("kazoo")));
-  }
 }
 
 TEST(AudioClipTest, RecordedWavFilesLoadFromTheStoreAtTheEnginesRate) {
   auto assets = FreshDir("assets");
   // 0.1 s of a full-scale square wave, 8 kHz, 16-bit, two channels (one silent).
-  std::string wav = "RIFF";
-  auto u32 = [](uint32_t v) {
-    return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
-  };
-  auto u16 = [](uint16_t v) { return std::string{char(v), char(v >> 8)}; };
   std::string data;
   for (int i = 0; i < 800; ++i)
-    data += u16(static_cast<uint16_t>((i / 20) % 2 ? -32768 : 32767)) + u16(0);
-  wav += u32(36 + static_cast<uint32_t>(data.size())) + "WAVEfmt " + u32(16) + u16(1) + u16(2) +
-         u32(8000) + u32(8000 * 4) + u16(4) + u16(16) + "data" +
-         u32(static_cast<uint32_t>(data.size())) + data;
-  WriteFile(assets / "Resources/Sounds/Beep.wav", wav);
-  WriteFile(assets / "Resources/Sounds/Broken.wav", "RIFF0000WAVEjunk");
+    data += U16(static_cast<uint16_t>((i / 20) % 2 ? -32768 : 32767)) + U16(0);
+  WriteFile(assets / "Resources/Sounds/Beep.wav", Wav({.channels = 2, .data = data}));
   World w(assets);
-  std::string error;
   std::shared_ptr<const AudioClip> clip;
   LoadContext ctx("(test)", w.app.types(), &w.app.resources());
   CodecOf<std::shared_ptr<const AudioClip>>().Load(&clip, Json("Sounds/Beep"), ctx);
   ASSERT_TRUE(clip);
   EXPECT_NEAR(clip->length(), 0.1f, 1e-3f);
   EXPECT_NEAR(clip->Peak(), 0.5f, 1e-3f);  // the silent channel halves it
-  EXPECT_THROW(CodecOf<std::shared_ptr<const AudioClip>>().Load(&clip, Json("Sounds/Broken"), ctx),
-               DataError);
 }
 
 TEST(AudioSourceTest, SourcesPlayStopAndLoopInTheNullDevice) {
@@ -282,6 +612,17 @@ TEST(AudioSourceTest, SourcesPlayStopAndLoopInTheNullDevice) {
   source.Play();
   w.Frames(14);
   EXPECT_FALSE(source.isPlaying());
+  // A pitch out of range plays at the nearest one there is; one that is no number plays nothing.
+  source.pitch = 0.001f;
+  source.Play();
+  w.Frames(95);  // 1.9 s: at a quarter of its speed the tone lasts 2 s
+  EXPECT_TRUE(source.isPlaying());
+  w.Frames(10);
+  EXPECT_FALSE(source.isPlaying());
+  source.pitch = std::nanf("");
+  source.Play();
+  EXPECT_FALSE(source.isPlaying());
+  source.pitch = 1;
   source.Play();
   o.SetActive(false);
   EXPECT_FALSE(source.isPlaying());

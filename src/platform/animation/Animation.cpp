@@ -1,5 +1,6 @@
 #include "platform/animation/Animation.h"
 
+#include "platform/reflect/DataObject.h"
 #include "platform/reflect/LoadContext.h"
 #include "platform/render/Render.h"
 #include "platform/resources/Resources.h"
@@ -43,10 +44,171 @@ std::shared_ptr<AnimatorController> LoadController(Resources& r, std::string_vie
       }));
 }
 
-// Reads a member of an object, failing with the place when it is missing or of the wrong kind.
-const Json& Need(const Json& j, const char* key, LoadContext& ctx) {
-  if (!j.contains(key)) ctx.Fail(std::string("missing \"") + key + "\"");
-  return j[key];
+const char* KeyShape(int width) {
+  return width == 3 ? "a key [time, x, y, z]" : "a key [time, r, g, b, a]";
+}
+
+AnimationClip::Key ReadKey(const Json& j, int width, LoadContext& ctx) {
+  if (!j.is_array() || j.size() != static_cast<size_t>(width) + 1)
+    ctx.FailExpected(KeyShape(width), j);
+  AnimationClip::Key key{0, {0, 0, 0, 0}};
+  {
+    DataPlace at(ctx, "[0]");
+    key.time = ReadNumber(j[0], ctx, {0, AnimationClip::kMaxLength});
+  }
+  for (int c = 1; c <= width; ++c) {
+    DataPlace at(ctx, "[" + std::to_string(c) + "]");
+    key.value[c - 1] = ReadNumber(j[static_cast<size_t>(c)], ctx);
+  }
+  return key;
+}
+
+AnimationClip::Track ReadTrack(const Json& j, LoadContext& ctx) {
+  const DataObject data(j, ctx, "a track", {"path", "property", "keys"});
+  AnimationClip::Track track;
+  track.path = data.Text("path", "");
+  track.property = static_cast<AnimatedProperty>(data.Choice("property", kProperties));
+  const int width = Width(track.property);
+  data.List("keys", true, [&](const Json& k) {
+    const AnimationClip::Key key = ReadKey(k, width, ctx);
+    if (!track.keys.empty() && key.time < track.keys.back().time)
+      ctx.Fail("keys go in time order: " + ShortJson(k[0]) + " comes after " +
+               ShortJson(FloatJson(track.keys.back().time)));
+    track.keys.push_back(key);
+  });
+  return track;
+}
+
+AnimationClip::Event ReadEvent(const Json& j, float length, LoadContext& ctx) {
+  const DataObject data(j, ctx, "an event", {"time", "component", "method", "arg"});
+  AnimationClip::Event event;
+  // An event past the clip's end would never fire.
+  event.time = data.Number("time", {0, length});
+  event.component = data.Text("component");
+  event.method = data.Text("method");
+  event.arg = data.Has("arg") ? data.Get("arg") : Json();
+  return event;
+}
+
+std::shared_ptr<const AnimationClip> ReadClipPath(const Json& j, LoadContext& ctx) {
+  const Codec& codec = CodecOf<std::shared_ptr<const AnimationClip>>();
+  std::shared_ptr<const AnimationClip> clip;
+  codec.Load(&clip, j, ctx);
+  if (!clip) ctx.FailExpected(codec, j);
+  return clip;
+}
+
+bool Contains(const std::vector<std::string>& names, const std::string& name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+int StateNamed(const AnimatorController& c, const std::string& name, LoadContext& ctx) {
+  const int s = c.FindState(name);
+  if (s < 0) ctx.Fail("no state \"" + name + "\"");
+  return s;
+}
+
+void ReadParameters(const Json& j, AnimatorController& c, LoadContext& ctx) {
+  DataPlace at(ctx, "parameters");
+  if (!j.is_object())
+    ctx.FailExpected("parameters {\"Name\": \"trigger\" or a float's starting value}", j);
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    DataPlace name(ctx, it.key());
+    if (it->is_string() && it->get_ref<const std::string&>() == "trigger") {
+      c.triggers.push_back(it.key());
+    } else if (it->is_number()) {
+      c.floats.push_back(it.key());
+      c.floatDefaults.push_back(ReadNumber(*it, ctx));
+    } else {
+      ctx.FailExpected("\"trigger\" or a float's starting value", *it);
+    }
+  }
+}
+
+void ReadBlend(const Json& j, const AnimatorController& c, AnimatorController::State& state,
+               LoadContext& ctx) {
+  DataPlace at(ctx, "blend");
+  const DataObject data(j, ctx, "a blend", {"parameter", "clips"});
+  state.blendParameter = data.Text("parameter");
+  if (!Contains(c.floats, state.blendParameter)) {
+    DataPlace parameter(ctx, "parameter");
+    ctx.Fail("no float parameter \"" + state.blendParameter + "\"");
+  }
+  data.List("clips", true, [&](const Json& entry) {
+    if (!entry.is_array() || entry.size() != 2)
+      ctx.FailExpected("a blend clip [\"Animations/Clip\", threshold]", entry);
+    std::shared_ptr<const AnimationClip> clip;
+    {
+      DataPlace first(ctx, "[0]");
+      clip = ReadClipPath(entry[0], ctx);
+    }
+    DataPlace second(ctx, "[1]");
+    const float threshold = ReadNumber(entry[1], ctx);
+    // Blending looks for the two clips around a value, so thresholds must not go down.
+    if (!state.blend.empty() && threshold < state.blend.back().second)
+      ctx.Fail("thresholds go up from one blend clip to the next: " + ShortJson(entry[1]) +
+               " comes after " + ShortJson(FloatJson(state.blend.back().second)));
+    state.blend.emplace_back(std::move(clip), threshold);
+  });
+}
+
+AnimatorController::State ReadState(const Json& j, const AnimatorController& c, LoadContext& ctx) {
+  const DataObject data(j, ctx, "a state", {"name", "clip", "blend", "speed", "unscaledTime"});
+  AnimatorController::State state;
+  state.name = data.Text("name");
+  if (c.FindState(state.name) >= 0) {
+    DataPlace at(ctx, "name");
+    ctx.Fail("another state is named \"" + state.name + "\"");
+  }
+  state.speed = data.Number("speed", 1, {0, 100});
+  state.unscaledTime = data.Flag("unscaledTime", false);
+  if (data.Has("clip") == data.Has("blend"))
+    ctx.Fail("a state plays either a \"clip\" or a \"blend\"");
+  if (data.Has("clip")) {
+    DataPlace at(ctx, "clip");
+    state.clip = ReadClipPath(data.Get("clip"), ctx);
+  } else {
+    ReadBlend(data.Get("blend"), c, state, ctx);
+  }
+  return state;
+}
+
+AnimatorController::Transition ReadTransition(const Json& j, const AnimatorController& c,
+                                              LoadContext& ctx) {
+  const DataObject data(j, ctx, "a transition",
+                        {"from", "to", "trigger", "parameter", "greater", "less", "atEnd"});
+  AnimatorController::Transition t;
+  const std::string from = data.Text("from"), to = data.Text("to");
+  {
+    DataPlace at(ctx, "from");
+    t.from = from == "Any" ? -1 : StateNamed(c, from, ctx);
+  }
+  {
+    DataPlace at(ctx, "to");
+    t.to = StateNamed(c, to, ctx);
+  }
+  t.trigger = data.Text("trigger", "");
+  t.parameter = data.Text("parameter", "");
+  if (data.Has("greater")) t.greater = data.Number("greater");
+  if (data.Has("less")) t.less = data.Number("less");
+  t.atEnd = data.Flag("atEnd", false);
+  if (!t.trigger.empty() && !Contains(c.triggers, t.trigger)) {
+    DataPlace at(ctx, "trigger");
+    ctx.Fail("no trigger \"" + t.trigger + "\"");
+  }
+  if (!t.parameter.empty() && !Contains(c.floats, t.parameter)) {
+    DataPlace at(ctx, "parameter");
+    ctx.Fail("no float parameter \"" + t.parameter + "\"");
+  }
+  // The player checks one condition a transition; a second one would be silently ignored.
+  const int conditions = !t.trigger.empty() + !t.parameter.empty() + t.atEnd;
+  if (conditions != 1)
+    ctx.Fail(
+        "a transition has one condition: a \"trigger\", a \"parameter\" with "
+        "\"greater\" or \"less\", or \"atEnd\"");
+  if (t.parameter.empty() != (!t.greater && !t.less))
+    ctx.Fail("a \"parameter\" needs \"greater\" or \"less\", and they need a \"parameter\"");
+  return t;
 }
 
 }  // namespace
@@ -75,64 +237,12 @@ std::shared_ptr<AnimationClip> AnimationClip::Load(const std::filesystem::path& 
   LoadContext ctx(file.string(), noTypes, nullptr);
   auto clip = std::make_shared<AnimationClip>();
   clip->path_ = path;
-  if (!j.is_object()) ctx.Fail("a clip file holds one object");
-  for (auto it = j.begin(); it != j.end(); ++it) {
-    const std::string& key = it.key();
-    if (key != "length" && key != "loop" && key != "tracks" && key != "events")
-      ctx.Fail("a clip has no field \"" + key + "\" (length, loop, tracks, events)");
-  }
-  ctx.PushField("length");
-  CodecOf<float>().Load(&clip->length, Need(j, "length", ctx), ctx);
-  if (!(clip->length > 0)) ctx.Fail("a clip's length is above 0");
-  ctx.PopField();
-  if (j.contains("loop")) CodecOf<bool>().Load(&clip->loop, j["loop"], ctx);
-  const Json& tracks = j.value("tracks", Json::array());
-  for (size_t i = 0; i < tracks.size(); ++i) {
-    ctx.PushField("tracks[" + std::to_string(i) + "]");
-    const Json& t = tracks[i];
-    Track track;
-    track.path = t.value("path", "");
-    ctx.PushField("property");
-    CodecOf<AnimatedProperty>().Load(&track.property, Need(t, "property", ctx), ctx);
-    ctx.PopField();
-    const Json& keys = Need(t, "keys", ctx);
-    const int width = Width(track.property);
-    for (size_t k = 0; k < keys.size(); ++k) {
-      ctx.PushField("keys[" + std::to_string(k) + "]");
-      const Json& key = keys[k];
-      if (!key.is_array() || static_cast<int>(key.size()) != width + 1)
-        ctx.Fail("a key is [time, " + std::string(width == 3 ? "x, y, z" : "r, g, b, a") + "]");
-      Key out{0, {0, 0, 0, 0}};
-      for (int c = 0; c <= width; ++c) {
-        if (!key[c].is_number()) ctx.Fail("a key holds numbers");
-        const float v = key[c].get<float>();
-        if (c == 0)
-          out.time = v;
-        else
-          out.value[c - 1] = v;
-      }
-      if (!track.keys.empty() && out.time < track.keys.back().time)
-        ctx.Fail("keys go in time order");
-      track.keys.push_back(out);
-      ctx.PopField();
-    }
-    clip->tracks.push_back(std::move(track));
-    ctx.PopField();
-  }
-  const Json& events = j.value("events", Json::array());
-  for (size_t i = 0; i < events.size(); ++i) {
-    ctx.PushField("events[" + std::to_string(i) + "]");
-    const Json& e = events[i];
-    Event event;
-    ctx.PushField("time");
-    CodecOf<float>().Load(&event.time, Need(e, "time", ctx), ctx);
-    ctx.PopField();
-    event.component = Need(e, "component", ctx).get<std::string>();
-    event.method = Need(e, "method", ctx).get<std::string>();
-    event.arg = e.value("arg", Json());
-    clip->events.push_back(std::move(event));
-    ctx.PopField();
-  }
+  const DataObject data(j, ctx, "a clip", {"length", "loop", "tracks", "events"});
+  clip->length = data.Number("length", {kMinLength, kMaxLength});
+  clip->loop = data.Flag("loop", false);
+  data.List("tracks", false, [&](const Json& t) { clip->tracks.push_back(ReadTrack(t, ctx)); });
+  data.List("events", false,
+            [&](const Json& e) { clip->events.push_back(ReadEvent(e, clip->length, ctx)); });
   std::stable_sort(clip->events.begin(), clip->events.end(),
                    [](const Event& a, const Event& b) { return a.time < b.time; });
   return clip;
@@ -166,85 +276,16 @@ std::shared_ptr<AnimatorController> AnimatorController::Load(const std::filesyst
   LoadContext ctx(file.string(), resources.app().types(), &resources);
   auto c = std::make_shared<AnimatorController>();
   c->path_ = path;
-  if (!j.is_object()) ctx.Fail("a controller file holds one object");
-  auto clipAt = [&](const Json& value) {
-    std::shared_ptr<const AnimationClip> clip;
-    CodecOf<std::shared_ptr<const AnimationClip>>().Load(&clip, value, ctx);
-    if (!clip) ctx.Fail("a state needs a clip");
-    return clip;
-  };
-  const Json parameters = j.value("parameters", Json::object());
-  for (auto it = parameters.begin(); it != parameters.end(); ++it) {
-    ctx.PushField("parameters." + it.key());
-    if (it->is_string() && it->get<std::string>() == "trigger") {
-      c->triggers.push_back(it.key());
-    } else if (it->is_number()) {
-      c->floats.push_back(it.key());
-      c->floatDefaults.push_back(it->get<float>());
-    } else {
-      ctx.Fail("a parameter is \"trigger\" or a float's starting value");
-    }
-    ctx.PopField();
+  const DataObject data(j, ctx, "a controller", {"parameters", "entry", "states", "transitions"});
+  if (data.Has("parameters")) ReadParameters(data.Get("parameters"), *c, ctx);
+  data.List("states", true, [&](const Json& s) { c->states.push_back(ReadState(s, *c, ctx)); });
+  if (data.Has("entry")) {
+    const std::string entry = data.Text("entry");
+    DataPlace at(ctx, "entry");
+    c->entry = StateNamed(*c, entry, ctx);
   }
-  const Json& states = Need(j, "states", ctx);
-  for (size_t i = 0; i < states.size(); ++i) {
-    ctx.PushField("states[" + std::to_string(i) + "]");
-    const Json& s = states[i];
-    State state;
-    state.name = Need(s, "name", ctx).get<std::string>();
-    state.speed = s.value("speed", 1.0f);
-    state.unscaledTime = s.value("unscaledTime", false);
-    if (s.contains("clip")) {
-      ctx.PushField("clip");
-      state.clip = clipAt(s["clip"]);
-      ctx.PopField();
-    } else {
-      ctx.PushField("blend");
-      const Json& blend = Need(s, "blend", ctx);
-      state.blendParameter = Need(blend, "parameter", ctx).get<std::string>();
-      if (std::find(c->floats.begin(), c->floats.end(), state.blendParameter) == c->floats.end())
-        ctx.Fail("no float parameter \"" + state.blendParameter + "\"");
-      for (const Json& entry : Need(blend, "clips", ctx)) {
-        if (!entry.is_array() || entry.size() != 2 || !entry[1].is_number())
-          ctx.Fail("a blend clip is [clip, threshold]");
-        state.blend.emplace_back(clipAt(entry[0]), entry[1].get<float>());
-      }
-      if (state.blend.empty()) ctx.Fail("a blend needs clips");
-      ctx.PopField();
-    }
-    c->states.push_back(std::move(state));
-    ctx.PopField();
-  }
-  auto stateNamed = [&](const std::string& name) {
-    const int s = c->FindState(name);
-    if (s < 0) ctx.Fail("no state \"" + name + "\"");
-    return s;
-  };
-  c->entry = j.contains("entry") ? stateNamed(j["entry"].get<std::string>()) : 0;
-  const Json transitions = j.value("transitions", Json::array());
-  for (size_t i = 0; i < transitions.size(); ++i) {
-    ctx.PushField("transitions[" + std::to_string(i) + "]");
-    const Json& t = transitions[i];
-    Transition tr;
-    const std::string from = Need(t, "from", ctx).get<std::string>();
-    tr.from = from == "Any" ? -1 : stateNamed(from);
-    tr.to = stateNamed(Need(t, "to", ctx).get<std::string>());
-    tr.trigger = t.value("trigger", "");
-    tr.parameter = t.value("parameter", "");
-    if (t.contains("greater")) tr.greater = t["greater"].get<float>();
-    if (t.contains("less")) tr.less = t["less"].get<float>();
-    tr.atEnd = t.value("atEnd", false);
-    if (!tr.trigger.empty() &&
-        std::find(c->triggers.begin(), c->triggers.end(), tr.trigger) == c->triggers.end())
-      ctx.Fail("no trigger \"" + tr.trigger + "\"");
-    if (!tr.parameter.empty() &&
-        std::find(c->floats.begin(), c->floats.end(), tr.parameter) == c->floats.end())
-      ctx.Fail("no float parameter \"" + tr.parameter + "\"");
-    if (tr.trigger.empty() && tr.parameter.empty() && !tr.atEnd)
-      ctx.Fail("a transition needs a trigger, a parameter condition or atEnd");
-    c->transitions.push_back(tr);
-    ctx.PopField();
-  }
+  data.List("transitions", false,
+            [&](const Json& t) { c->transitions.push_back(ReadTransition(t, *c, ctx)); });
   return c;
 }
 
@@ -255,6 +296,13 @@ const Codec& AnimatorController::SharedCodec() {
 }
 
 void Animator::Start() {
+  Restart();
+}
+
+void Animator::Restart() {
+  playing_ = controller;
+  state_ = -1;
+  stateTime_ = 0;
   if (!controller || controller->states.empty()) return;
   floats_ = controller->floatDefaults;
   triggers_.assign(controller->triggers.size(), false);
@@ -285,6 +333,7 @@ void Animator::SetFloat(const std::string& name, float value) {
   const auto& names = controller ? controller->floats : std::vector<std::string>{};
   auto it = std::find(names.begin(), names.end(), name);
   if (it == names.end()) return WarnOnce("no float parameter \"" + name + "\"");
+  if (!std::isfinite(value)) return WarnOnce("\"" + name + "\" set to a value that is no number");
   if (floats_.size() != names.size()) floats_ = controller->floatDefaults;
   floats_[static_cast<size_t>(it - names.begin())] = value;
 }
@@ -298,13 +347,14 @@ float Animator::GetFloat(const std::string& name) const {
 }
 
 void Animator::Play(const std::string& state) {
+  if (controller != playing_) Restart();
   const int s = controller ? controller->FindState(state) : -1;
   if (s < 0) return WarnOnce("no state \"" + state + "\"");
   Enter(s);
 }
 
 std::string Animator::currentState() const {
-  return controller && state_ >= 0 ? controller->states[state_].name : "";
+  return controller && controller == playing_ && state_ >= 0 ? controller->states[state_].name : "";
 }
 
 void Animator::Enter(int state) {
@@ -348,6 +398,7 @@ void Animator::FireEvents(const AnimationClip& clip, float from, float to) {
 }
 
 void Animator::Update() {
+  if (controller != playing_) Restart();
   if (!controller || state_ < 0) return;
   // Transitions, at most one a frame: from this state or from any.
   const AnimatorController::State* state = &controller->states[state_];
@@ -395,7 +446,8 @@ void Animator::Update() {
 }
 
 void Animator::Apply() {
-  if (!controller || state_ < 0) return;
+  // An event may have set another controller; it starts on the next update.
+  if (!controller || controller != playing_ || state_ < 0) return;
   const AnimatorController::State& s = controller->states[state_];
   // The clips in play and their weights.
   std::vector<std::pair<const AnimationClip*, float>> clips;
@@ -469,6 +521,7 @@ void Animator::Describe(TypeBuilder<Animator>& b) {
   b.Method("SetFloat", &Animator::SetFloat);
   b.Method("Play", &Animator::Play);
   b.Property("state", &Animator::currentState);
+  NF_INTERNAL(b, playing_);
   NF_INTERNAL(b, state_);
   NF_INTERNAL(b, stateTime_);
   NF_INTERNAL(b, floats_);

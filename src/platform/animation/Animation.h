@@ -55,6 +55,9 @@ class AnimationClip {
     Json arg;
   };
 
+  /// The shortest and longest clips a file may give, in seconds.
+  static constexpr float kMinLength = 0.001f, kMaxLength = 3600;
+
   float length = 1;
   bool loop = false;
   std::vector<Track> tracks;
@@ -129,12 +132,16 @@ class Animator : public Behaviour {
   static void Describe(TypeBuilder<Animator>& b);
 
  private:
+  void Restart();
   void Enter(int state);
   void Apply();
   void FireEvents(const AnimationClip& clip, float from, float to);
   void WarnOnce(const std::string& what);
   Transform* Target(const std::string& path) const;
 
+  // The controller that state_ and the parameters belong to; another one set in its place
+  // starts over from its entry.
+  std::shared_ptr<const AnimatorController> playing_;
   int state_ = -1;
   float stateTime_ = 0;
   std::vector<float> floats_;

@@ -1,6 +1,7 @@
 #include "platform/audio/Audio.h"
 
 #include "platform/app/Random.h"
+#include "platform/reflect/DataObject.h"
 #include "platform/reflect/LoadContext.h"
 #include "platform/resources/Resources.h"
 #include "platform/scene/DataFile.h"
@@ -45,6 +46,193 @@ uint32_t Le(const unsigned char* p, int bytes) {
   return v;
 }
 
+[[noreturn]] void WavFail(const std::filesystem::path& file, const std::string& why) {
+  throw DataError(file.string() + ": " + why);
+}
+
+// "chunk "fmt " at byte 12", with bytes that are no letters shown as '?'.
+std::string ChunkPlace(const unsigned char* id, size_t at) {
+  std::string name;
+  for (int i = 0; i < 4; ++i)
+    name += id[i] >= 32 && id[i] < 127 ? static_cast<char>(id[i]) : '?';
+  return "chunk \"" + name + "\" at byte " + std::to_string(at);
+}
+
+// What a WAV file's header says and where its samples are.
+struct WavLayout {
+  int format = 0, channels = 0, bits = 0;
+  uint32_t rate = 0;
+  size_t fmtAt = 0, dataAt = 0, dataSize = 0;
+  bool hasFmt = false, hasData = false;
+};
+
+// Walks the chunks, trusting no size the file gives.
+WavLayout ReadWavLayout(const std::vector<unsigned char>& d, const std::filesystem::path& file) {
+  if (d.size() < 12 || std::memcmp(d.data(), "RIFF", 4) || std::memcmp(d.data() + 8, "WAVE", 4))
+    WavFail(file, "not a WAV file (it does not start with RIFF....WAVE)");
+  const uint32_t riff = Le(&d[4], 4);
+  if (riff < 4 || riff > d.size() - 8)
+    WavFail(file, "the RIFF header at byte 0 gives " + std::to_string(riff) +
+                      " bytes after byte 8, where the file holds " + std::to_string(d.size() - 8) +
+                      " (cut short?)");
+  const size_t end = 8 + static_cast<size_t>(riff);
+  WavLayout w;
+  for (size_t at = 12; at + 8 <= end;) {
+    const size_t size = Le(&d[at + 4], 4);
+    if (size > end - at - 8)
+      WavFail(file, ChunkPlace(&d[at], at) + ": its size " + std::to_string(size) +
+                        " runs past the end of the file (" + std::to_string(end) + " bytes)");
+    if (!std::memcmp(&d[at], "fmt ", 4)) {
+      if (size < 16)
+        WavFail(file, ChunkPlace(&d[at], at) + ": " + std::to_string(size) +
+                          " bytes, where a format needs 16");
+      w.hasFmt = true;
+      w.fmtAt = at;
+      w.format = static_cast<int>(Le(&d[at + 8], 2));
+      w.channels = static_cast<int>(Le(&d[at + 10], 2));
+      w.rate = Le(&d[at + 12], 4);
+      w.bits = static_cast<int>(Le(&d[at + 22], 2));
+    } else if (!std::memcmp(&d[at], "data", 4)) {
+      w.hasData = true;
+      w.dataAt = at + 8;
+      w.dataSize = size;
+    }
+    at += 8 + size + (size & 1);
+  }
+  if (!w.hasFmt) WavFail(file, "no \"fmt \" chunk describes the samples");
+  if (!w.hasData) WavFail(file, "no \"data\" chunk holds the samples");
+  return w;
+}
+
+void CheckWavFormat(const WavLayout& w, const std::filesystem::path& file) {
+  const std::string place = file.string() + ": chunk \"fmt \" at byte " + std::to_string(w.fmtAt);
+  const bool pcm = w.format == 1 && (w.bits == 8 || w.bits == 16);
+  const bool floats = w.format == 3 && w.bits == 32;
+  if (!pcm && !floats)
+    throw DataError(place + ": format " + std::to_string(w.format) + " with " +
+                    std::to_string(w.bits) +
+                    "-bit samples; only 8 or 16-bit PCM and 32-bit float are read");
+  if (w.channels < 1 || w.channels > 8)
+    throw DataError(place + ": " + std::to_string(w.channels) + " channels, where 1 to 8 are read");
+  if (w.rate < AudioClip::kMinWavRate || w.rate > AudioClip::kMaxWavRate)
+    throw DataError(place + ": a rate of " + std::to_string(w.rate) + " samples a second, where " +
+                    std::to_string(AudioClip::kMinWavRate) + " to " +
+                    std::to_string(AudioClip::kMaxWavRate) + " are read");
+}
+
+// The samples of all channels, averaged to one.
+std::vector<float> DecodeMono(const unsigned char* data, size_t frames, int channels, int bits) {
+  const size_t bytes = static_cast<size_t>(bits) / 8, frame = bytes * static_cast<size_t>(channels);
+  std::vector<float> mono(frames);
+  for (size_t f = 0; f < frames; ++f) {
+    float sum = 0;
+    for (int c = 0; c < channels; ++c) {
+      const unsigned char* p = data + f * frame + static_cast<size_t>(c) * bytes;
+      if (bits == 8) {
+        sum += (static_cast<float>(*p) - 128) / 128;
+      } else if (bits == 16) {
+        sum += static_cast<float>(static_cast<int16_t>(Le(p, 2))) / 32768;
+      } else {
+        float v;
+        std::memcpy(&v, p, 4);
+        sum += std::isfinite(v) ? std::clamp(v, -1.0f, 1.0f) : 0.0f;
+      }
+    }
+    mono[f] = sum / static_cast<float>(channels);
+  }
+  return mono;
+}
+
+// A recipe's oscillator or noise with its envelope, sweep and filters.
+enum class Wave { Sine, Square, Saw, Triangle, Noise };
+const EnumEntry kWaves[] = {{"sine", 0}, {"square", 1}, {"saw", 2}, {"triangle", 3}, {"noise", 4}};
+
+struct Layer {
+  Wave wave = Wave::Sine;
+  float f0 = 440, f1 = 440, start = 0, span = 0, attack = 0, decay = 0, sustain = -1, gain = 1;
+  float lowpass = 0, highpass = 0, vibRate = 0, vibDepth = 0, tremRate = 0, tremDepth = 0;
+  uint64_t seed = 1;
+};
+
+void ReadModulation(const DataObject& layer, const char* key, float rate, float maxRate,
+                    float depth, float& outRate, float& outDepth, LoadContext& ctx) {
+  if (!layer.Has(key)) return;
+  const Json& j = layer.Get(key);
+  DataPlace at(ctx, key);
+  const DataObject data(j, ctx, std::string("a ") + key, {"rate", "depth"});
+  outRate = data.Number("rate", rate, {0, maxRate});
+  outDepth = data.Number("depth", depth, {0, 1});
+}
+
+Layer ReadLayer(const Json& j, size_t index, float length, LoadContext& ctx) {
+  const DataObject data(j, ctx, "a layer",
+                        {"wave", "frequency", "to", "start", "length", "attack", "decay", "sustain",
+                         "gain", "lowpass", "highpass", "vibrato", "tremolo", "seed"});
+  Layer l;
+  l.wave = static_cast<Wave>(data.Choice("wave", kWaves, static_cast<int>(Wave::Sine)));
+  l.f0 = data.Number("frequency", 440, {1, 20000});
+  l.f1 = data.Number("to", l.f0, {1, 20000});
+  l.start = data.Number("start", 0, {0, length});
+  l.span = data.Number("length", length - l.start, {0.001, length});
+  l.attack = data.Number("attack", 0.002f, {0, length});
+  l.decay = data.Number("decay", 1e9f, {1e-4, 1e9});
+  l.sustain = data.Number("sustain", -1, {0, 1});
+  l.gain = data.Number("gain", 1, {0, 10});
+  l.lowpass = data.Number("lowpass", 0, {0, 20000});
+  l.highpass = data.Number("highpass", 0, {0, 20000});
+  ReadModulation(data, "vibrato", 5, 100, 0.02f, l.vibRate, l.vibDepth, ctx);
+  ReadModulation(data, "tremolo", 8, 200, 0.5f, l.tremRate, l.tremDepth, ctx);
+  l.seed = static_cast<uint64_t>(data.Number("seed", static_cast<float>(index + 1), {0, 1e9}));
+  return l;
+}
+
+void RenderLayer(const Layer& l, std::vector<float>& samples) {
+  constexpr float rate = AudioClip::kSampleRate;
+  Random noise;
+  noise.SetSeed(l.seed);
+  const float lpA = l.lowpass > 0 ? 1 - std::exp(-2 * kPi * l.lowpass / rate) : 1;
+  const float hpA = l.highpass > 0 ? 1 - std::exp(-2 * kPi * l.highpass / rate) : 0;
+  float phase = 0, lp = 0, hp = 0;
+  const size_t n = samples.size();
+  const size_t first = static_cast<size_t>(l.start * rate);
+  const size_t count = std::min(n - std::min(n, first), static_cast<size_t>(l.span * rate));
+  for (size_t i = 0; i < count; ++i) {
+    const float t = static_cast<float>(i) / rate;
+    // The pitch sweeps exponentially from `frequency` to `to` over the layer.
+    float f = l.f0 * std::pow(l.f1 / l.f0, t / l.span);
+    if (l.vibDepth > 0) f *= 1 + l.vibDepth * std::sin(2 * kPi * l.vibRate * t);
+    phase = std::fmod(phase + f / rate, 1.0f);
+    float s = 0;
+    switch (l.wave) {
+      case Wave::Sine:
+        s = std::sin(2 * kPi * phase);
+        break;
+      case Wave::Square:
+        s = phase < 0.5f ? 1.0f : -1.0f;
+        break;
+      case Wave::Saw:
+        s = 2 * phase - 1;
+        break;
+      case Wave::Triangle:
+        s = 1 - 4 * std::abs(phase - 0.5f);
+        break;
+      case Wave::Noise:
+        s = noise.Range(-1.0f, 1.0f);
+        break;
+    }
+    lp += lpA * (s - lp);  // one-pole low-pass
+    s = lp;
+    hp += hpA * (s - hp);  // and high-pass: what the low-pass at its cut-off leaves
+    if (hpA > 0) s -= hp;
+    float env = l.attack > 0 && t < l.attack ? t / l.attack : 1;
+    if (t >= l.attack) env = l.sustain >= 0 ? l.sustain : std::exp(-(t - l.attack) / l.decay);
+    if (l.tremDepth > 0) env *= 1 - l.tremDepth * 0.5f * (1 + std::sin(2 * kPi * l.tremRate * t));
+    // A short fade at the layer's end keeps it from clicking.
+    const float tail = static_cast<float>(count - i) / (0.004f * rate);
+    samples[first + i] += s * env * l.gain * std::min(1.0f, tail);
+  }
+}
+
 }  // namespace
 
 std::span<const EnumEntry> EnumNames(AudioGroup) {
@@ -63,60 +251,29 @@ float AudioClip::Peak() const {
 std::shared_ptr<AudioClip> AudioClip::LoadWav(const std::filesystem::path& file,
                                               const std::string& path) {
   std::ifstream in(file, std::ios::binary);
+  if (!in) WavFail(file, "cannot be read");
   const std::vector<unsigned char> d((std::istreambuf_iterator<char>(in)), {});
-  auto fail = [&](const std::string& why) -> std::shared_ptr<AudioClip> {
-    throw DataError(file.string() + ": " + why);
-  };
-  if (d.size() < 12 || std::memcmp(d.data(), "RIFF", 4) || std::memcmp(d.data() + 8, "WAVE", 4))
-    return fail("not a WAV file");
-  int format = 0, channels = 0, rate = 0, bits = 0;
-  const unsigned char* data = nullptr;
-  size_t dataSize = 0;
-  for (size_t at = 12; at + 8 <= d.size();) {
-    const uint32_t size = Le(&d[at + 4], 4);
-    if (at + 8 + size > d.size()) return fail("a chunk runs past the end of the file");
-    if (!std::memcmp(&d[at], "fmt ", 4) && size >= 16) {
-      format = static_cast<int>(Le(&d[at + 8], 2));
-      channels = static_cast<int>(Le(&d[at + 10], 2));
-      rate = static_cast<int>(Le(&d[at + 12], 4));
-      bits = static_cast<int>(Le(&d[at + 22], 2));
-    } else if (!std::memcmp(&d[at], "data", 4)) {
-      data = &d[at + 8];
-      dataSize = size;
-    }
-    at += 8 + size + (size & 1);
-  }
-  const bool pcm = format == 1 && (bits == 8 || bits == 16);
-  const bool floats = format == 3 && bits == 32;
-  if (!data || channels < 1 || channels > 8 || rate < 1000 || (!pcm && !floats))
-    return fail("only 8 or 16-bit PCM and 32-bit float WAV files are read");
-  const size_t frame = static_cast<size_t>(channels) * bits / 8, frames = dataSize / frame;
-  std::vector<float> mono(frames);
-  for (size_t f = 0; f < frames; ++f) {
-    float sum = 0;
-    for (int c = 0; c < channels; ++c) {
-      const unsigned char* p = data + f * frame + static_cast<size_t>(c) * bits / 8;
-      if (bits == 8)
-        sum += (static_cast<float>(*p) - 128) / 128;
-      else if (bits == 16)
-        sum += static_cast<float>(static_cast<int16_t>(Le(p, 2))) / 32768;
-      else {
-        float v;
-        std::memcpy(&v, p, 4);
-        sum += v;
-      }
-    }
-    mono[f] = sum / static_cast<float>(channels);
-  }
+  const WavLayout w = ReadWavLayout(d, file);
+  CheckWavFormat(w, file);
+  const size_t frame = static_cast<size_t>(w.channels) * static_cast<size_t>(w.bits) / 8;
+  const size_t frames = w.dataSize / frame;
+  const std::string dataPlace = ChunkPlace(&d[w.dataAt - 8], w.dataAt - 8);
+  if (frames == 0) WavFail(file, dataPlace + ": holds no sound");
+  const double seconds = static_cast<double>(frames) / w.rate;
+  if (seconds > kMaxSeconds)
+    WavFail(file, dataPlace + ": " + std::to_string(static_cast<long long>(seconds)) +
+                      " seconds of sound, where a clip holds at most " +
+                      std::to_string(static_cast<int>(kMaxSeconds)));
+  const std::vector<float> mono = DecodeMono(&d[w.dataAt], frames, w.channels, w.bits);
   auto clip = std::make_shared<AudioClip>();
   clip->path_ = path;
   // To the engine's rate, linearly.
-  const double step = static_cast<double>(rate) / kSampleRate;
-  const size_t out = frames ? static_cast<size_t>(static_cast<double>(frames) / step) : 0;
+  const double step = static_cast<double>(w.rate) / kSampleRate;
+  const size_t out = static_cast<size_t>(static_cast<double>(frames) / step);
   clip->samples.resize(out);
   for (size_t i = 0; i < out; ++i) {
     const double x = static_cast<double>(i) * step;
-    const size_t k = static_cast<size_t>(x);
+    const size_t k = std::min(static_cast<size_t>(x), frames - 1);
     const float f = static_cast<float>(x - static_cast<double>(k));
     clip->samples[i] = mono[k] + (k + 1 < frames ? (mono[k + 1] - mono[k]) * f : 0);
   }
@@ -125,95 +282,20 @@ std::shared_ptr<AudioClip> AudioClip::LoadWav(const std::filesystem::path& file,
 
 std::shared_ptr<AudioClip> AudioClip::Synthesize(const Json& recipe, LoadContext& ctx,
                                                  const std::string& path) {
-  if (!recipe.is_object()) ctx.Fail("a sound recipe holds one object");
-  auto number = [&](const Json& j, const char* key, float fallback, float lo, float hi) {
-    if (!j.contains(key)) return fallback;
-    ctx.PushField(key);
-    if (!j[key].is_number()) ctx.Fail("expected a number");
-    const float v = j[key].get<float>();
-    if (!(v >= lo && v <= hi))
-      ctx.Fail("expected a number from " + std::to_string(lo) + " to " + std::to_string(hi));
-    ctx.PopField();
-    return v;
-  };
-  const float length = number(recipe, "length", 0, 0.001f, 60);
-  if (length <= 0) ctx.Fail("a sound recipe needs its \"length\" in seconds");
-  const float peak = number(recipe, "peak", 0.9f, 0.01f, 0.98f);
+  const DataObject data(recipe, ctx, "a sound recipe", {"length", "peak", "layers"});
+  const float length = data.Number("length", {0.001, kMaxRecipeSeconds});
+  const float peak = data.Number("peak", 0.9f, {0.01, 0.98});
+  // Everything is read before anything is rendered, so a bad layer costs no work.
+  std::vector<Layer> layers;
+  data.List(
+      "layers", true,
+      [&](const Json& l) { layers.push_back(ReadLayer(l, layers.size(), length, ctx)); },
+      kMaxRecipeLayers);
   auto clip = std::make_shared<AudioClip>();
   clip->path_ = path;
-  const size_t n = static_cast<size_t>(length * kSampleRate);
-  clip->samples.assign(n, 0);
-  if (!recipe.contains("layers") || !recipe["layers"].is_array() || recipe["layers"].empty())
-    ctx.Fail("a sound recipe needs \"layers\"");
-  const Json& layers = recipe["layers"];
-  for (size_t li = 0; li < layers.size(); ++li) {
-    ctx.PushField("layers[" + std::to_string(li) + "]");
-    const Json& l = layers[li];
-    if (!l.is_object()) ctx.Fail("a layer is an object");
-    const std::string wave = l.value("wave", "sine");
-    if (wave != "sine" && wave != "square" && wave != "saw" && wave != "triangle" &&
-        wave != "noise")
-      ctx.Fail("no wave \"" + wave + "\" (sine, square, saw, triangle, noise)");
-    const float f0 = number(l, "frequency", 440, 1, 20000);
-    const float f1 = number(l, "to", f0, 1, 20000);
-    const float start = number(l, "start", 0, 0, 60);
-    const float span = number(l, "length", length - start, 0.001f, 60);
-    const float attack = number(l, "attack", 0.002f, 0, 60);
-    const float decay = number(l, "decay", 1e9f, 1e-4f, 1e9f);
-    const float sustain = number(l, "sustain", -1, -1, 1);
-    const float gain = number(l, "gain", 1, 0, 10);
-    const float lowpass = number(l, "lowpass", 0, 0, 20000);
-    const float highpass = number(l, "highpass", 0, 0, 20000);
-    float vibRate = 0, vibDepth = 0, tremRate = 0, tremDepth = 0;
-    if (l.contains("vibrato")) {
-      ctx.PushField("vibrato");
-      vibRate = number(l["vibrato"], "rate", 5, 0, 100);
-      vibDepth = number(l["vibrato"], "depth", 0.02f, 0, 1);
-      ctx.PopField();
-    }
-    if (l.contains("tremolo")) {
-      ctx.PushField("tremolo");
-      tremRate = number(l["tremolo"], "rate", 8, 0, 200);
-      tremDepth = number(l["tremolo"], "depth", 0.5f, 0, 1);
-      ctx.PopField();
-    }
-    Random noise;
-    noise.SetSeed(static_cast<uint64_t>(number(l, "seed", static_cast<float>(li + 1), 0, 1e9f)));
-    const float lpA = lowpass > 0 ? 1 - std::exp(-2 * kPi * lowpass / kSampleRate) : 1;
-    const float hpA = highpass > 0 ? 1 - std::exp(-2 * kPi * highpass / kSampleRate) : 0;
-    float phase = 0, lp = 0, hp = 0;
-    const size_t first = static_cast<size_t>(start * kSampleRate);
-    const size_t count = std::min(n - std::min(n, first), static_cast<size_t>(span * kSampleRate));
-    for (size_t i = 0; i < count; ++i) {
-      const float t = static_cast<float>(i) / kSampleRate;
-      // The pitch sweeps exponentially from `frequency` to `to` over the layer.
-      float f = f0 * std::pow(f1 / f0, t / span);
-      if (vibDepth > 0) f *= 1 + vibDepth * std::sin(2 * kPi * vibRate * t);
-      phase = std::fmod(phase + f / kSampleRate, 1.0f);
-      float s;
-      if (wave == "sine")
-        s = std::sin(2 * kPi * phase);
-      else if (wave == "square")
-        s = phase < 0.5f ? 1.0f : -1.0f;
-      else if (wave == "saw")
-        s = 2 * phase - 1;
-      else if (wave == "triangle")
-        s = 1 - 4 * std::abs(phase - 0.5f);
-      else
-        s = noise.Range(-1.0f, 1.0f);
-      lp += lpA * (s - lp);  // one-pole low-pass
-      s = lp;
-      hp += hpA * (s - hp);  // and high-pass: what the low-pass at its cut-off leaves
-      if (hpA > 0) s -= hp;
-      float env = attack > 0 && t < attack ? t / attack : 1;
-      if (t >= attack) env = sustain >= 0 ? sustain : std::exp(-(t - attack) / decay);
-      if (tremDepth > 0) env *= 1 - tremDepth * 0.5f * (1 + std::sin(2 * kPi * tremRate * t));
-      // A short fade at the layer's end keeps it from clicking.
-      const float tail = static_cast<float>(count - i) / (0.004f * kSampleRate);
-      clip->samples[first + i] += s * env * gain * std::min(1.0f, tail);
-    }
-    ctx.PopField();
-  }
+  clip->samples.assign(static_cast<size_t>(length * kSampleRate), 0);
+  for (const Layer& l : layers)
+    RenderLayer(l, clip->samples);
   const float loudest = clip->Peak();
   if (loudest > 0)
     for (float& s : clip->samples)
@@ -226,7 +308,16 @@ const Codec& AudioClip::SharedCodec() {
   return codec;
 }
 
+float AudioDevice::PlayablePitch(float pitch) {
+  return pitch > 0 && std::isfinite(pitch) ? std::clamp(pitch, kMinPitch, kMaxPitch) : 0;
+}
+
+float AudioDevice::PlayableVolume(float volume) {
+  return std::isnan(volume) ? 0 : std::clamp(volume, 0.0f, 1.0f);
+}
+
 int NullAudioDevice::Play(const AudioClip& clip, float, float pitch, bool loop) {
+  pitch = PlayablePitch(pitch);
   if (clip.samples.empty() || pitch <= 0) return 0;
   const int id = next_++;
   voices_[id] = {0, clip.length() / pitch, loop};

@@ -29,6 +29,12 @@ class LoadContext;
 class AudioClip {
  public:
   static constexpr int kSampleRate = 44100;
+  /// The longest recorded clip in seconds, and the rates a WAV file may be recorded at.
+  static constexpr double kMaxSeconds = 600;
+  static constexpr uint32_t kMinWavRate = 1000, kMaxWavRate = 384000;
+  /// The longest recipe in seconds and the most layers it may sum.
+  static constexpr double kMaxRecipeSeconds = 60;
+  static constexpr size_t kMaxRecipeLayers = 16;
   /// Mono samples in [-1, 1] at kSampleRate.
   std::vector<float> samples;
 
@@ -57,6 +63,13 @@ std::span<const EnumEntry> EnumNames(AudioGroup);
 /// Where voices play: the sound card through the mixer, or the null device.
 class AudioDevice {
  public:
+  /// The pitches a voice plays at; others are brought into this range.
+  static constexpr float kMinPitch = 0.25f, kMaxPitch = 4;
+  /// The pitch a voice plays `pitch` at, or 0 (it does not play) when that is no positive number.
+  static float PlayablePitch(float pitch);
+  /// A volume in 0..1; 0 when it is no number.
+  static float PlayableVolume(float volume);
+
   virtual ~AudioDevice() = default;
   virtual const char* name() const = 0;
   /// Starts a voice; 0 when none could start.

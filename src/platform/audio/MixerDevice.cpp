@@ -28,11 +28,13 @@ class MixerDevice final : public AudioDevice {
   const char* name() const override { return "SDL2_mixer"; }
 
   int Play(const AudioClip& clip, float volume, float pitch, bool loop) override {
+    // A clip at a tiny pitch would become a chunk of gigabytes.
+    pitch = PlayablePitch(pitch);
     if (clip.samples.empty() || pitch <= 0) return 0;
     Mix_Chunk* chunk = ChunkFor(clip, pitch);
     const int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
     if (channel < 0) return 0;
-    Mix_Volume(channel, static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+    Mix_Volume(channel, static_cast<int>(PlayableVolume(volume) * MIX_MAX_VOLUME));
     // A voice is its channel and the chunk on it, so a reused channel is not mistaken for it.
     const int voice = next_++;
     voices_[voice] = {channel, chunk};
@@ -50,8 +52,7 @@ class MixerDevice final : public AudioDevice {
   }
   void SetVolume(int voice, float volume) override {
     if (auto it = voices_.find(voice); it != voices_.end() && Live(it->second))
-      Mix_Volume(it->second.channel,
-                 static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+      Mix_Volume(it->second.channel, static_cast<int>(PlayableVolume(volume) * MIX_MAX_VOLUME));
   }
   void Pause(bool paused) override {
     if (paused)

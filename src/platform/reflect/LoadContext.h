@@ -43,6 +43,8 @@ class LoadContext {
   /// Throws a DataError naming the file, the object path and the field.
   [[noreturn]] void Fail(const std::string& message) const;
   [[noreturn]] void FailExpected(const Codec& codec, const Json& got) const;
+  /// Fails with "expected WHAT, got VALUE", for data that no codec reads.
+  [[noreturn]] void FailExpected(const std::string& what, const Json& got) const;
 
   /// Records a reference to resolve once every object exists.
   void AddReference(const std::string& ref, void* field, AssignFn assign);
