@@ -65,6 +65,8 @@ TEST(Settings, ValuesSurviveAReopenAndAbsentKeysReadZero) {
     EXPECT_TRUE(s->SetInt("Map_0", 1));
     EXPECT_TRUE(s->SetInt("Map_0_Score", -2147483647 - 1));
     EXPECT_TRUE(s->SetInt("It's \"odd\"; DROP TABLE settings; --", 5));
+    EXPECT_TRUE(s->SetInt("Key4", 3993));
+    EXPECT_TRUE(s->SetInt(std::string_view("Key4\0x", 6), 7));  // not a second "Key4"
     EXPECT_TRUE(s->DeleteKey("Map_0"));
   }
   auto s = Settings::Open(file, log);
@@ -73,6 +75,8 @@ TEST(Settings, ValuesSurviveAReopenAndAbsentKeysReadZero) {
   EXPECT_FALSE(s->HasKey("Map_0"));
   EXPECT_EQ(s->GetInt("Map_0_Score"), -2147483647 - 1);
   EXPECT_EQ(s->GetInt("It's \"odd\"; DROP TABLE settings; --"), 5);
+  EXPECT_EQ(s->GetInt("Key4"), 3993);
+  EXPECT_EQ(s->GetInt(std::string_view("Key4\0x", 6)), 7);
   EXPECT_TRUE(log.lines().empty()) << AllWarnings(log);
   EXPECT_EQ(IntegrityCheck(file), "ok");
 }

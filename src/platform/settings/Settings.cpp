@@ -102,8 +102,12 @@ std::vector<Row> ReadRows(sqlite3* db) {
     return rows;
   }
   while (sqlite3_step(st) == SQLITE_ROW) {
+    // Whole, by its length: a key may hold a NUL byte, and cut there it would stand for another.
     const unsigned char* key = sqlite3_column_text(st, 0);
-    if (key) rows.push_back({reinterpret_cast<const char*>(key), sqlite3_column_int64(st, 1)});
+    const int length = sqlite3_column_bytes(st, 0);
+    if (key)
+      rows.push_back({std::string(reinterpret_cast<const char*>(key), static_cast<size_t>(length)),
+                      sqlite3_column_int64(st, 1)});
   }
   sqlite3_finalize(st);
   return rows;
