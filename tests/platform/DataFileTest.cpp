@@ -1,6 +1,11 @@
 #include "TestSupport.h"
 
+#include "demo/Spinner.h"
+#include "platform/physics/Physics.h"
+#include "platform/render/Render.h"
 #include "platform/scene/DataFile.h"
+
+#include <sys/stat.h>
 
 #include <array>
 
@@ -86,6 +91,45 @@ class Kinds : public Behaviour {
   }
 };
 
+// A field whose codec lets an error of the JSON library through, as a careless one would.
+struct Fussy {
+  int x = 0;
+  static const Codec& DataCodec();
+};
+class FussyCodec final : public ValueCodec<Fussy> {
+ public:
+  void Load(void* field, const Json& j, LoadContext&) const override {
+    static_cast<Fussy*>(field)->x = j.at("x").get<int>();
+  }
+  Json Save(const void* field) const override {
+    return {{"x", static_cast<const Fussy*>(field)->x}};
+  }
+  std::string Expected() const override { return "{\"x\": n}"; }
+};
+const Codec& Fussy::DataCodec() {
+  static const FussyCodec codec;
+  return codec;
+}
+class Careless : public Behaviour {
+ public:
+  Fussy fussy;
+  static void Describe(TypeBuilder<Careless>& b) { NF_FIELD(b, fussy); }
+};
+
+// `levels` objects, each the only child of the one before; the innermost is `innermost`.
+std::string Nested(int levels, const std::string& innermost = R"({ "name": "Leaf" })") {
+  std::string open, close;
+  for (int i = 1; i < levels; ++i) {
+    open += R"({ "name": "N", "children": [ )";
+    close += " ] }";
+  }
+  return open + innermost + close;
+}
+
+std::string SceneOf(const std::string& objects) {
+  return R"({ "objects": [ )" + objects + " ] }";
+}
+
 class DataFiles : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -99,7 +143,12 @@ class DataFiles : public ::testing::Test {
     WriteFile(assets / "Resources/Notes.txt", "line one\nline two");
     world = std::make_unique<World>(assets);
     world->app.types().Register<Kinds>();
+    world->app.types().Register<Careless>();
+    world->app.types().Register<Spinner>();
   }
+  // Expects each case to fail to load with a message holding its text, and the template store
+  // to keep nothing of the failed loads.
+  void ExpectRefused(std::span<const struct Broken> cases);
   bool Load(const std::string& name, const std::string& text, std::string* error) {
     WriteFile(assets / ("scenes/" + name + ".json"), text);
     return world->app.LoadSceneNow(name, error);
@@ -204,9 +253,21 @@ TEST_F(DataFiles, OperationsTakeEachArgumentKindAndRefuseBadOnes) {
 
 struct Broken {
   const char* name;
-  const char* text;
+  std::string text;
   const char* message;
 };
+
+void DataFiles::ExpectRefused(std::span<const Broken> cases) {
+  const size_t templates = world->app.resources().templates().roots().size();
+  for (const Broken& c : cases) {
+    std::string message;
+    EXPECT_FALSE(Load(c.name, c.text, &message)) << c.name;
+    EXPECT_THAT(message, ::testing::HasSubstr(c.message)) << c.name;
+    EXPECT_LT(message.size(), 4000u) << c.name;
+    EXPECT_EQ(message.find("json.exception"), std::string::npos) << message;
+  }
+  EXPECT_EQ(world->app.resources().templates().roots().size(), templates);
+}
 
 TEST_F(DataFiles, BrokenFilesFailWithFileObjectAndField) {
   std::string error;
@@ -302,6 +363,247 @@ TEST_F(DataFiles, TemplatesMayReferToEachOtherInACircle) {
   ASSERT_NE(pong, nullptr);
   EXPECT_EQ(pong->GetComponent<Probe>()->other.get(), ping);
   EXPECT_EQ(ReferencePathOf(pong), "Prefabs/Pong");
+}
+
+TEST_F(DataFiles, ATemplateThatPlacesItselfIsRefusedWithTheChain) {
+  WriteFile(assets / "Resources/Prefabs/Box.json",
+            R"({ "name": "Box", "children": [ { "name": "Lid", "children": [
+                 { "template": "Prefabs/Box" } ] } ] })");
+  WriteFile(assets / "Resources/Prefabs/A.json",
+            R"({ "name": "A", "children": [ { "template": "Prefabs/B" } ] })");
+  WriteFile(assets / "Resources/Prefabs/B.json",
+            R"({ "name": "B", "children": [ { "template": "Prefabs/A" } ] })");
+  WriteFile(assets / "Resources/Prefabs/Self.json", R"({ "template": "Prefabs/Self" })");
+  // A variant (a template whose root is a placed one) that the placed one refers back to.
+  WriteFile(assets / "Resources/Prefabs/Front.json", R"({ "template": "Prefabs/Back" })");
+  WriteFile(
+      assets / "Resources/Prefabs/Back.json",
+      R"({ "name": "Back", "components": [ { "type": "Probe", "other": "Prefabs/Front" } ] })");
+  const Broken cases[] = {
+      {"Box", SceneOf(R"({ "template": "Prefabs/Box" })"),
+       "Box.json: object \"Box/Lid\", field \"template\": a template cannot hold a copy of "
+       "itself: Prefabs/Box -> Prefabs/Box"},
+      {"AB", SceneOf(R"({ "template": "Prefabs/A" })"),
+       "B.json: object \"B\", field \"template\": a template cannot hold a copy of itself: "
+       "Prefabs/A -> Prefabs/B -> Prefabs/A"},
+      {"Self", SceneOf(R"({ "template": "Prefabs/Self" })"),
+       "Self.json: field \"template\": a template cannot hold a copy of itself: Prefabs/Self -> "
+       "Prefabs/Self"},
+      {"Front", SceneOf(R"({ "template": "Prefabs/Front" })"),
+       "\"Prefabs/Front\" is used before its first object exists: Prefabs/Front -> Prefabs/Back "
+       "-> Prefabs/Front"},
+  };
+  ExpectRefused(cases);
+}
+
+TEST_F(DataFiles, APlacedTemplateMayReferToTheOneThatPlacesIt) {
+  WriteFile(assets / "Resources/Prefabs/Holder.json",
+            R"({ "name": "Holder", "children": [ { "template": "Prefabs/Part" } ] })");
+  WriteFile(
+      assets / "Resources/Prefabs/Part.json",
+      R"({ "name": "Part", "components": [ { "type": "Probe", "other": "Prefabs/Holder" } ] })");
+  std::string error;
+  GameObject* holder = world->app.resources().LoadTemplate("Prefabs/Holder", &error);
+  ASSERT_NE(holder, nullptr) << error;
+  GameObject* part = world->app.resources().LoadTemplate("Prefabs/Part", &error);
+  ASSERT_NE(part, nullptr) << error;
+  EXPECT_EQ(part->GetComponent<Probe>()->other.get(), holder);
+  Transform* copy = holder->transform().Find("Part");
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->gameObject().GetComponent<Probe>()->other.get(), holder);
+  EXPECT_EQ(world->app.resources().templates().roots().size(), 2u) << "each template loads once";
+}
+
+TEST_F(DataFiles, DeepNestingIsRefusedAtItsLimit) {
+  ASSERT_EQ(kMaxObjectDepth, 250);
+  ASSERT_EQ(kMaxValueDepth, 1000);
+  std::string error;
+  ASSERT_TRUE(Load("Deepest", SceneOf(Nested(250)), &error)) << error;
+  EXPECT_NE(world->scene().Find("N/N/N/N/N/N/N/N/N/N"), nullptr);
+
+  WriteFile(assets / "Resources/Prefabs/Tall.json", Nested(200, R"({ "name": "Top" })"));
+  WriteFile(assets / "Resources/Prefabs/Tower.json", Nested(200, R"({ "name": "Top" })"));
+  ASSERT_NE(world->app.resources().LoadTemplate("Prefabs/Tall", &error), nullptr) << error;
+  for (int i = 0; i < 20; ++i)
+    WriteFile(assets / ("Resources/Prefabs/V" + std::to_string(i) + ".json"),
+              R"({ "template": "Prefabs/V)" + std::to_string(i + 1) + R"(" })");
+  WriteFile(assets / "Resources/Prefabs/V20.json", R"({ "name": "End" })");
+  const std::string deepCount = std::string(10000, '[') + std::string(10000, ']');
+  const std::string wrongCount = std::string(900, '[') + std::string(900, ']');
+  auto counted = [](const std::string& count) {
+    return SceneOf(R"({ "name": "A", "components": [ { "type": "Probe", "count": )" + count +
+                   " } ] }");
+  };
+  const Broken cases[] = {
+      {"TooDeep", SceneOf(Nested(251)),
+       "TooDeep.json: object \"N/N/N/.../N/N/N/N\": objects nest more than 250 levels deep"},
+      {"Thousands", SceneOf(Nested(3000)),
+       "Thousands.json: line 1, column 14487: arrays and objects nest more than 1000 levels deep"},
+      {"DeepValue", counted(deepCount),
+       "DeepValue.json: line 1, column 1070: arrays and objects nest more than 1000 levels deep"},
+      {"WrongValue", counted(wrongCount),
+       "field \"Probe.count\": expected a whole number, got [[[[[[[[[...]]]]]]]]]"},
+      {"PlacedDeep", SceneOf(Nested(60, R"({ "template": "Prefabs/Tall" })")),
+       "field \"template\": a copy of \"Prefabs/Tall\" here would nest objects more than 250 "
+       "levels deep"},
+      {"LoadedDeep", SceneOf(Nested(60, R"({ "template": "Prefabs/Tower" })")),
+       "Tower.json: object \"N/N/N/.../N/N/N/N\": objects nest more than 250 levels deep"},
+      {"Variants", SceneOf(R"({ "template": "Prefabs/V0" })"),
+       "templates load inside each other more than 16 deep: Prefabs/V0 -> Prefabs/V1 -> "},
+  };
+  ExpectRefused(cases);
+}
+
+TEST(ShortJson, StaysShortAndValidForAnyValue) {
+  Json deep = Json::array();
+  for (int i = 0; i < 100000; ++i) {
+    Json outer = Json::array();
+    outer.push_back(std::move(deep));
+    deep = std::move(outer);
+  }
+  EXPECT_EQ(ShortJson(deep), "[[[[[[[[[...]]]]]]]]]");
+  const Json wide(std::vector<int>(1000000, 7));
+  std::string accents;
+  for (int i = 0; i < 100; ++i)
+    accents += "\xC3\xA9";
+  const Json values[] = {wide, Json(accents), Json{{std::string(5000, 'k'), 1}}};
+  for (const Json& v : values) {
+    const std::string s = ShortJson(v);
+    EXPECT_LE(s.size(), 60u) << s;
+    EXPECT_EQ(s.substr(s.size() - 3), "...") << s;
+    EXPECT_NO_THROW((void)Json(s).dump()) << "a message stays valid UTF-8";
+  }
+  EXPECT_EQ(ShortJson(Json::parse(R"({"a": [1, 2.5, "x", null, {}]})")),
+            R"({"a":[1,2.5,"x",null,{}]})");
+}
+
+TEST_F(DataFiles, NumbersBeyondTheirTypeAndErrorsOfTheJsonLibraryFailWithThePlace) {
+  auto probe = [](const std::string& field, const std::string& value) {
+    return SceneOf(R"({ "name": "A", "components": [ { "type": "Probe", ")" + field +
+                   "\": " + value + " } ] }");
+  };
+  const Broken cases[] = {
+      {"Huge", probe("speed", "1e400"),
+       "Huge.json: line 1, column 75: number overflow parsing '1e400'"},
+      {"FloatRange", probe("speed", "1e39"),
+       "object \"A\", field \"Probe.speed\": value 1e+39 is too large for a float"},
+      {"IntRange", probe("count", "2147483648"),
+       "field \"Probe.count\": value 2147483648 does not fit a 32-bit integer"},
+      {"Unsigned", probe("count", "18446744073709551615"),
+       "field \"Probe.count\": value 18446744073709551615 does not fit a 32-bit integer"},
+      {"Fraction", probe("count", "2.5"),
+       "field \"Probe.count\": expected a whole number, got 2.5"},
+      {"LayerRange", SceneOf(R"({ "name": "A", "layer": 4294967301 })"),
+       "field \"layer\": expected a layer number from 0 to 31 or a layer name, got 4294967301"},
+      {"VectorRange", SceneOf(R"({ "name": "A", "transform": { "position": [0, -1e39, 0] } })"),
+       "field \"transform.position\": expected a 3-vector [x, y, z], got [0,-1e+39,0]"},
+      {"Careless",
+       SceneOf(R"({ "name": "A", "components": [ { "type": "Careless", "fussy": { "y": 1 } } ] })"),
+       "Careless.json: object \"A\", field \"Careless.fussy\": key 'x' not found"},
+  };
+  ExpectRefused(cases);
+}
+
+TEST_F(DataFiles, EnumerationsTakeOnlyTheirOwnValues) {
+  auto& k = world->scene().CreateGameObject("K").AddComponent<Kinds>();
+  const FieldInfo& mode = *k.type().FindField("mode");
+  // What the console's `set` does.
+  auto set = [&](const Json& value) {
+    LoadContext ctx("(console)", world->app.types(), &world->app.resources());
+    mode.Write(static_cast<Component*>(&k), value, ctx);
+    return k.mode;
+  };
+  EXPECT_EQ(set("Build"), Mode::Build);
+  EXPECT_EQ(set(2), Mode::Waiting);
+  EXPECT_EQ(set(0.0), Mode::Play);
+  for (const Json& bad : {Json(3), Json(-1), Json(2147483648u), Json(1.5), Json(1e10),
+                          Json("build"), Json(true), Json(nullptr)}) {
+    try {
+      set(bad);
+      ADD_FAILURE() << bad << " was taken";
+    } catch (const DataError& e) {
+      EXPECT_THAT(e.what(), ::testing::HasSubstr("expected one of Play (0), Build (1), Waiting "
+                                                 "(2), got " +
+                                                 ShortJson(bad)));
+    }
+    EXPECT_EQ(k.mode, Mode::Play) << "a refused value leaves the field as it was";
+  }
+
+  auto one = [](const std::string& component) {
+    return SceneOf(R"({ "name": "A", "components": [ )" + component + " ] }");
+  };
+  std::string error;
+  ASSERT_TRUE(Load("Bits", one(R"({ "type": "Rigidbody", "constraints": 126 })"), &error)) << error;
+  EXPECT_EQ(world->scene().Find("A")->GetComponent<Rigidbody>()->constraints, FreezeAll);
+  ASSERT_TRUE(
+      Load("Names", one(R"({ "type": "Rigidbody", "constraints": "FreezeRotation" })"), &error))
+      << error;
+  const Broken cases[] = {
+      {"Mesh", one(R"({ "type": "MeshRenderer", "mesh": 6 })"),
+       "field \"MeshRenderer.mesh\": expected one of Cube (0), Sphere (1), Cylinder (2), Capsule "
+       "(3), Plane (4), Quad (5), got 6"},
+      {"MeshBelow", one(R"({ "type": "MeshRenderer", "mesh": -1 })"), "got -1"},
+      {"MeshBeyond", one(R"({ "type": "MeshRenderer", "mesh": 2147483648 })"), "got 2147483648"},
+      {"Light", one(R"({ "type": "Light", "lightType": 99 })"),
+       "field \"Light.lightType\": expected one of Directional (0), Point (1), got 99"},
+      {"Alignment", one(R"({ "type": "Text", "alignment": -5 })"),
+       "field \"Text.alignment\": expected one of UpperLeft (0)"},
+      {"StrayBit", one(R"({ "type": "Rigidbody", "constraints": 113 })"),
+       "field \"Rigidbody.constraints\": expected a combination (a sum) of None (0), "
+       "FreezePositionX (2)"},
+  };
+  ExpectRefused(cases);
+
+  // The last guard: a value forced in by a cast draws nothing instead of reading past the table.
+  const auto none = static_cast<PrimitiveType>(6);
+  EXPECT_TRUE(Mesh::Primitive(none)->vertices.empty());
+  EXPECT_STREQ(Mesh::PrimitiveName(none), "(no shape)");
+}
+
+TEST_F(DataFiles, AFastSpinnerCountsItsTurnsInOneStep) {
+  std::string error;
+  ASSERT_TRUE(Load(
+      "Spin", SceneOf(R"({ "name": "Fast", "components": [ { "type": "Spinner", "speed": 1e12 } ] },
+      { "name": "Slow", "components": [ { "type": "Spinner", "speed": 36000 } ] })"),
+      &error))
+      << error;
+  world->Frames(3);
+  const float step = 1e12f * static_cast<float>(World::kFrame);
+  const int fast = world->scene().Find("Fast")->GetComponent<Spinner>()->turns;
+  EXPECT_NEAR(fast, 4.0 * step / 360, 4) << "four steps: the routine's first runs at its start";
+  EXPECT_NEAR(world->scene().Find("Slow")->GetComponent<Spinner>()->turns, 8, 1);
+}
+
+TEST_F(DataFiles, DataFilesThatAreNoRegularFilesAreRefusedWithThePath) {
+  namespace fs = std::filesystem;
+  const fs::path scenes = assets / "scenes";
+  fs::create_directories(scenes);
+  fs::create_symlink("Loop.json", scenes / "Loop.json");
+  fs::create_directories(scenes / "Folder.json");
+  ASSERT_EQ(::mkfifo((scenes / "Pipe.json").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo((assets / "Resources/Prefabs/PipeBox.json").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo((assets / "Resources/PipeNotes.txt").c_str(), 0600), 0);
+  fs::create_directories(assets / "Resources/Prefabs/FolderBox.json");
+  WriteFile(scenes / "PlacesPipe.json", SceneOf(R"({ "template": "Prefabs/PipeBox" })"));
+  WriteFile(scenes / "PlacesFolder.json", SceneOf(R"({ "template": "Prefabs/FolderBox" })"));
+  WriteFile(
+      scenes / "ReadsPipe.json",
+      SceneOf(R"({ "name": "A", "components": [ { "type": "Kinds", "notes": "PipeNotes" } ] })"));
+  const std::pair<const char*, std::string> cases[] = {
+      {"Loop", (scenes / "Loop.json").string() + ": is a loop of links"},
+      {"Folder", (scenes / "Folder.json").string() + ": is a folder, not a file"},
+      {"Pipe", (scenes / "Pipe.json").string() + ": is a pipe, not a file"},
+      {"PlacesPipe", "PipeBox.json: is a pipe, not a file"},
+      {"PlacesFolder", "FolderBox.json: is a folder, not a file"},
+      {"ReadsPipe", "field \"Kinds.notes\": no text resource \"PipeNotes\""},
+  };
+  for (const auto& [name, message] : cases) {
+    std::string error;
+    EXPECT_FALSE(world->app.LoadSceneNow(name, &error)) << name;
+    EXPECT_THAT(error, ::testing::HasSubstr(message)) << name;
+  }
+  EXPECT_THROW(ParseDataFile(scenes / "Loop.json"), DataError);
+  EXPECT_THAT(DataFileProblem(assets / "Nowhere.json"), ::testing::HasSubstr("does not exist"));
 }
 
 }  // namespace

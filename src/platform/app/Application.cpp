@@ -88,7 +88,9 @@ bool Application::LoadSceneNow(const std::string& name, std::string* error) {
   if (!IsValidSceneName(name))
     return fail("\"" + name + "\" is not a scene name (letters, digits, '_' and '-')");
   const auto file = SceneFile(name);
-  if (!std::filesystem::exists(file))
+  // Anything there that is no file (a folder, a loop of links) is told by the loader.
+  std::error_code ec;
+  if (std::filesystem::status(file, ec).type() == std::filesystem::file_type::not_found)
     return fail("no scene \"" + name + "\" (looked for " + file.string() + ")");
   auto next = std::make_unique<Scene>(*this, name);
   try {

@@ -87,7 +87,9 @@ void Layers::SetCollide(int a, int b, bool collide) {
 }
 
 void Layers::Load(const std::filesystem::path& file) {
-  if (!std::filesystem::exists(file)) return;
+  // Anything there that is no file (a folder, a loop of links) is told by the parser.
+  std::error_code ec;
+  if (std::filesystem::status(file, ec).type() == std::filesystem::file_type::not_found) return;
   const Json j = ParseDataFile(file);
   auto fail = [&](const std::string& message) -> void {
     throw DataError(file.string() + ": " + message);

@@ -38,6 +38,10 @@ enum RigidbodyConstraints : int32_t {
 };
 
 std::span<const EnumEntry> EnumNames(RigidbodyConstraints);
+/// Constraints combine as bits: data may give any sum of them.
+constexpr bool EnumCombines(RigidbodyConstraints) {
+  return true;
+}
 
 /// How AddForce acts: a force over one fixed step, an impulse, or a change of velocity.
 enum class ForceMode { Force = 0, Acceleration = 5, Impulse = 1, VelocityChange = 2 };

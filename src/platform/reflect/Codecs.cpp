@@ -19,18 +19,102 @@ Json FloatJson(float v) {
   return std::strtod(buf, nullptr);
 }
 
+namespace {
+
+// Long enough to recognise a value, short enough for one line of a message.
+constexpr size_t kShortJsonLength = 60;
+// Values nested deeper are written as [...] or {...}: a message never walks a deep value.
+constexpr int kShortJsonDepth = 8;
+
+void AppendShort(const Json& j, int depth, std::string& out) {
+  // One character past the cut is enough to know that the value was cut.
+  if (out.size() > kShortJsonLength) return;
+  if (j.is_array() || j.is_object()) {
+    const bool array = j.is_array();
+    if (j.empty()) {
+      out += array ? "[]" : "{}";
+      return;
+    }
+    if (depth >= kShortJsonDepth) {
+      out += array ? "[...]" : "{...}";
+      return;
+    }
+    out += array ? '[' : '{';
+    bool first = true;
+    for (auto it = j.begin(); it != j.end() && out.size() <= kShortJsonLength; ++it) {
+      if (!first) out += ',';
+      first = false;
+      if (!array) {
+        AppendShort(Json(it.key().substr(0, kShortJsonLength + 1)), depth + 1, out);
+        out += ':';
+      }
+      AppendShort(it.value(), depth + 1, out);
+    }
+    out += array ? ']' : '}';
+  } else if (j.is_string()) {
+    // Only the start of a long text is written out; the replacement keeps a cut inside a
+    // multi-byte character from making the message invalid UTF-8.
+    const std::string& text = j.get_ref<const std::string&>();
+    out += Json(text.substr(0, kShortJsonLength + 1))
+               .dump(-1, ' ', false, Json::error_handler_t::replace);
+  } else {
+    out += j.dump();
+  }
+}
+
+}  // namespace
+
 std::string ShortJson(const Json& j) {
-  std::string s = j.dump();
-  if (s.size() > 60) s = s.substr(0, 57) + "...";
+  std::string s;
+  AppendShort(j, 0, s);
+  if (s.size() > kShortJsonLength) {
+    size_t cut = kShortJsonLength - 3;
+    // Never inside a multi-byte character.
+    while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80)
+      --cut;
+    s = s.substr(0, cut) + "...";
+  }
+  return s;
+}
+
+std::optional<int32_t> WholeNumberOf(const Json& j) {
+  constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  if (j.is_number_unsigned()) {
+    const uint64_t v = j.get<uint64_t>();
+    if (v <= static_cast<uint64_t>(kMax)) return static_cast<int32_t>(v);
+  } else if (j.is_number_integer()) {
+    const int64_t v = j.get<int64_t>();
+    if (v >= kMin && v <= kMax) return static_cast<int32_t>(v);
+  } else if (j.is_number_float()) {
+    // Compared as a double first: converting one beyond the range of int is undefined.
+    const double v = j.get<double>();
+    if (v >= kMin && v <= kMax && v == std::trunc(v)) return static_cast<int32_t>(v);
+  }
+  return std::nullopt;
+}
+
+std::string EnumValuesText(std::span<const EnumEntry> names) {
+  std::string s;
+  for (size_t i = 0; i < names.size(); ++i)
+    s += std::string(i ? ", " : "") + names[i].name + " (" + std::to_string(names[i].value) + ")";
   return s;
 }
 
 std::string LoadContext::Where() const {
   std::string where;
   if (!objects_.empty()) {
+    // A deep object is named by the start and the end of its path.
+    constexpr size_t kHead = 3, kTail = 4;
     std::string path;
-    for (size_t i = 0; i < objects_.size(); ++i)
+    for (size_t i = 0; i < objects_.size(); ++i) {
+      if (objects_.size() > kHead + kTail + 1 && i == kHead) {
+        path += "/...";
+        i = objects_.size() - kTail - 1;
+        continue;
+      }
       path += (i ? "/" : "") + objects_[i];
+    }
     where = "object \"" + path + "\"";
   }
   if (!fields_.empty()) {
@@ -50,7 +134,7 @@ void LoadContext::Fail(const std::string& message) const {
 }
 
 void LoadContext::FailExpected(const Codec& codec, const Json& got) const {
-  Fail("expected " + codec.Expected() + ", got " + ShortJson(got));
+  FailExpected(codec.Expected(), got);
 }
 
 void LoadContext::AddReference(const std::string& ref, void* field, AssignFn assign) {
@@ -130,6 +214,16 @@ void CopyFields(const TypeInfo& type, void* dst, const void* src, const CloneMap
 
 namespace {
 
+// A number as a float; false for anything else, and for a number beyond the range of a float
+// (an infinity would spread through the game: a speed that never stops a loop).
+bool ReadFloat(const Json& j, float& out) {
+  if (!j.is_number()) return false;
+  const double v = j.get<double>();
+  if (!(std::fabs(v) <= std::numeric_limits<float>::max())) return false;
+  out = static_cast<float>(v);
+  return true;
+}
+
 class BoolCodecImpl final : public ValueCodec<bool> {
  public:
   void Load(void* field, const Json& j, LoadContext& ctx) const override {
@@ -143,18 +237,14 @@ class BoolCodecImpl final : public ValueCodec<bool> {
 class IntCodecImpl final : public ValueCodec<int32_t> {
  public:
   void Load(void* field, const Json& j, LoadContext& ctx) const override {
-    double v = 0;
-    if (j.is_number_integer()) {
-      v = static_cast<double>(j.get<int64_t>());
-    } else if (j.is_number_float()) {
-      v = j.get<double>();
-      if (v != std::floor(v)) ctx.FailExpected(*this, j);
-    } else {
+    const std::optional<int32_t> v = WholeNumberOf(j);
+    if (!v) {
+      const bool whole = j.is_number_integer() ||
+                         (j.is_number_float() && j.get<double>() == std::trunc(j.get<double>()));
+      if (whole) ctx.Fail("value " + ShortJson(j) + " does not fit a 32-bit integer");
       ctx.FailExpected(*this, j);
     }
-    if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
-      ctx.Fail("value " + ShortJson(j) + " does not fit a 32-bit integer");
-    *static_cast<int32_t*>(field) = static_cast<int32_t>(v);
+    *static_cast<int32_t*>(field) = *v;
   }
   Json Save(const void* field) const override { return *static_cast<const int32_t*>(field); }
   std::string Expected() const override { return "a whole number"; }
@@ -163,8 +253,10 @@ class IntCodecImpl final : public ValueCodec<int32_t> {
 class FloatCodecImpl final : public ValueCodec<float> {
  public:
   void Load(void* field, const Json& j, LoadContext& ctx) const override {
+    float v = 0;
     if (!j.is_number()) ctx.FailExpected(*this, j);
-    *static_cast<float*>(field) = j.get<float>();
+    if (!ReadFloat(j, v)) ctx.Fail("value " + ShortJson(j) + " is too large for a float");
+    *static_cast<float*>(field) = v;
   }
   Json Save(const void* field) const override {
     return FloatJson(*static_cast<const float*>(field));
@@ -186,10 +278,8 @@ class StringCodecImpl final : public ValueCodec<std::string> {
 template <size_t N>
 bool ReadNumbers(const Json& j, float (&out)[N], size_t minCount = N) {
   if (!j.is_array() || j.size() < minCount || j.size() > N) return false;
-  for (size_t i = 0; i < j.size(); ++i) {
-    if (!j[i].is_number()) return false;
-    out[i] = j[i].get<float>();
-  }
+  for (size_t i = 0; i < j.size(); ++i)
+    if (!ReadFloat(j[i], out[i])) return false;
   return true;
 }
 

@@ -8,6 +8,8 @@
 
 #include <array>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -38,11 +40,17 @@ const Codec& QuatCodec();
 const Codec& ColorCodec();
 const Codec& BoundCallCodec();
 
-/// Names of an enum's values; specialise with `EnumNames` to let data write names.
+/// The whole number a JSON number holds exactly (1 and 1.0 alike) when it fits a 32-bit
+/// integer; none for anything else (1.5, 2147483648, a text).
+std::optional<int32_t> WholeNumberOf(const Json& j);
+
+/// One named value of an enumeration, as data writes it.
 struct EnumEntry {
   const char* name;
   int value;
 };
+
+/// The named values of E, from the `EnumNames(E)` declared next to E.
 template <class E>
 std::span<const EnumEntry> EnumNamesOf() {
   if constexpr (requires(E e) { EnumNames(e); }) {
@@ -52,36 +60,61 @@ std::span<const EnumEntry> EnumNamesOf() {
   }
 }
 
+/// Whether the values of E combine as bits (E declares `bool EnumCombines(E)`), so that a sum
+/// of them is a value too.
+template <class E>
+constexpr bool EnumCombinesBits() {
+  return requires(E e) {
+    EnumCombines(e);
+  };
+}
+
+/// The value of E that data names, by name or number, or none when it names no value of E.
+template <class E>
+std::optional<E> EnumValueOf(const Json& j) {
+  const std::span<const EnumEntry> names = EnumNamesOf<E>();
+  if (j.is_string()) {
+    for (const EnumEntry& e : names)
+      if (j.get_ref<const std::string&>() == e.name) return static_cast<E>(e.value);
+    return std::nullopt;
+  }
+  const std::optional<int32_t> n = WholeNumberOf(j);
+  if (!n) return std::nullopt;
+  if constexpr (EnumCombinesBits<E>()) {
+    int32_t bits = 0;
+    for (const EnumEntry& e : names)
+      bits |= e.value;
+    if (*n >= 0 && (*n & ~bits) == 0) return static_cast<E>(*n);
+  } else {
+    for (const EnumEntry& e : names)
+      if (e.value == *n) return static_cast<E>(*n);
+  }
+  return std::nullopt;
+}
+
+/// "Directional (0), Point (1)": the values of an enumeration for messages.
+std::string EnumValuesText(std::span<const EnumEntry> names);
+
+/// An enumeration field: data gives one of its values by name or by number, and nothing else
+/// (an out-of-range value would index past the tables the engine keeps per value).
 template <class E>
 class EnumCodec : public ValueCodec<E> {
+  static_assert(
+      requires(E e) { EnumNames(e); },
+      "an enumeration used as a field needs EnumNames(E), the names of its values");
+
  public:
   void Load(void* field, const Json& j, LoadContext& ctx) const override {
-    if (j.is_number_integer()) {
-      *static_cast<E*>(field) = static_cast<E>(j.get<int>());
-      return;
-    }
-    if (j.is_string()) {
-      for (const EnumEntry& e : EnumNamesOf<E>()) {
-        if (j.get<std::string>() == e.name) {
-          *static_cast<E*>(field) = static_cast<E>(e.value);
-          return;
-        }
-      }
-    }
-    ctx.FailExpected(*this, j);
+    const std::optional<E> value = EnumValueOf<E>(j);
+    if (!value) ctx.FailExpected(*this, j);
+    *static_cast<E*>(field) = *value;
   }
   Json Save(const void* field) const override {
     return static_cast<int>(*static_cast<const E*>(field));
   }
   std::string Expected() const override {
-    std::string s = "a whole number";
-    auto names = EnumNamesOf<E>();
-    if (!names.empty()) {
-      s += " or one of";
-      for (size_t i = 0; i < names.size(); ++i)
-        s += std::string(i ? ", " : " ") + names[i].name;
-    }
-    return s;
+    return std::string(EnumCombinesBits<E>() ? "a combination (a sum) of " : "one of ") +
+           EnumValuesText(EnumNamesOf<E>());
   }
 };
 

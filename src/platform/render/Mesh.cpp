@@ -171,12 +171,16 @@ Mesh Mesh::Make(PrimitiveType type) {
 
 std::shared_ptr<const Mesh> Mesh::Primitive(PrimitiveType type) {
   static const auto meshes = [] {
-    std::array<std::shared_ptr<const Mesh>, 6> out;
+    std::array<std::shared_ptr<const Mesh>, std::size(kPrimitiveNames)> out;
     for (size_t i = 0; i < out.size(); ++i)
       out[i] = std::make_shared<const Mesh>(Make(static_cast<PrimitiveType>(i)));
     return out;
   }();
-  return meshes[static_cast<size_t>(type)];
+  // A value that names no shape (forced in by a cast) draws nothing rather than reading past
+  // the table.
+  static const auto none = std::make_shared<const Mesh>();
+  const auto i = static_cast<size_t>(type);
+  return i < meshes.size() ? meshes[i] : none;
 }
 
 std::optional<PrimitiveType> Mesh::PrimitiveNamed(std::string_view name) {
@@ -186,7 +190,8 @@ std::optional<PrimitiveType> Mesh::PrimitiveNamed(std::string_view name) {
 }
 
 const char* Mesh::PrimitiveName(PrimitiveType type) {
-  return kPrimitiveNames[static_cast<size_t>(type)];
+  const auto i = static_cast<size_t>(type);
+  return i < std::size(kPrimitiveNames) ? kPrimitiveNames[i] : "(no shape)";
 }
 
 }  // namespace nf

@@ -44,9 +44,10 @@ class Mesh {
   /// Face normals averaged at each vertex, facing the front side.
   void RecalculateNormals();
 
-  /// A new mesh of one of the built-in shapes.
+  /// A new mesh of one of the built-in shapes (empty for a value that names none).
   static Mesh Make(PrimitiveType type);
-  /// The shared, never-changed mesh of a built-in shape.
+  /// The shared, never-changed mesh of a built-in shape; an empty one for a value that names
+  /// none.
   static std::shared_ptr<const Mesh> Primitive(PrimitiveType type);
   /// The shape of that name ("Cube", "Sphere", ...), or none.
   static std::optional<PrimitiveType> PrimitiveNamed(std::string_view name);

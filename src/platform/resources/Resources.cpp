@@ -6,8 +6,8 @@
 #include "platform/scene/DataFile.h"
 #include "platform/scene/Scene.h"
 
-#include <fstream>
-#include <sstream>
+#include <algorithm>
+#include <system_error>
 
 namespace nf {
 
@@ -87,11 +87,15 @@ TextAsset Resources::LoadText(std::string_view path) {
   auto it = texts_.find(key);
   if (it == texts_.end()) {
     if (!IsSafePath(path)) return {};
-    std::ifstream in(FileFor(path, ".txt"), std::ios::binary);
-    if (!in) return {};
-    std::ostringstream text;
-    text << in.rdbuf();
-    it = texts_.emplace(key, std::make_unique<std::pair<std::string, std::string>>(key, text.str()))
+    std::string text;
+    try {
+      text = ReadDataFile(FileFor(path, ".txt"));
+    } catch (const DataError&) {
+      return {};
+    }
+    it = texts_
+             .emplace(key,
+                      std::make_unique<std::pair<std::string, std::string>>(key, std::move(text)))
              .first;
   }
   TextAsset asset;
@@ -107,10 +111,16 @@ std::optional<fs::path> Resources::ExistingFile(std::string_view path, const cha
     return std::nullopt;
   }
   fs::path file = FileFor(path, extension);
-  if (!fs::exists(file)) {
+  std::error_code ec;
+  if (fs::status(file, ec).type() == fs::file_type::not_found) {
     if (error)
       *error = std::string("no ") + what + " \"" + std::string(path) + "\" (looked for " +
                file.string() + ")";
+    return std::nullopt;
+  }
+  // A folder, a pipe or a loop of links would fail the read, or never finish it.
+  if (std::string problem = DataFileProblem(file); !problem.empty()) {
+    if (error) *error = std::move(problem);
     return std::nullopt;
   }
   return file;
@@ -151,10 +161,36 @@ std::shared_ptr<void> Resources::LoadCached(
   } catch (const DataError& e) {
     if (error) *error = e.what();
     return nullptr;
+  } catch (const Json::exception& e) {
+    if (error) *error = file->string() + ": " + JsonErrorText(e);
+    return nullptr;
   }
 }
 
 GameObject* Resources::LoadTemplate(std::string_view path, std::string* error) {
+  return LoadTemplateAt(path, 1, error);
+}
+
+GameObject* Resources::TemplateToPlace(std::string_view path, int depth, std::string* error) {
+  // Referring to a template that is still loading is fine (its root exists and references are
+  // resolved last); placing a copy of one is not.
+  if (std::string chain = LoadChain(path); !chain.empty()) {
+    if (error) *error = "a template cannot hold a copy of itself: " + chain;
+    return nullptr;
+  }
+  return LoadTemplateAt(path, depth, error);
+}
+
+std::string Resources::LoadChain(std::string_view path) const {
+  auto first = std::find(loading_.begin(), loading_.end(), path);
+  if (first == loading_.end()) return "";
+  std::string chain;
+  for (auto it = first; it != loading_.end(); ++it)
+    chain += *it + " -> ";
+  return chain + std::string(path);
+}
+
+GameObject* Resources::LoadTemplateAt(std::string_view path, int depth, std::string* error) {
   std::string key(path);
   if (auto it = templates_.find(key); it != templates_.end()) return it->second;
   auto fail = [&](std::string message) -> GameObject* {
@@ -162,17 +198,30 @@ GameObject* Resources::LoadTemplate(std::string_view path, std::string* error) {
     return nullptr;
   };
   if (!IsSafePath(path)) return fail("\"" + key + "\" is not a valid resource path");
-  const fs::path file = FileFor(path, ".json");
-  if (!fs::exists(file))
-    return fail("no template \"" + key + "\" (looked for " + file.string() + ")");
+  // Still loading but not yet known: its root is itself a placed template whose load came back
+  // to it.
+  if (std::string chain = LoadChain(path); !chain.empty())
+    return fail("\"" + key + "\" is used before its first object exists: " + chain);
+  if (loading_.size() >= static_cast<size_t>(kMaxTemplateNesting)) {
+    std::string chain;
+    for (const std::string& p : loading_)
+      chain += p + " -> ";
+    return fail("templates load inside each other more than " +
+                std::to_string(kMaxTemplateNesting) + " deep: " + chain + key);
+  }
+  const auto file = ExistingFile(path, ".json", "template", error);
+  if (!file) return nullptr;
   GameObject* root = nullptr;
+  loading_.push_back(key);
   try {
-    root = &LoadTemplateFile(file, key, *this, app_.types(),
-                             [&](GameObject& r) { templates_[key] = &r; });
+    root = &LoadTemplateFile(
+        *file, key, *this, app_.types(), [&](GameObject& r) { templates_[key] = &r; }, depth);
   } catch (const DataError& e) {
+    loading_.pop_back();
     templates_.erase(key);
     return fail(e.what());
   }
+  loading_.pop_back();
   return root;
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace nf {
 
@@ -49,6 +50,10 @@ class Resources {
   TextAsset LoadText(std::string_view path);
   /// The template at `path` (a prototype: copy it with Instantiate), or null with a reason.
   GameObject* LoadTemplate(std::string_view path, std::string* error = nullptr);
+  /// The template at `path` for a copy placed at `depth` of a tree being built (1: a root), or
+  /// null with a reason. A template still being loaded is refused with the chain of loads
+  /// ("Prefabs/A -> Prefabs/B -> Prefabs/A"): its copy would have to hold itself.
+  GameObject* TemplateToPlace(std::string_view path, int depth, std::string* error);
   /// The picture at `path` (a .png), or null with a reason.
   std::shared_ptr<const Texture> LoadTexture(std::string_view path, std::string* error = nullptr);
   /// The material at `path` (a .json material file), or null with a reason.
@@ -73,11 +78,17 @@ class Resources {
   // The file of a resource that exists, or none with the reason.
   std::optional<std::filesystem::path> ExistingFile(std::string_view path, const char* extension,
                                                     const char* what, std::string* error) const;
+  // Loads a template whose root will sit at `depth`.
+  GameObject* LoadTemplateAt(std::string_view path, int depth, std::string* error);
+  // "Prefabs/A -> Prefabs/B -> Prefabs/A" when `path` is being loaded, else "".
+  std::string LoadChain(std::string_view path) const;
 
   Application& app_;
   std::filesystem::path assetsRoot_;
   std::unordered_map<std::string, std::unique_ptr<std::pair<std::string, std::string>>> texts_;
   std::unordered_map<std::string, GameObject*> templates_;
+  // The templates being loaded, outermost first: each load runs inside the one before it.
+  std::vector<std::string> loading_;
   std::unordered_map<std::string, std::shared_ptr<void>> cached_;  // pictures, materials, clips...
   std::unique_ptr<Scene> store_;
 };

@@ -4,8 +4,11 @@
 #include "platform/resources/Resources.h"
 #include "platform/scene/Scene.h"
 
+#include <algorithm>
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <system_error>
 
 namespace nf {
 
@@ -13,13 +16,72 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The number of levels of objects from `root` down to its deepest descendant (1 for a lone
+// object), without recursion.
+int Height(Transform& root) {
+  int height = 0;
+  std::vector<std::pair<Transform*, int>> stack{{&root, 1}};
+  while (!stack.empty()) {
+    const auto [t, depth] = stack.back();
+    stack.pop_back();
+    height = std::max(height, depth);
+    for (Transform* child : t->children())
+      stack.push_back({child, depth + 1});
+  }
+  return height;
+}
+
 // Builds objects from entries of a data file into one scene.
 class Builder {
  public:
-  Builder(Scene& scene, LoadContext& ctx, Resources& resources, const TypeRegistry& types)
-      : scene_(scene), ctx_(ctx), resources_(resources), types_(types) {}
+  /// `rootDepth` is the depth of the file's top-level objects in the finished tree; `onRoot`
+  /// sees each top-level object as soon as it exists.
+  Builder(Scene& scene, LoadContext& ctx, Resources& resources, const TypeRegistry& types,
+          int rootDepth = 1, std::function<void(GameObject&)> onRoot = nullptr)
+      : scene_(scene),
+        ctx_(ctx),
+        resources_(resources),
+        types_(types),
+        depth_(rootDepth - 1),
+        onRoot_(std::move(onRoot)) {}
 
+  /// Builds an entry and everything below it. The tree is walked with a list of its own
+  /// rather than by recursion, so a deep file costs no stack.
   GameObject& Build(const Json& j, Transform* parent) {
+    struct Step {
+      const Json* entry;
+      Transform* parent;
+      GameObject* object;  // null until built
+    };
+    std::vector<Step> todo{{&j, parent, nullptr}};
+    GameObject* first = nullptr;
+    while (!todo.empty()) {
+      if (todo.back().object) {
+        // Every child is built: what comes after them.
+        FinishObject(*todo.back().object, *todo.back().entry);
+        todo.pop_back();
+        continue;
+      }
+      const Step step = todo.back();
+      GameObject& object = StartObject(*step.entry, step.parent);
+      todo.back().object = &object;
+      if (!first) first = &object;
+      if (const Json* children = ChildrenOf(*step.entry)) {
+        // Reversed, so that the first child is taken (and made) first.
+        for (auto it = children->rbegin(); it != children->rend(); ++it)
+          todo.push_back({&*it, &object.transform(), nullptr});
+      }
+    }
+    return *first;
+  }
+
+ private:
+  // Makes one object from its entry with its keys and components; its children come next.
+  GameObject& StartObject(const Json& j, Transform* parent) {
+    // A failed load drops the builder, so the depth needs no restoring on the way out.
+    if (++depth_ > kMaxObjectDepth)
+      ctx_.Fail("objects nest more than " + std::to_string(kMaxObjectDepth) +
+                " levels deep (counting the objects of placed templates)");
     if (!j.is_object())
       ctx_.Fail("an object entry must be a JSON object {...}, got " + ShortJson(j));
     const std::string name = j.contains("name") && j["name"].is_string()
@@ -31,7 +93,10 @@ class Builder {
     } else {
       object = &scene_.NewUnbuilt(name, parent);
     }
-    if (!parent) created_.push_back(object);
+    if (!parent) {
+      created_.push_back(object);
+      if (onRoot_) onRoot_(*object);
+    }
     ctx_.PushObject(object->name());
     CheckKeys(j, {"name", "tag", "layer", "active", "transform", "components", "children",
                   "template", "overrides"});
@@ -42,21 +107,28 @@ class Builder {
       for (size_t i = 0; i < list.size(); ++i)
         AddComponent(*object, list[i], i);
     }
-    if (j.contains("children")) {
-      const Json& list = j["children"];
-      if (!list.is_array()) Field("children", [&] { Expect("a list of object entries", list); });
-      for (const Json& child : list)
-        Build(child, &object->transform());
-    }
-    if (j.contains("overrides")) {
-      if (!j.contains("template")) ctx_.Fail("\"overrides\" applies to a placed template only");
-      ApplyOverrides(*object, j["overrides"]);
-    }
-    ctx_.PopObject();
     return *object;
   }
 
- private:
+  // The entry's list of children, or null when it has none.
+  const Json* ChildrenOf(const Json& j) {
+    if (!j.contains("children")) return nullptr;
+    const Json& list = j["children"];
+    if (!list.is_array()) Field("children", [&] { Expect("a list of object entries", list); });
+    return &list;
+  }
+
+  // What applies once an object's children are built: a placed template's overrides may name
+  // them.
+  void FinishObject(GameObject& object, const Json& j) {
+    if (j.contains("overrides")) {
+      if (!j.contains("template")) ctx_.Fail("\"overrides\" applies to a placed template only");
+      ApplyOverrides(object, j["overrides"]);
+    }
+    ctx_.PopObject();
+    --depth_;
+  }
+
   [[noreturn]] void Expect(const std::string& what, const Json& got) {
     ctx_.Fail("expected " + what + ", got " + ShortJson(got));
   }
@@ -81,9 +153,13 @@ class Builder {
     const Json& path = j["template"];
     ctx_.PushField("template");
     if (!path.is_string()) Expect("a template path", path);
+    const std::string& templatePath = path.get_ref<const std::string&>();
     std::string error;
-    GameObject* prototype = resources_.LoadTemplate(path.get<std::string>(), &error);
+    GameObject* prototype = resources_.TemplateToPlace(templatePath, depth_, &error);
     if (!prototype) ctx_.Fail(error);
+    if (depth_ - 1 + Height(prototype->transform()) > kMaxObjectDepth)
+      ctx_.Fail("a copy of \"" + templatePath + "\" here would nest objects more than " +
+                std::to_string(kMaxObjectDepth) + " levels deep");
     ctx_.PopField();
     CloneMap map;
     return scene_.CloneUnbuilt(*prototype, parent, map);
@@ -112,9 +188,10 @@ class Builder {
           object.SetLayer(*layer);
           return;
         }
-        if (!v.is_number_integer() || v.get<int>() < 0 || v.get<int>() > 31)
+        const std::optional<int32_t> layer = WholeNumberOf(v);
+        if (!layer || *layer < 0 || *layer > 31)
           Expect("a layer number from 0 to 31 or a layer name", v);
-        object.SetLayer(v.get<int>());
+        object.SetLayer(*layer);
       });
     }
     if (j.contains("active")) {
@@ -205,6 +282,9 @@ class Builder {
   LoadContext& ctx_;
   Resources& resources_;
   const TypeRegistry& types_;
+  // The depth of the object being built, 1 for a root of the finished tree.
+  int depth_;
+  std::function<void(GameObject&)> onRoot_;
 
  public:
   /// The top-level objects this builder made, to take back when a load fails.
@@ -239,7 +319,75 @@ std::string LineAndColumn(const std::string& text, size_t byte) {
   return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
+// Where in the text the first error of the JSON library lies: the library's exceptions other
+// than parse errors carry no position, its event interface does.
+class ErrorPosition final : public nlohmann::json_sax<Json> {
+ public:
+  size_t byte = std::string::npos;
+
+  bool null() override { return true; }
+  bool boolean(bool) override { return true; }
+  bool number_integer(number_integer_t) override { return true; }
+  bool number_unsigned(number_unsigned_t) override { return true; }
+  bool number_float(number_float_t, const string_t&) override { return true; }
+  bool string(string_t&) override { return true; }
+  bool binary(binary_t&) override { return true; }
+  bool start_object(std::size_t) override { return true; }
+  bool key(string_t&) override { return true; }
+  bool end_object() override { return true; }
+  bool start_array(std::size_t) override { return true; }
+  bool end_array() override { return true; }
+  bool parse_error(std::size_t position, const std::string& lastToken,
+                   const Json::exception&) override {
+    // `position` is just past the offending token; point at its start.
+    byte = position >= lastToken.size() ? position - lastToken.size() : 0;
+    return false;
+  }
+};
+
+// The byte at which arrays and objects first nest deeper than kMaxValueDepth, or npos. The
+// library's parser copes with any depth, but copying, comparing or writing out such a value
+// recurses once a level and would exhaust the stack.
+size_t FindTooDeep(const std::string& text) {
+  int depth = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '"') {
+      for (++i; i < text.size() && text[i] != '"'; ++i)
+        if (text[i] == '\\') ++i;
+    } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '/') {
+      i = text.find('\n', i);
+      if (i == std::string::npos) break;
+    } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
+      i = text.find("*/", i + 2);
+      if (i == std::string::npos) break;
+      ++i;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxValueDepth) return i;
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return std::string::npos;
+}
+
+// Runs one load; an error of the JSON library inside it fails the load at the place reached.
+template <class F>
+void GuardJson(LoadContext& ctx, F&& load) {
+  try {
+    load();
+  } catch (const Json::exception& e) {
+    ctx.Fail(JsonErrorText(e));
+  }
+}
+
 }  // namespace
+
+std::string JsonErrorText(const Json::exception& e) {
+  std::string what = e.what();
+  const size_t bracket = what.find("] ");
+  return bracket == std::string::npos ? what : what.substr(bracket + 2);
+}
 
 bool IsValidSceneName(std::string_view name) {
   if (name.empty() || name.size() > 100) return false;
@@ -248,12 +396,46 @@ bool IsValidSceneName(std::string_view name) {
   return true;
 }
 
-Json ParseDataFile(const fs::path& file) {
+std::string DataFileProblem(const fs::path& file) {
+  std::error_code ec;
+  const fs::file_status status = fs::status(file, ec);
+  if (status.type() == fs::file_type::not_found) {
+    const bool danglingLink = fs::is_symlink(fs::symlink_status(file, ec));
+    return file.string() + (danglingLink ? ": is a link to nothing" : ": does not exist");
+  }
+  if (ec) {
+    if (ec == std::errc::too_many_symbolic_link_levels)
+      return file.string() + ": is a loop of links (or too many links in a row)";
+    return file.string() + ": cannot be looked at (" + ec.message() + ")";
+  }
+  switch (status.type()) {
+    case fs::file_type::regular:
+      return "";
+    case fs::file_type::directory:
+      return file.string() + ": is a folder, not a file";
+    case fs::file_type::fifo:
+      return file.string() + ": is a pipe, not a file";
+    default:
+      return file.string() + ": is not a regular file (a device or a socket)";
+  }
+}
+
+std::string ReadDataFile(const fs::path& file) {
+  if (std::string problem = DataFileProblem(file); !problem.empty()) throw DataError(problem);
   std::ifstream in(file, std::ios::binary);
   if (!in) throw DataError(file.string() + ": cannot be read");
   std::ostringstream buffer;
   buffer << in.rdbuf();
-  const std::string text = buffer.str();
+  if (in.bad()) throw DataError(file.string() + ": cannot be read");
+  return buffer.str();
+}
+
+Json ParseDataFile(const fs::path& file) {
+  const std::string text = ReadDataFile(file);
+  if (const size_t at = FindTooDeep(text); at != std::string::npos)
+    throw DataError(file.string() + ": " + LineAndColumn(text, at) +
+                    ": arrays and objects nest more than " + std::to_string(kMaxValueDepth) +
+                    " levels deep");
   try {
     return Json::parse(text, nullptr, true, true);
   } catch (const Json::parse_error& e) {
@@ -264,6 +446,13 @@ Json ParseDataFile(const fs::path& file) {
     if (colon != std::string::npos) what = what.substr(colon + 2);
     throw DataError(file.string() + ": " + LineAndColumn(text, e.byte == 0 ? 0 : e.byte - 1) +
                     ": not valid JSON: " + what);
+  } catch (const Json::exception& e) {
+    // A number too large for a double, for one.
+    ErrorPosition position;
+    Json::sax_parse(text, &position, Json::input_format_t::json, true, true);
+    const std::string where =
+        position.byte == std::string::npos ? "" : LineAndColumn(text, position.byte) + ": ";
+    throw DataError(file.string() + ": " + where + JsonErrorText(e));
   }
 }
 
@@ -327,38 +516,43 @@ void LoadSceneFile(const fs::path& file, Scene& scene, Resources& resources,
                    const TypeRegistry& types) {
   const Json j = ParseDataFile(file);
   LoadContext ctx(file.string(), types, &resources);
-  if (!j.is_object()) ctx.Fail("a scene file is {\"objects\": [...]}");
-  for (auto it = j.begin(); it != j.end(); ++it)
-    if (it.key() != "objects")
-      ctx.Fail("unknown key \"" + it.key() + "\" (a scene file has \"objects\")");
-  if (!j.contains("objects") || !j["objects"].is_array())
-    ctx.Fail("a scene file is {\"objects\": [...]}");
-  Builder builder(scene, ctx, resources, types);
-  for (const Json& entry : j["objects"])
-    builder.Build(entry, nullptr);
-  ctx.ResolveReferences([&](const std::string& ref, std::string& error) {
-    return ResolveReference(ref, &scene, nullptr, resources, types, error);
+  GuardJson(ctx, [&] {
+    if (!j.is_object()) ctx.Fail("a scene file is {\"objects\": [...]}");
+    for (auto it = j.begin(); it != j.end(); ++it)
+      if (it.key() != "objects")
+        ctx.Fail("unknown key \"" + it.key() + "\" (a scene file has \"objects\")");
+    if (!j.contains("objects") || !j["objects"].is_array())
+      ctx.Fail("a scene file is {\"objects\": [...]}");
+    Builder builder(scene, ctx, resources, types);
+    for (const Json& entry : j["objects"])
+      builder.Build(entry, nullptr);
+    ctx.ResolveReferences([&](const std::string& ref, std::string& error) {
+      return ResolveReference(ref, &scene, nullptr, resources, types, error);
+    });
+    for (GameObject* root : builder.created_)
+      CheckRequired(*root, ctx);
   });
-  for (GameObject* root : builder.created_)
-    CheckRequired(*root, ctx);
 }
 
 GameObject& LoadTemplateFile(const fs::path& file, const std::string& resourcePath,
                              Resources& resources, const TypeRegistry& types,
-                             const std::function<void(GameObject&)>& onBuilt) {
+                             const std::function<void(GameObject&)>& onBuilt, int depth) {
   const Json j = ParseDataFile(file);
   LoadContext ctx(file.string(), types, &resources);
   Scene& store = resources.templates();
-  Builder builder(store, ctx, resources, types);
+  Builder builder(store, ctx, resources, types, depth, [&](GameObject& root) {
+    store.SetTemplatePath(root, resourcePath);
+    onBuilt(root);
+  });
   GameObject* root = nullptr;
   try {
-    root = &builder.Build(j, nullptr);
-    store.SetTemplatePath(*root, resourcePath);
-    onBuilt(*root);
-    ctx.ResolveReferences([&](const std::string& ref, std::string& error) {
-      return ResolveReference(ref, nullptr, root, resources, types, error);
+    GuardJson(ctx, [&] {
+      root = &builder.Build(j, nullptr);
+      ctx.ResolveReferences([&](const std::string& ref, std::string& error) {
+        return ResolveReference(ref, nullptr, root, resources, types, error);
+      });
+      CheckRequired(*root, ctx);
     });
-    CheckRequired(*root, ctx);
   } catch (const DataError&) {
     // Leave nothing half-built in the store.
     for (GameObject* r : builder.created_)

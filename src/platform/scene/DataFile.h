@@ -12,8 +12,14 @@
 // References: "@Path/From/Root" (from the scene's top level, or below a template's root inside a
 // template), "Prefabs/Some/Template" for a template, either followed by ":Type" for a component.
 // A reference that its type marks required (a behaviour cannot work without it) must name
-// something once the file's references are resolved: left out, null or an empty list fails the load.
-// Every error throws a DataError that names the file, the object path and the field.
+// something once the file's references are resolved: left out, null or an empty list fails the
+// load. Every error throws a DataError that names the file, the object path and the field.
+//
+// Limits keep a hostile or broken file from exhausting the stack: values nest at most
+// kMaxValueDepth levels, objects (counting those of placed templates) kMaxObjectDepth levels,
+// and templates load inside each other's loads at most kMaxTemplateNesting deep. A template
+// may refer to itself or to others in a circle, but never place a copy of itself, directly or
+// through the templates it places.
 
 #include "platform/reflect/Reflect.h"
 
@@ -27,6 +33,25 @@ class GameObject;
 class Resources;
 class Scene;
 
+/// How deep arrays and objects may nest in a data file.
+inline constexpr int kMaxValueDepth = 1000;
+/// How deep scene objects may nest: a root is at depth 1.
+inline constexpr int kMaxObjectDepth = 250;
+/// How many template loads may run inside each other (a template placing or referring to
+/// another that is not loaded yet starts a load inside its own).
+inline constexpr int kMaxTemplateNesting = 16;
+
+/// What keeps `file` from being read as a data file ("... does not exist", "... is a
+/// directory", a loop of links), naming the path; "" for a regular file (links followed).
+std::string DataFileProblem(const std::filesystem::path& file);
+
+/// The whole text of a data file; throws DataError naming the path when it is missing, is no
+/// regular file or cannot be read.
+std::string ReadDataFile(const std::filesystem::path& file);
+
+/// The message of an error of the JSON library, without the library's own prefix.
+std::string JsonErrorText(const Json::exception& e);
+
 /// Reads and parses a data file, comments allowed; errors give the line and column.
 Json ParseDataFile(const std::filesystem::path& file);
 
@@ -35,11 +60,13 @@ Json ParseDataFile(const std::filesystem::path& file);
 void LoadSceneFile(const std::filesystem::path& file, Scene& scene, Resources& resources,
                    const TypeRegistry& types);
 
-/// Builds a template file into the resource store. `onBuilt` sees the root before references
-/// are resolved, so templates may refer to each other in a circle.
+/// Builds a template file into the resource store, its root at `depth` (deeper than 1 when it
+/// is loaded to be placed inside another object). `onBuilt` sees the root as soon as it exists,
+/// before its children and before references are resolved, so templates may refer to each
+/// other in a circle.
 GameObject& LoadTemplateFile(const std::filesystem::path& file, const std::string& resourcePath,
                              Resources& resources, const TypeRegistry& types,
-                             const std::function<void(GameObject&)>& onBuilt);
+                             const std::function<void(GameObject&)>& onBuilt, int depth = 1);
 
 /// Resolves a reference string against a scene (or, with `templateRoot`, inside a template).
 Object* ResolveReference(const std::string& ref, Scene* scene, GameObject* templateRoot,
