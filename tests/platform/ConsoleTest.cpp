@@ -297,6 +297,20 @@ TEST(ConsoleUnit, ArgumentsOutsideTheirTypesRangeAreRefused) {
   }
 }
 
+TEST(ConsoleUnit, AValueNestedTooDeepIsRefusedBeforeItIsRead) {
+  World w;
+  FixedClock clock(0.02);
+  Console console(w.app, clock);
+  w.MakeProbe("P");
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  const Json answer = *console.Execute("set P:Probe.label " + deep);
+  EXPECT_EQ(answer["ok"], false);
+  EXPECT_THAT(answer["error"].get<std::string>(), HasSubstr("levels deep"));
+  EXPECT_EQ((*console.Execute("set P:Probe.label [[\"fine\"]]"))["ok"],
+            false);  // a list is no text
+  EXPECT_EQ((*console.Execute("set P:Probe.label \"fine\""))["ok"], true);
+}
+
 TEST(ConsoleUnit, LinesThatAreNotTextAnswerAnErrorAndTheRunGoesOn) {
   World w;
   FixedClock clock(0.02);

@@ -23,8 +23,10 @@ std::atomic<uint64_t> nextClipId{1};
 const EnumEntry kGroups[] = {{"Effects", 0}, {"Music", 1}};
 
 std::shared_ptr<AudioClip> LoadClip(Resources& r, std::string_view path, std::string* error) {
-  // A recorded file when there is one, otherwise the recipe.
-  if (std::filesystem::exists(r.FileFor(path, ".wav"))) {
+  // A recorded file when there is one (even a broken link, which the loader then reports),
+  // otherwise the recipe.
+  std::error_code ec;
+  if (std::filesystem::exists(std::filesystem::symlink_status(r.FileFor(path, ".wav"), ec))) {
     return std::static_pointer_cast<AudioClip>(r.LoadCached(
         path, ".wav", "sound", error,
         [](const std::filesystem::path& file, const std::string& p) -> std::shared_ptr<void> {

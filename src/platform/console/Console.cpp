@@ -444,8 +444,10 @@ Json Console::SetCommand(const Args& args, const std::string& rest) {
   std::string field;
   NextWord(rest, end, field);
   const std::string text = Trim(rest.substr(end));
+  if (FindTooDeep(text) != std::string::npos)
+    Fail("the value nests more than " + std::to_string(kMaxValueDepth) + " levels deep");
   Json input = Json::parse(text, nullptr, false);
-  if (input.is_discarded()) Fail("not valid JSON: " + text);
+  if (input.is_discarded()) Fail("not valid JSON: " + ShortJson(text));
   Json value = t.path.empty() ? input : t.field->Read(t.component);
   if (!t.path.empty()) {
     std::string missing;

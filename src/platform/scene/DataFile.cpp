@@ -345,8 +345,19 @@ class ErrorPosition final : public nlohmann::json_sax<Json> {
   }
 };
 
-// The byte at which arrays and objects first nest deeper than kMaxValueDepth, or npos. The
-// library's parser copes with any depth, but copying, comparing or writing out such a value
+// Runs one load; an error of the JSON library inside it fails the load at the place reached.
+template <class F>
+void GuardJson(LoadContext& ctx, F&& load) {
+  try {
+    load();
+  } catch (const Json::exception& e) {
+    ctx.Fail(JsonErrorText(e));
+  }
+}
+
+}  // namespace
+
+// The library's parser copes with any depth, but copying, comparing or writing out such a value
 // recurses once a level and would exhaust the stack.
 size_t FindTooDeep(const std::string& text) {
   int depth = 0;
@@ -370,18 +381,6 @@ size_t FindTooDeep(const std::string& text) {
   }
   return std::string::npos;
 }
-
-// Runs one load; an error of the JSON library inside it fails the load at the place reached.
-template <class F>
-void GuardJson(LoadContext& ctx, F&& load) {
-  try {
-    load();
-  } catch (const Json::exception& e) {
-    ctx.Fail(JsonErrorText(e));
-  }
-}
-
-}  // namespace
 
 std::string JsonErrorText(const Json::exception& e) {
   std::string what = e.what();

@@ -52,6 +52,10 @@ std::string ReadDataFile(const std::filesystem::path& file);
 /// The message of an error of the JSON library, without the library's own prefix.
 std::string JsonErrorText(const Json::exception& e);
 
+/// The byte at which the arrays and objects of a JSON text first nest deeper than
+/// kMaxValueDepth, or npos: such a text is refused before it is parsed.
+size_t FindTooDeep(const std::string& text);
+
 /// Reads and parses a data file, comments allowed; errors give the line and column.
 Json ParseDataFile(const std::filesystem::path& file);
 
