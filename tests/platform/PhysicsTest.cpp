@@ -248,7 +248,7 @@ TEST_F(PhysicsWorldTest, OverlapSphereListsTouchingCollidersInCreationOrder) {
   Capsule("Body", {0, 0, -2});
   Rigidbody& holder = Capsule("Holder", {0, 10, 0});
   GameObject& arm = w.scene().CreateGameObject("Arm", &holder.transform());
-  // Part of the body: a small box turned 45 degrees, its nearest edge 1.31 from the origin.
+  // One piece of the body: a small box turned 45 degrees, its nearest edge 1.31 from the origin.
   arm.transform().SetLocalPosition({0, -10, 1.45f});
   arm.transform().SetLocalEulerAngles({0, 45, 0});
   arm.AddComponent<BoxCollider>().size = {0.2f, 0.2f, 0.2f};
