@@ -35,18 +35,18 @@ class AmmoBoxSpawner : public Behaviour {
 
   /// Finds the game state and loads the box templates.
   void Start() override;
-  /// Starts the dropping routine.
+  /// Starts the dropping routine; GameLogic does when the night's wave begins.
   void SpawnAmmoBox();
   /// One box fewer on the ground: the survivor picked one up.
   void DecreaseAmmoOnGround();
-  /// The dropping routine: while the night lasts, a wait of 3 to 7 seconds, then one try to
-  /// place a box. The state is read before each wait, so the try after the last wait of a night
-  /// still happens. GameLogic starts it on this spawner when the night's wave begins.
-  Routine SpawningAmmoBox();
 
   static void Describe(TypeBuilder<AmmoBoxSpawner>& b);
 
  private:
+  /// The dropping routine: while the night lasts, a wait of 3 to 7 seconds, then one try to
+  /// place a box. The state is read before each wait, so the try after the last wait of a night
+  /// still happens.
+  Routine SpawningAmmoBox();
   void LoadAmmoBoxes();
   void TryToPlaceBox();
 };

@@ -174,7 +174,7 @@ Routine GameLogic::WaitToStartSpawning(float time) {
   for (int counter = static_cast<int>(time);; --counter) {
     if (counter <= 0) {
       if (WaveSpawner* w = waveSpawner.get()) w->SpawnWave();
-      if (AmmoBoxSpawner* a = ammoBoxSpawner.get()) a->StartRoutine(a->SpawningAmmoBox());
+      if (AmmoBoxSpawner* a = ammoBoxSpawner.get()) a->SpawnAmmoBox();
       co_return;
     }
     if (GameObject* prototype = popUpText.get()) {
