@@ -60,9 +60,7 @@ class AmmoBoxSpawnerTest : public ::testing::Test {
     Run(1.6);
     logic->statusMode = StatusMode::Play;
   }
-  void Run(double seconds) {
-    world->Frames(static_cast<int>(std::lround(seconds / World::kFrame)));
-  }
+  void Run(double seconds) { world->Seconds(seconds); }
   std::vector<GameObject*> Boxes() {
     std::vector<GameObject*> boxes = world->scene().FindGameObjectsWithTag("AmmoBox");
     world->scene().FindGameObjectsWithTag("GrenadeBox", boxes);

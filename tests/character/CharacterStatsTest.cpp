@@ -79,9 +79,7 @@ class CharacterStatsTest : public ::testing::Test {
     survivor = &stats->transform();
     anim = world->scene().Find("Survivor/Model")->GetComponent<Animator>();
   }
-  void Run(double seconds) {
-    world->Frames(static_cast<int>(std::lround(seconds / World::kFrame)));
-  }
+  void Run(double seconds) { world->Seconds(seconds); }
   float Bar() { return world->scene().Find("UI/Bar")->GetComponent<Image>()->fillAmount; }
   Color Flash() { return world->scene().Find("UI/Flash")->GetComponent<Image>()->color; }
   void Walk(float h, float v) {

@@ -80,10 +80,7 @@ class GameCoreTest : public ::testing::Test {
     logic = core->GetComponent<GameLogic>();
     spawner = core->GetComponent<WaveSpawner>();
   }
-  // Frames of 0.02 s until `seconds` have passed.
-  void Run(double seconds) {
-    world->Frames(static_cast<int>(std::lround(seconds / World::kFrame)));
-  }
+  void Run(double seconds) { world->Seconds(seconds); }
   int Zombies() { return static_cast<int>(world->scene().FindGameObjectsWithTag("Enemy").size()); }
   std::string Label(const char* path) {
     return world->scene().Find(path)->GetComponent<Text>()->text;

@@ -14,6 +14,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -129,6 +130,8 @@ class World {
     for (int i = 0; i < n; ++i)
       app.RunFrame(kFrame);
   }
+  /// Frames of kFrame until `seconds` have passed (rounded to whole frames).
+  void Seconds(double seconds) { Frames(static_cast<int>(std::lround(seconds / kFrame))); }
   /// A finished object with a Probe of that label; a Probe made switched off wakes without
   /// OnEnable.
   Probe& MakeProbe(const std::string& label, Transform* parent = nullptr, bool enabled = true) {
