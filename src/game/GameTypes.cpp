@@ -4,6 +4,7 @@
 #include "buildings/Shop.h"
 #include "character/AmmoBoxSpawner.h"
 #include "character/CharacterStats.h"
+#include "character/CircleJoystick.h"
 #include "core/GameButtons.h"
 #include "core/GameLogic.h"
 #include "demo/Fader.h"
@@ -36,6 +37,7 @@ void RegisterGameTypes(TypeRegistry& types) {
   types.Register<EnemyMovement>();
   types.Register<CharacterStats>();
   types.Register<AmmoBoxSpawner>();
+  types.Register<CircleJoystick>();
   types.Register<BuildAndDemolish>();
   types.Register<Shop>();
 }
