@@ -179,6 +179,39 @@ TEST_F(UiTest, DragAndReleaseGoToTheElementThatTookThePress) {
   EXPECT_TRUE(w.scene().Find("Canvas/Other")->GetComponent<PointerLog>()->events.empty());
 }
 
+TEST_F(UiTest, AHoldButtonReportsItsPressAndItsReleaseWhereverThePointerComesUp) {
+  auto& recorder = w.scene().CreateGameObject("Target").AddComponent<Recorder>();
+  GameObject& fire = Element("Fire", {100, 100}, {100, 100});
+  auto& hold = fire.AddComponent<HoldButton>();
+  BoundCall on{&recorder.gameObject(), "Recorder", "Flag", true};
+  BoundCall off{&recorder.gameObject(), "Recorder", "Flag", false};
+  hold.onPress = {on};
+  hold.onRelease = {off};
+  ui.Press(-1, {150, 150});
+  EXPECT_TRUE(hold.held());
+  w.Frames(1);
+  EXPECT_EQ(fire.GetComponent<Image>()->color, hold.pressedColor);
+  ui.Drag(-1, {600, 150});
+  ui.Release(-1, {600, 150});  // let go off the button: still a release
+  EXPECT_FALSE(hold.held());
+  EXPECT_THAT(recorder.calls, ElementsAre("Flag(true)", "Flag(false)"));
+
+  // Switched off, it takes presses but calls nothing, and so owes no release.
+  recorder.calls.clear();
+  hold.interactable = false;
+  ui.Press(-1, {150, 150});
+  hold.interactable = true;
+  ui.Release(-1, {150, 150});
+  EXPECT_TRUE(recorder.calls.empty());
+
+  // Without its tint the colour stays whatever the game set.
+  hold.colorTint = false;
+  fire.GetComponent<Image>()->color = Color{0.5f, 0.5f, 0.5f, 1};
+  ui.Press(-1, {150, 150});
+  w.Frames(1);
+  EXPECT_EQ(fire.GetComponent<Image>()->color, (Color{0.5f, 0.5f, 0.5f, 1}));
+}
+
 TEST_F(UiTest, LayoutGroupsArrangeListsBuiltAtRunTime) {
   GameObject& list = Element("List", {100, 100}, {300, 400}, nullptr, false);
   auto& group = list.AddComponent<LayoutGroup>();

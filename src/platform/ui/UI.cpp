@@ -356,6 +356,7 @@ void Selectable::OnPointerUp(const PointerEvent&) {
 }
 
 void Selectable::LateUpdate() {
+  if (!colorTint) return;
   if (Image* image = targetGraphic.get())
     image->color = !interactable ? disabledColor : pressed_ ? pressedColor : normalColor;
 }
@@ -366,8 +367,43 @@ void Selectable::Describe(TypeBuilder<Selectable>& b) {
   NF_FIELD(b, normalColor);
   NF_FIELD(b, pressedColor);
   NF_FIELD(b, disabledColor);
+  NF_FIELD(b, colorTint);
   b.OtherBase<PointerHandler>();
   NF_INTERNAL(b, pressed_);
+}
+
+namespace {
+
+// Calls handlers bound in data, reporting the ones that fail under the element's name.
+void InvokeAll(const Component& owner, const std::vector<BoundCall>& calls) {
+  // A copy: a handler may change the list.
+  const std::vector<BoundCall> bound = calls;
+  for (const BoundCall& call : bound) {
+    std::string error;
+    if (!call.Invoke(&error))
+      owner.log().Error("button \"" + owner.gameObject().name() + "\": " + error);
+  }
+}
+
+}  // namespace
+
+void HoldButton::OnPointerDown(const PointerEvent& e) {
+  if (!interactable) return;
+  Selectable::OnPointerDown(e);
+  InvokeAll(*this, onPress);
+}
+
+void HoldButton::OnPointerUp(const PointerEvent& e) {
+  // A press that was never taken (the button was not interactable then) has no release.
+  if (!pressed_) return;
+  Selectable::OnPointerUp(e);
+  InvokeAll(*this, onRelease);
+}
+
+void HoldButton::Describe(TypeBuilder<HoldButton>& b) {
+  b.Inherit<Selectable>();
+  NF_FIELD(b, onPress);
+  NF_FIELD(b, onRelease);
 }
 
 void Button::RemoveAllListeners() {
@@ -375,12 +411,8 @@ void Button::RemoveAllListeners() {
 }
 
 void Button::Click() {
-  // Copies: a handler may change the lists.
-  const std::vector<BoundCall> bound = onClick;
-  for (const BoundCall& call : bound) {
-    std::string error;
-    if (!call.Invoke(&error)) log().Error("button \"" + gameObject().name() + "\": " + error);
-  }
+  InvokeAll(*this, onClick);
+  // A copy: a handler may change the list.
   const auto listeners = listeners_;
   for (const auto& handler : listeners)
     handler();
@@ -639,6 +671,7 @@ void RegisterUiTypes(TypeRegistry& types) {
   types.Register<Text>();
   types.Register<Selectable>();
   types.Register<Button>();
+  types.Register<HoldButton>();
   types.Register<LayoutGroup>();
   types.Register<Mask>();
   types.Register<FixedJoystick>();

@@ -179,6 +179,9 @@ class Selectable : public Behaviour, public PointerHandler {
   Color normalColor = Color::White();
   Color pressedColor{0.78f, 0.78f, 0.78f, 1};
   Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
+  /// Whether the target graphic shows the normal, pressed and disabled colours; off for an
+  /// element whose colour the game sets itself.
+  bool colorTint = true;
 
   void Start() override;
   void OnPointerDown(const PointerEvent& e) override;
@@ -207,6 +210,23 @@ class Button : public Selectable {
 
  private:
   std::vector<std::function<void()>> listeners_;
+};
+
+/// A button that reports the moment it is pressed and the moment it is let go, for controls
+/// that act while they are held (a fire button).
+class HoldButton : public Selectable {
+ public:
+  /// Handlers bound in data, called when a pointer presses the element.
+  std::vector<BoundCall> onPress;
+  /// Called when that pointer comes up again, wherever it is.
+  std::vector<BoundCall> onRelease;
+
+  /// Whether a pointer holds the button now.
+  bool held() const { return pressed_; }
+
+  void OnPointerDown(const PointerEvent& e) override;
+  void OnPointerUp(const PointerEvent& e) override;
+  static void Describe(TypeBuilder<HoldButton>& b);
 };
 
 /// Lays its active children out in a row, a column or a grid, each frame before drawing.
