@@ -2,6 +2,8 @@
 // capsules crowding toward a point among static boxes, one fixed step at a time, and ray and
 // sphere queries into the crowd.
 
+#include "BareBullet.h"
+
 #include "platform/app/Application.h"
 #include "platform/app/Random.h"
 #include "platform/physics/Physics.h"
@@ -95,58 +97,22 @@ struct EngineCrowd {
 
 // The same crowd in Bullet alone: the lower bound.
 struct BareCrowd {
-  explicit BareCrowd(int count)
-      : dispatcher(&config),
-        world(&dispatcher, &broadphase, &solver, &config),
-        capsule(0.5f, 1.0f),
-        box(btVector3(1, 1, 1)) {
-    // As the engine's world: boxes of things that did not move are not refreshed.
-    world.setForceUpdateAllAabbs(false);
-    const Layout l = MakeLayout(count);
-    for (const Vec3& at : l.boxes) {
-      auto o = std::make_unique<btCollisionObject>();
-      o->setCollisionShape(&box);
-      o->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(at.x, at.y, at.z)));
-      world.addCollisionObject(o.get());
-      statics.push_back(std::move(o));
-    }
-    btVector3 inertia;
-    capsule.calculateLocalInertia(1, inertia);
-    for (const Vec3& at : l.capsules) {
-      btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, &capsule, inertia);
-      info.m_startWorldTransform.setOrigin(btVector3(at.x, at.y, at.z));
-      auto b = std::make_unique<btRigidBody>(info);
-      b->setAngularFactor(0);
-      b->setLinearFactor(btVector3(1, 0, 1));
-      b->setGravity(btVector3(0, 0, 0));
-      b->setFlags(b->getFlags() | BT_DISABLE_WORLD_GRAVITY);
-      b->setActivationState(DISABLE_DEACTIVATION);
-      world.addRigidBody(b.get());
-      bodies.push_back(std::move(b));
-    }
+  explicit BareCrowd(int count) : capsules(SetupFor(count)) {
     for (int i = 0; i < kWarmSteps; ++i)
       Step();
   }
-  ~BareCrowd() {
-    for (auto& b : bodies)
-      world.removeRigidBody(b.get());
-    for (auto& o : statics)
-      world.removeCollisionObject(o.get());
+  static bench::BareCapsules::Setup SetupFor(int count) {
+    const Layout l = MakeLayout(count);
+    bench::BareCapsules::Setup s;
+    s.capsules = l.capsules;
+    s.boxes = l.boxes;
+    s.speed = kSpeed;
+    s.step = kStep;
+    return s;
   }
-  void Step() {
-    for (auto& b : bodies)
-      b->setLinearVelocity(Toward(b->getWorldTransform().getOrigin()));
-    world.stepSimulation(kStep, 0);
-  }
-  btDefaultCollisionConfiguration config;
-  btCollisionDispatcher dispatcher;
-  btDbvtBroadphase broadphase;
-  btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld world;
-  btCapsuleShape capsule;
-  btBoxShape box;
-  std::vector<std::unique_ptr<btCollisionObject>> statics;
-  std::vector<std::unique_ptr<btRigidBody>> bodies;
+  void Step() { capsules.Step(); }
+  bench::BareCapsules capsules;
+  btDiscreteDynamicsWorld& world = capsules.world();
 };
 
 // Rays from the crowd's edge toward points inside it, and sphere centres inside it.

@@ -1,0 +1,96 @@
+#pragma once
+// The lower bound the engine's figures are read against: capsules walking toward a point among
+// static boxes, in Bullet alone, with nothing of the engine around them.
+
+#include "platform/math/Math.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <memory>
+#include <vector>
+
+namespace nf::bench {
+
+/// Upright capsules that head for `target` at `speed` each step, as the game's walkers do, and
+/// static boxes of half-size `boxHalf` in their way.
+class BareCapsules {
+ public:
+  struct Setup {
+    std::vector<Vec3> capsules;
+    std::vector<Vec3> boxes;
+    float radius = 0.5f;
+    /// The whole length, caps included.
+    float height = 2;
+    Vec3 boxHalf{1, 1, 1};
+    Vec3 target{0, 0, 0};
+    float speed = 3;
+    float step = 0.02f;
+  };
+
+  explicit BareCapsules(const Setup& s)
+      : setup_(s),
+        dispatcher_(&config_),
+        world_(&dispatcher_, &broadphase_, &solver_, &config_),
+        capsule_(s.radius, s.height - 2 * s.radius),
+        box_(btVector3(s.boxHalf.x, s.boxHalf.y, s.boxHalf.z)) {
+    // As the engine's world: boxes of things that did not move are not refreshed.
+    world_.setForceUpdateAllAabbs(false);
+    for (const Vec3& at : s.boxes) {
+      auto o = std::make_unique<btCollisionObject>();
+      o->setCollisionShape(&box_);
+      o->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(at.x, at.y, at.z)));
+      world_.addCollisionObject(o.get());
+      statics_.push_back(std::move(o));
+    }
+    btVector3 inertia;
+    capsule_.calculateLocalInertia(1, inertia);
+    for (const Vec3& at : s.capsules) {
+      btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, &capsule_, inertia);
+      info.m_startWorldTransform.setOrigin(btVector3(at.x, at.y, at.z));
+      auto b = std::make_unique<btRigidBody>(info);
+      b->setAngularFactor(0);
+      b->setLinearFactor(btVector3(1, 0, 1));
+      b->setGravity(btVector3(0, 0, 0));
+      b->setFlags(b->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+      b->setActivationState(DISABLE_DEACTIVATION);
+      world_.addRigidBody(b.get());
+      bodies_.push_back(std::move(b));
+    }
+  }
+  ~BareCapsules() {
+    for (auto& b : bodies_)
+      world_.removeRigidBody(b.get());
+    for (auto& o : statics_)
+      world_.removeCollisionObject(o.get());
+  }
+  BareCapsules(const BareCapsules&) = delete;
+  BareCapsules& operator=(const BareCapsules&) = delete;
+
+  /// One fixed step: every capsule's velocity aimed at the target, then Bullet's step.
+  void Step() {
+    for (auto& b : bodies_)
+      b->setLinearVelocity(Toward(b->getWorldTransform().getOrigin()));
+    world_.stepSimulation(setup_.step, 0);
+  }
+  btDiscreteDynamicsWorld& world() { return world_; }
+
+ private:
+  btVector3 Toward(const btVector3& from) const {
+    btVector3 d(setup_.target.x - from.x(), 0, setup_.target.z - from.z());
+    const btScalar len = d.length();
+    return len > 0.1f ? d * (setup_.speed / len) : btVector3(0, 0, 0);
+  }
+
+  Setup setup_;
+  btDefaultCollisionConfiguration config_;
+  btCollisionDispatcher dispatcher_;
+  btDbvtBroadphase broadphase_;
+  btSequentialImpulseConstraintSolver solver_;
+  btDiscreteDynamicsWorld world_;
+  btCapsuleShape capsule_;
+  btBoxShape box_;
+  std::vector<std::unique_ptr<btCollisionObject>> statics_;
+  std::vector<std::unique_ptr<btRigidBody>> bodies_;
+};
+
+}  // namespace nf::bench
