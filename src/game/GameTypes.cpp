@@ -1,6 +1,7 @@
 #include "game/GameTypes.h"
 
 #include "buildings/BuildAndDemolish.h"
+#include "buildings/BuildingStats.h"
 #include "buildings/Shop.h"
 #include "character/AmmoBoxSpawner.h"
 #include "character/CharacterStats.h"
@@ -38,6 +39,7 @@ void RegisterGameTypes(TypeRegistry& types) {
   types.Register<AmmoBoxSpawner>();
   types.Register<BuildAndDemolish>();
   types.Register<Shop>();
+  types.Register<BuildingStats>();
 }
 
 }  // namespace nf
