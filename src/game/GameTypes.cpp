@@ -1,6 +1,7 @@
 #include "game/GameTypes.h"
 
 #include "buildings/BuildAndDemolish.h"
+#include "buildings/BuildingStats.h"
 #include "buildings/Shop.h"
 #include "character/AmmoBoxSpawner.h"
 #include "character/CharacterStats.h"
@@ -40,6 +41,7 @@ void RegisterGameTypes(TypeRegistry& types) {
   types.Register<CircleJoystick>();
   types.Register<BuildAndDemolish>();
   types.Register<Shop>();
+  types.Register<BuildingStats>();
 }
 
 }  // namespace nf

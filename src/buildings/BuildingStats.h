@@ -1,0 +1,33 @@
+#pragma once
+// A placed building's health: zombies' hits lower it, and a building whose health is used up
+// plays its destruction sound, vanishes at once and is removed two seconds later.
+
+#include "platform/reflect/Reflect.h"
+#include "platform/scene/Component.h"
+
+namespace nf {
+
+class AudioSource;
+
+class BuildingStats : public Behaviour {
+ public:
+  /// The building's health; damage lowers it, there is no maximum.
+  float health = 0;
+  /// The visible model, hidden when the building is destroyed.
+  Ref<GameObject> model;
+  /// Played when the building is destroyed.
+  Ref<AudioSource> destroyBuildingSound;
+
+  /// Lowers the health by `damage` (a negative one raises it); at 0 or less the building is
+  /// destroyed, again by every such call. Damage that is not a finite number is ignored.
+  void TakeDamage(float damage);
+
+  static void Describe(TypeBuilder<BuildingStats>& b);
+
+ private:
+  /// The destruction: sound, model hidden and the box collider off at once, and the object
+  /// removed 2 seconds of game time later.
+  Routine waitToDestroy();
+};
+
+}  // namespace nf
