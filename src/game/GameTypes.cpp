@@ -3,6 +3,7 @@
 #include "buildings/BuildAndDemolish.h"
 #include "buildings/Shop.h"
 #include "character/AmmoBoxSpawner.h"
+#include "character/CharacterMovement.h"
 #include "character/CharacterStats.h"
 #include "character/CircleJoystick.h"
 #include "core/GameButtons.h"
@@ -38,6 +39,7 @@ void RegisterGameTypes(TypeRegistry& types) {
   types.Register<CharacterStats>();
   types.Register<AmmoBoxSpawner>();
   types.Register<CircleJoystick>();
+  types.Register<CharacterMovement>();
   types.Register<BuildAndDemolish>();
   types.Register<Shop>();
 }
