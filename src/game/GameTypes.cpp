@@ -3,6 +3,7 @@
 #include "buildings/BuildAndDemolish.h"
 #include "buildings/Shop.h"
 #include "character/AmmoBoxSpawner.h"
+#include "character/CameraMovement.h"
 #include "character/CharacterMovement.h"
 #include "character/CharacterStats.h"
 #include "character/CircleJoystick.h"
@@ -40,6 +41,7 @@ void RegisterGameTypes(TypeRegistry& types) {
   types.Register<AmmoBoxSpawner>();
   types.Register<CircleJoystick>();
   types.Register<CharacterMovement>();
+  types.Register<CameraMovement>();
   types.Register<BuildAndDemolish>();
   types.Register<Shop>();
 }
