@@ -121,9 +121,8 @@ TEST_F(CameraMovementTest, ByNightItGlidesTowardTheSurvivorByAFixedFractionEachF
     double frameTime;
     Vec2 expected;  // x and z after one frame from (-8, 6.5, 12), the follow point (2, -8)
   } cases[] = {
-      {1, 0.02, {2, -8}},           {1, 0.25, {2, -8}},         {0, 0.02, {-8, 12}},
-      {0.25f, 0.02, {-5.5f, 7}},    {0.25f, 0.2, {-5.5f, 7}},   {3, 0.02, {2, -8}},
-      {-1, 0.02, {-8, 12}},
+      {1, 0.02, {2, -8}},       {1, 0.25, {2, -8}}, {0, 0.02, {-8, 12}},  {0.25f, 0.02, {-5.5f, 7}},
+      {0.25f, 0.2, {-5.5f, 7}}, {3, 0.02, {2, -8}}, {-1, 0.02, {-8, 12}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.smoothSpeed << " over " << c.frameTime << " s");
@@ -147,8 +146,8 @@ TEST_F(CameraMovementTest, TheBoundsHoldWhileFollowing) {
   struct Case {
     Vec3 survivorAt;
     Vec2 expected;
-  } cases[] = {{{30, 0, 0}, {20, -5}},   {{-30, 0, 0}, {-20, -5}}, {{0, 0, 25}, {0, 15}},
-               {{0, 0, -40}, {0, -25}},  {{99, 3, 99}, {20, 15}},  {{20, 0, 20}, {20, 15}}};
+  } cases[] = {{{30, 0, 0}, {20, -5}},  {{-30, 0, 0}, {-20, -5}}, {{0, 0, 25}, {0, 15}},
+               {{0, 0, -40}, {0, -25}}, {{99, 3, 99}, {20, 15}},  {{20, 0, 20}, {20, 15}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.survivorAt.x << ", " << c.survivorAt.z);
     survivor->SetPosition(c.survivorAt);

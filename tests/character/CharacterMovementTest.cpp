@@ -93,7 +93,8 @@ class CharacterMovementTest : public ::testing::Test {
       model = &m->transform();
       anim = m->GetComponent<Animator>();
     }
-    if (GameObject* j = world->scene().Find("UI/Move")) moveStick = j->GetComponent<FixedJoystick>();
+    if (GameObject* j = world->scene().Find("UI/Move"))
+      moveStick = j->GetComponent<FixedJoystick>();
     if (GameObject* j = world->scene().Find("UI/Aim")) aimStick = j->GetComponent<CircleJoystick>();
   }
   UiSystem& ui() { return *world->app.system<UiSystem>(); }
@@ -119,8 +120,11 @@ TEST_F(CharacterMovementTest, TheStoredControlSchemeChoosesManualOrAutomaticAimi
     std::optional<int> stored;
     bool manual;
   } cases[] = {
-      {"no key stored", std::nullopt, true}, {"0", 0, true},   {"1", 1, false},
-      {"2 acts as 1", 2, false},             {"-1", -1, false},
+      {"no key stored", std::nullopt, true},
+      {"0", 0, true},
+      {"1", 1, false},
+      {"2 acts as 1", 2, false},
+      {"-1", -1, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -156,8 +160,8 @@ TEST_F(CharacterMovementTest, ManualAimingFacesTheAimingJoystickAtOnce) {
   struct Case {
     Vec2 finger;
     float heading;
-  } cases[] = {{{0, 1}, 0},    {{1, 0}, 90},          {{-1, 0}, 270}, {{0, -1}, 180},
-               {{0, 0}, 0},    {{0.5f, 0.5f}, 45},    {{-0.3f, -0.3f}, 225}};
+  } cases[] = {{{0, 1}, 0}, {{1, 0}, 90},       {{-1, 0}, 270},       {{0, -1}, 180},
+               {{0, 0}, 0}, {{0.5f, 0.5f}, 45}, {{-0.3f, -0.3f}, 225}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.finger.x << ", " << c.finger.y);
     Aim(c.finger);
@@ -253,8 +257,12 @@ TEST_F(CharacterMovementTest, TheMovementJoystickSetsAFlatVelocityNoFasterThanMo
     Vec2 hold;
     Vec3 velocity;
   } cases[] = {
-      {{1, 0}, {3, 0, 0}},        {{0, -1}, {0, 0, -3}},          {{0.6f, 0.8f}, {1.8f, 0, 2.4f}},
-      {{-0.5f, 0}, {-1.5f, 0, 0}}, {{3, 4}, {1.8f, 0, 2.4f}},     {{0, 0}, {0, 0, 0}},
+      {{1, 0}, {3, 0, 0}},
+      {{0, -1}, {0, 0, -3}},
+      {{0.6f, 0.8f}, {1.8f, 0, 2.4f}},
+      {{-0.5f, 0}, {-1.5f, 0, 0}},
+      {{3, 4}, {1.8f, 0, 2.4f}},
+      {{0, 0}, {0, 0, 0}},
       {{-0.70710678f, 0.70710678f}, {-2.12132034f, 0, 2.12132034f}},
   };
   Load(1);

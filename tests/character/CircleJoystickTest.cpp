@@ -93,64 +93,54 @@ TEST_F(CircleJoystickTest, UntouchedItPointsUpWithTheHandleAbove) {
 // centre), and what the joystick then reports and where its handle stands (in canvas units).
 TEST_F(CircleJoystickTest, APressAndADragReportTheDeflectionAsTheOptionsShapeIt) {
   Load();
+  struct Options {
+    float handleRange = 1, deadZone = 0;
+    AxisOptions axes = AxisOptions::Both;
+    bool snapX = false, snapY = false;
+  };
   struct Case {
     const char* what;
-    float handleRange, deadZone;
-    AxisOptions axes;
-    bool snapX, snapY;
+    Options options;
     Vec2 finger, direction, handleAt;
   };
-  const float s = std::sin(22.5f * kDegrees), c = std::cos(22.5f * kDegrees);
+  // A point half a radius out, `degrees` clockwise from up.
+  auto at = [](float degrees) {
+    return Vec2(std::sin(degrees * kDegrees), std::cos(degrees * kDegrees)) * 0.5f;
+  };
+  auto with = [](Vec2 v, int axis, float value) {
+    v[axis] = value;
+    return v;
+  };
+  const Vec2 up = at(22.5f), left = at(-22.5f), in = at(20), down = at(160);
+  const Vec2 side = at(67.5f), near = at(70);
+  const Options oneAxis{.axes = AxisOptions::Horizontal, .snapX = true};
   const Case cases[] = {
-      {"inside the rim, as measured", 1, 0, AxisOptions::Both, false, false, {0.3f, -0.4f},
-       {0.3f, -0.4f}, {30, -40}},
-      {"far beyond the rim: on the rim", 1, 0, AxisOptions::Both, false, false, {3, 4},
-       {0.6f, 0.8f}, {60, 80}},
-      {"beyond the rim with a shorter handle travel", 0.5f, 0, AxisOptions::Both, false, false,
-       {-3, -4}, {-0.6f, -0.8f}, {-30, -40}},
-      {"at the very centre", 1, 0, AxisOptions::Both, false, false, {0, 0}, {0, 0}, {0, 0}},
-      {"a tenth out in the dead zone: full length", 1, 0.2f, AxisOptions::Both, false, false,
-       {0.1f, 0}, {1, 0}, {100, 0}},
-      {"on the dead zone's edge: full length", 1, 0.25f, AxisOptions::Both, false, false,
-       {0, -0.25f}, {0, -1}, {0, -100}},
-      {"half out, past the dead zone", 1, 0.2f, AxisOptions::Both, false, false, {0.5f, 0},
-       {0.5f, 0}, {50, 0}},
-      {"horizontal only", 1, 0, AxisOptions::Horizontal, false, false, {0.5f, 0.8f}, {0.5f, 0},
-       {50, 0}},
-      {"horizontal only, beyond the rim", 1, 0, AxisOptions::Horizontal, false, false,
-       {1.5f, 0.8f}, {1, 0}, {100, 0}},
-      {"vertical only", 1, 0, AxisOptions::Vertical, false, false, {0.5f, -0.8f}, {0, -0.8f},
-       {0, -80}},
-      {"snapped x at 22.5 degrees right of up", 1, 0, AxisOptions::Both, true, false,
-       {0.5f * s, 0.5f * c}, {1, 0.5f * c}, {50 * s, 50 * c}},
-      {"snapped x at 22.5 degrees left of up", 1, 0, AxisOptions::Both, true, false,
-       {-0.5f * s, 0.5f * c}, {-1, 0.5f * c}, {-50 * s, 50 * c}},
-      {"snapped x at 20 degrees: in the zero band", 1, 0, AxisOptions::Both, true, false,
-       {0.5f * std::sin(20 * kDegrees), 0.5f * std::cos(20 * kDegrees)},
-       {0, 0.5f * std::cos(20 * kDegrees)},
-       {50 * std::sin(20 * kDegrees), 50 * std::cos(20 * kDegrees)}},
-      {"snapped x at 160 degrees: in the zero band", 1, 0, AxisOptions::Both, true, false,
-       {0.5f * std::sin(160 * kDegrees), 0.5f * std::cos(160 * kDegrees)},
-       {0, 0.5f * std::cos(160 * kDegrees)},
-       {50 * std::sin(160 * kDegrees), 50 * std::cos(160 * kDegrees)}},
-      {"snapped y at 67.5 degrees", 1, 0, AxisOptions::Both, false, true, {0.5f * c, 0.5f * s},
-       {0.5f * c, 1}, {50 * c, 50 * s}},
-      {"snapped y at 70 degrees: in the zero band", 1, 0, AxisOptions::Both, false, true,
-       {0.5f * std::sin(70 * kDegrees), 0.5f * std::cos(70 * kDegrees)},
-       {0.5f * std::sin(70 * kDegrees), 0}, {50 * std::sin(70 * kDegrees),
-                                                50 * std::cos(70 * kDegrees)}},
-      {"snapped y down", 1, 0, AxisOptions::Both, false, true, {0.1f, -0.6f}, {0.1f, -1},
-       {10, -60}},
-      {"snapped x on one axis: any value is a whole step", 1, 0, AxisOptions::Horizontal, true,
-       false, {-0.05f, 0.9f}, {-1, 0}, {-5, 0}},
+      {"inside the rim, as measured", {}, {0.3f, -0.4f}, {0.3f, -0.4f}, {30, -40}},
+      {"far beyond the rim: on the rim", {}, {3, 4}, {0.6f, 0.8f}, {60, 80}},
+      {"beyond, half the travel", {.handleRange = 0.5f}, {-3, -4}, {-0.6f, -0.8f}, {-30, -40}},
+      {"at the very centre", {}, {0, 0}, {0, 0}, {0, 0}},
+      {"a tenth out, dead zone 0.2", {.deadZone = 0.2f}, {0.1f, 0}, {1, 0}, {100, 0}},
+      {"on the dead zone's edge", {.deadZone = 0.25f}, {0, -0.25f}, {0, -1}, {0, -100}},
+      {"half out, dead zone 0.2", {.deadZone = 0.2f}, {0.5f, 0}, {0.5f, 0}, {50, 0}},
+      {"horizontal only", {.axes = AxisOptions::Horizontal}, {0.5f, 0.8f}, {0.5f, 0}, {50, 0}},
+      {"horizontal, beyond", {.axes = AxisOptions::Horizontal}, {1.5f, 0.8f}, {1, 0}, {100, 0}},
+      {"vertical only", {.axes = AxisOptions::Vertical}, {0.5f, -0.8f}, {0, -0.8f}, {0, -80}},
+      {"x at 22.5 degrees", {.snapX = true}, up, with(up, 0, 1), up * 100.0f},
+      {"x at -22.5 degrees", {.snapX = true}, left, with(left, 0, -1), left * 100.0f},
+      {"x at 20 degrees: zero", {.snapX = true}, in, with(in, 0, 0), in * 100.0f},
+      {"x at 160 degrees: zero", {.snapX = true}, down, with(down, 0, 0), down * 100.0f},
+      {"y at 67.5 degrees", {.snapY = true}, side, with(side, 1, 1), side * 100.0f},
+      {"y at 70 degrees: zero", {.snapY = true}, near, with(near, 1, 0), near * 100.0f},
+      {"y snapped down", {.snapY = true}, {0.1f, -0.6f}, {0.1f, -1}, {10, -60}},
+      {"x, one axis: a whole step", oneAxis, {-0.05f, 0.9f}, {-1, 0}, {-5, 0}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
-    stick->SetHandleRange(k.handleRange);
-    stick->SetDeadZone(k.deadZone);
-    stick->SetAxisOptions(k.axes);
-    stick->SetSnapX(k.snapX);
-    stick->SetSnapY(k.snapY);
+    stick->SetHandleRange(k.options.handleRange);
+    stick->SetDeadZone(k.options.deadZone);
+    stick->SetAxisOptions(k.options.axes);
+    stick->SetSnapX(k.options.snapX);
+    stick->SetSnapY(k.options.snapY);
     PressAndDragTo(k.finger);
     ExpectNear(stick->Direction(), k.direction);
     ExpectNear(handle->anchoredPosition, k.handleAt, 1e-3f);
