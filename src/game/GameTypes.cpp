@@ -4,6 +4,8 @@
 #include "buildings/BuildingStats.h"
 #include "buildings/Shop.h"
 #include "character/AmmoBoxSpawner.h"
+#include "character/CameraMovement.h"
+#include "character/CharacterMovement.h"
 #include "character/CharacterStats.h"
 #include "character/CircleJoystick.h"
 #include "core/GameButtons.h"
@@ -39,6 +41,8 @@ void RegisterGameTypes(TypeRegistry& types) {
   types.Register<CharacterStats>();
   types.Register<AmmoBoxSpawner>();
   types.Register<CircleJoystick>();
+  types.Register<CharacterMovement>();
+  types.Register<CameraMovement>();
   types.Register<BuildAndDemolish>();
   types.Register<Shop>();
   types.Register<BuildingStats>();

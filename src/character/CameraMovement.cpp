@@ -1,0 +1,116 @@
+#include "character/CameraMovement.h"
+
+#include "core/GameLogic.h"
+#include "core/Vocabulary.h"
+#include "platform/app/Application.h"
+#include "platform/input/Input.h"
+#include "platform/render/Render.h"
+#include "platform/scene/GameObject.h"
+#include "platform/ui/UI.h"
+
+namespace nf {
+
+namespace {
+/// The camera's height over the map, whatever the survivor's height and the offset.
+constexpr float kHeight = 6.5f;
+/// How far the view moves per world unit the pointer travels on the near plane; negative, so
+/// that the map follows the finger.
+constexpr float kDragFactor = -40.0f;
+
+/// `v` brought into [lo, hi]; with lo above hi, lo wins.
+float ClampTo(float v, float lo, float hi) {
+  return v < lo ? lo : v > hi ? hi : v;
+}
+}  // namespace
+
+void CameraMovement::Describe(TypeBuilder<CameraMovement>& b) {
+  NF_FIELD(b, smoothSpeed);
+  NF_FIELD(b, offset);
+  NF_FIELD(b, minPos);
+  NF_FIELD(b, maxPos);
+  NF_STATE(b, gameLogic);
+  NF_STATE(b, player);
+  NF_STATE(b, cam);
+  NF_STATE(b, startPos);
+  NF_STATE(b, currentPos);
+  NF_STATE(b, camPos);
+}
+
+void CameraMovement::Start() {
+  if (GameObject* core = FindWithTag(vocab::kTagGameLogic))
+    gameLogic = core->GetComponent<GameLogic>();
+  if (GameObject* survivor = FindWithTag(vocab::kTagCharacter)) player = &survivor->transform();
+  cam = GetComponent<Camera>();
+}
+
+void CameraMovement::LateUpdate() {
+  if (const GameLogic* g = gameLogic.get()) {
+    const Input* input = app().system<Input>();
+    if (g->statusMode == StatusMode::Play) {
+      Follow();
+    } else if (input && app().platform() == Platform::Desktop) {
+      MouseDrag(*input);
+    } else if (input) {
+      TouchDrag(*input);
+    }
+  }
+  KeepInBounds();
+}
+
+void CameraMovement::Follow() {
+  const Transform* survivor = player.get();
+  if (!survivor) return;
+  // One fixed fraction a frame, not scaled by the frame time.
+  transform().SetPosition(Lerp(transform().position(), survivor->position() + offset, smoothSpeed));
+}
+
+void CameraMovement::MouseDrag(const Input& input) {
+  // The mouse over any element is enough; selection plays no part.
+  if (const UiSystem* ui = app().system<UiSystem>(); ui && ui->IsPointerOverGameObject(-1)) return;
+  if (input.GetMouseButtonDown(0)) {
+    startPos = Vec3(input.mousePosition(), 0);
+    camPos = transform().position();
+  }
+  if (input.GetMouseButton(0)) {
+    currentPos = Vec3(input.mousePosition(), 0);
+    MoveCamera();
+  }
+}
+
+void CameraMovement::TouchDrag(const Input& input) {
+  // Only the first finger drags the view.
+  if (input.touchCount() == 0) return;
+  const Touch& touch = input.GetTouch(0);
+  if (touch.phase == TouchPhase::Began) {
+    if (TouchOverUi(touch.fingerId)) return;
+    startPos = Vec3(touch.position, 0);
+    camPos = transform().position();
+  } else if (touch.phase == TouchPhase::Moved) {
+    if (TouchOverUi(touch.fingerId)) return;
+    currentPos = Vec3(touch.position, 0);
+    MoveCamera();
+  }
+}
+
+bool CameraMovement::TouchOverUi(int fingerId) const {
+  const UiSystem* ui = app().system<UiSystem>();
+  return ui && ui->IsPointerOverGameObject(fingerId) && ui->currentSelectedGameObject() != nullptr;
+}
+
+void CameraMovement::MoveCamera() {
+  const Camera* c = cam.get();
+  if (!c) return;
+  const float depth = c->nearClipPlane;
+  const Vec3 now = c->ScreenToWorldPoint(Vec3(currentPos.x, currentPos.y, depth));
+  const Vec3 began = c->ScreenToWorldPoint(Vec3(startPos.x, startPos.y, depth));
+  const Vec3 d = now - began;
+  transform().SetPosition(camPos + Vec3(d.x, 0, d.z) * kDragFactor);
+}
+
+void CameraMovement::KeepInBounds() {
+  const Vec3 p = transform().position();
+  transform().SetPosition(
+      Vec3(ClampTo(p.x, minPos.x, maxPos.x), kHeight, ClampTo(p.z, minPos.z, maxPos.z)));
+}
+
+}  // namespace nf

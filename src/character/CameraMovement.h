@@ -1,0 +1,55 @@
+#pragma once
+// The map camera: by night it glides after the survivor; by day and after the game is over the
+// player drags the view over the map (a finger on the phone, the mouse on the desktop). In every
+// state it keeps inside a rectangle of the map at a fixed height.
+
+#include "platform/reflect/Reflect.h"
+#include "platform/scene/Component.h"
+
+namespace nf {
+
+class Camera;
+class GameLogic;
+class Input;
+
+class CameraMovement : public Behaviour {
+ public:
+  /// Fraction of the remaining way to the follow point covered each frame.
+  float smoothSpeed = 0;
+  /// The follow point is the survivor's position plus this.
+  Vec3 offset{0, 0, 0};
+  /// Lower bounds of the camera's x and z (y is not used).
+  Vec3 minPos{0, 0, 0};
+  /// Upper bounds of the camera's x and z (y is not used).
+  Vec3 maxPos{0, 0, 0};
+  /// The game state, found by its tag.
+  Ref<GameLogic> gameLogic;
+  /// The survivor's transform, found by its tag.
+  Ref<Transform> player;
+  /// The camera on this object.
+  Ref<Camera> cam;
+  /// Screen point (pixels, z 0) where the current drag began.
+  Vec3 startPos{0, 0, 0};
+  /// Screen point (pixels, z 0) of the pointer now.
+  Vec3 currentPos{0, 0, 0};
+  /// The camera's world position when the current drag began.
+  Vec3 camPos{0, 0, 0};
+
+  /// Finds the game state, the survivor and the camera.
+  void Start() override;
+  /// After all other per-frame work: follows or drags, then keeps the camera in its bounds.
+  void LateUpdate() override;
+
+  static void Describe(TypeBuilder<CameraMovement>& b);
+
+ private:
+  void Follow();
+  void MouseDrag(const Input& input);
+  void TouchDrag(const Input& input);
+  /// A finger over an element while some element is selected: the map is not dragged.
+  bool TouchOverUi(int fingerId) const;
+  void MoveCamera();
+  void KeepInBounds();
+};
+
+}  // namespace nf
