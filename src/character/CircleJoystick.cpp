@@ -56,7 +56,7 @@ void CircleJoystick::Start() {
   SetHandleRange(handleRange);
   SetDeadZone(deadZone);
   baseRect = GetComponent<RectTransform>();
-  if (baseRect) canvas = baseRect->canvas();
+  canvas = GetComponentInParent<Canvas>();
   if (!canvas) log().Error(std::string(vocab::kLogJoystickOutsideCanvas));
   const Vec2 centre(0.5f, 0.5f);
   if (RectTransform* b = background.get()) b->pivot = centre;
