@@ -1,10 +1,16 @@
 #include "game/GameTypes.h"
 
+#include "buildings/Barrel.h"
 #include "buildings/BuildAndDemolish.h"
+#include "buildings/DestroyAfter.h"
+#include "buildings/Fire.h"
 #include "buildings/Shop.h"
 #include "character/AmmoBoxSpawner.h"
+#include "character/BulletStats.h"
+#include "character/CharacterShooting.h"
 #include "character/CharacterStats.h"
 #include "character/CircleJoystick.h"
+#include "character/GrenadeStats.h"
 #include "core/GameButtons.h"
 #include "core/GameLogic.h"
 #include "demo/Fader.h"
@@ -40,6 +46,12 @@ void RegisterGameTypes(TypeRegistry& types) {
   types.Register<CircleJoystick>();
   types.Register<BuildAndDemolish>();
   types.Register<Shop>();
+  types.Register<CharacterShooting>();
+  types.Register<BulletStats>();
+  types.Register<GrenadeStats>();
+  types.Register<Barrel>();
+  types.Register<Fire>();
+  types.Register<DestroyAfter>();
 }
 
 }  // namespace nf
