@@ -51,6 +51,14 @@ std::string Range(size_t size) {
   return size == 0 ? "it is empty" : "it holds 0 to " + std::to_string(size - 1);
 }
 
+// The problem with using entry `index` of a list of `size` entries; an empty list is one problem
+// whatever the index asked for.
+std::string NoEntry(const char* list, int index, size_t size) {
+  if (size == 0) return std::string(list) + " is empty: there is no kind to use";
+  return std::string(list) + " has no kind " + std::to_string(index) + " (" + Range(size) +
+         "); it is not used";
+}
+
 }  // namespace
 
 void AmmoList::Describe(TypeBuilder<AmmoList>& b) {
@@ -306,16 +314,14 @@ void CharacterShooting::PickUp(GameObject& box, bool ammunition) {
 AmmoList* CharacterShooting::Ammo(int index) {
   if (index >= 0 && static_cast<size_t>(index) < ammoList.size())
     return &ammoList[static_cast<size_t>(index)];
-  Report("ammoList has no kind " + std::to_string(index) + " (" + Range(ammoList.size()) +
-         "); it is not used");
+  Report(NoEntry("ammoList", index, ammoList.size()));
   return nullptr;
 }
 
 GrenadeList* CharacterShooting::Grenade(int index) {
   if (index >= 0 && static_cast<size_t>(index) < grenadeList.size())
     return &grenadeList[static_cast<size_t>(index)];
-  Report("grenadeList has no kind " + std::to_string(index) + " (" + Range(grenadeList.size()) +
-         "); it is not used");
+  Report(NoEntry("grenadeList", index, grenadeList.size()));
   return nullptr;
 }
 

@@ -209,8 +209,8 @@ TEST_F(ProjectilesTest, TheFuseBurnsInScaledTimeAndTheGrenadeGoesOffAFrameAfterI
   EXPECT_FLOAT_EQ(stats.lifeTime, 0.05f);  // paused: the fuse holds
   world->app.time().SetTimeScale(1);
   world->Frames(3);  // 0.05, 0.03, 0.01, then below zero
+  ASSERT_TRUE(live);
   EXPECT_LT(stats.lifeTime, 0);
-  EXPECT_TRUE(live);
   EXPECT_TRUE(Tagged("Blast").empty());
   world->Frames(1);
   EXPECT_FALSE(live);
