@@ -22,7 +22,8 @@ void Barrel::Describe(TypeBuilder<Barrel>& b) {
 }
 
 void Barrel::Start() {
-  if (GameObject* core = FindWithTag(vocab::kTagGameLogic)) gameLogic = core->GetComponent<GameLogic>();
+  if (GameObject* core = FindWithTag(vocab::kTagGameLogic))
+    gameLogic = core->GetComponent<GameLogic>();
 }
 
 void Barrel::Update() {

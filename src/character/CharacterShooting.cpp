@@ -121,7 +121,8 @@ void CharacterShooting::Start() {
   shootButton = FindWithTag(vocab::kTagShootButton);
   const std::pair<bool, std::string_view> found[] = {
       {ammoBoxSpawner.get() != nullptr, "an AmmoBoxSpawner on the object tagged GameLogic"},
-      {circleJoystick.get() != nullptr, "a CircleJoystick on an active object tagged RotateJoystick"},
+      {circleJoystick.get() != nullptr,
+       "a CircleJoystick on an active object tagged RotateJoystick"},
       {grenadeButton.get() != nullptr, "an active object tagged GrenadeButton"},
       {shootButton.get() != nullptr, "an active object tagged ShootButton"}};
   for (const auto& [there, what] : found)
@@ -287,8 +288,8 @@ void CharacterShooting::OnTriggerEnter(Collider& other) {
 
 void CharacterShooting::PickUp(GameObject& box, bool ammunition) {
   const std::optional<int> kind = KindIndexOf(box.name());
-  const std::string what = std::string(ammunition ? "ammunition" : "grenade") + " box \"" +
-                           box.name() + "\"";
+  const std::string what =
+      std::string(ammunition ? "ammunition" : "grenade") + " box \"" + box.name() + "\"";
   if (!kind) {
     Report("the " + what + " names no kind after its first underscore; it adds nothing");
     return;

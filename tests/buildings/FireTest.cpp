@@ -230,7 +230,7 @@ TEST_F(FireTest, ABurningBarrelBurnsZombiesOnTheWayInAndOutAndOnlyOnceItBurns) {
   Run(4);
   EXPECT_FLOAT_EQ(passer.currentHealth, 100 - 12);
   EXPECT_FLOAT_EQ(early.currentHealth, 100 - 6);  // burnt on the way out only
-  EXPECT_EQ(HitLines(), 0);                        // barrels write nothing
+  EXPECT_EQ(HitLines(), 0);                       // barrels write nothing
 }
 
 TEST_F(FireTest, ABarrelWithoutABuildingAroundItIsRemovedAloneWithAnError) {

@@ -116,8 +116,9 @@ class CharacterShootingTest : public ::testing::Test {
 
   void SetUp() override { Load(); }
   void Load(int control = -1) {
-    WriteFile(assets / "Resources/Sounds/Shot.json",
-              R"({ "length": 0.1, "peak": 0.5, "layers": [ { "wave": "noise", "decay": 0.05, "gain": 1 } ] })");
+    WriteFile(
+        assets / "Resources/Sounds/Shot.json",
+        R"({ "length": 0.1, "peak": 0.5, "layers": [ { "wave": "noise", "decay": 0.05, "gain": 1 } ] })");
     WriteFile(assets / "scenes/Range.json", kScene);
     world = std::make_unique<World>(assets);
     RegisterGameTypes(world->app.types());
@@ -292,7 +293,7 @@ TEST_F(CharacterShootingTest, AThrowWithNoneLeftDoesNothingAtAll) {
   EXPECT_EQ(Label("Grenade1"), "0");
 }
 
-TEST_F(CharacterShootingTest, TheLastSpecialShotFiresThenTheNextFrameFallsBackToTheDefault) {
+TEST_F(CharacterShootingTest, TheLastShotOfAKindFiresThenTheNextFrameFallsBackToTheDefault) {
   gun->ChangeAmmo(1);
   EXPECT_TRUE(AmmoMarker("Explosive"));
   EXPECT_FALSE(AmmoMarker("Shells"));
@@ -345,8 +346,8 @@ TEST_F(CharacterShootingTest, TheDefaultKindNeverRunsOutAndItsLabelKeepsTheScene
 }
 
 TEST_F(CharacterShootingTest, AShotgunFiresThreeUnturnedPelletsFannedByThePatternForOneShot) {
-  for (std::vector<float> pattern : {std::vector<float>{-0.2f, 0, 0.3f, 5},
-                                     std::vector<float>{0.1f, 0.5f, -1, 0, 0, 2}}) {
+  for (std::vector<float> pattern :
+       {std::vector<float>{-0.2f, 0, 0.3f, 5}, std::vector<float>{0.1f, 0.5f, -1, 0, 0, 2}}) {
     SCOPED_TRACE(pattern.size());
     Load();
     Object("Survivor")->transform().SetEulerAngles({0, 30, 0});
@@ -425,12 +426,12 @@ TEST_F(CharacterShootingTest, BoxesRefillTheKindNamedAfterTheirFirstUnderscoreAn
     const char* name;
     const char* tag;
     int kind;  // -1: a data error, nothing added
-  } cases[] = {{"AmmoBox_1", "AmmoBox", 1},        {"AmmoBox_2_spare", "AmmoBox", 2},
-               {"AmmoBox_0", "AmmoBox", 0},        {"GrenadeBox_0", "GrenadeBox", 0},
+  } cases[] = {{"AmmoBox_1", "AmmoBox", 1},           {"AmmoBox_2_spare", "AmmoBox", 2},
+               {"AmmoBox_0", "AmmoBox", 0},           {"GrenadeBox_0", "GrenadeBox", 0},
                {"GrenadeBox_1_big", "GrenadeBox", 1}, {"AmmoBox", "AmmoBox", -1},
-               {"AmmoBox_x", "AmmoBox", -1},       {"AmmoBox_", "AmmoBox", -1},
-               {"AmmoBox_1x", "AmmoBox", -1},      {"AmmoBox_9", "AmmoBox", -1},
-               {"AmmoBox_-1", "AmmoBox", -1},      {"GrenadeBox_2", "GrenadeBox", -1},
+               {"AmmoBox_x", "AmmoBox", -1},          {"AmmoBox_", "AmmoBox", -1},
+               {"AmmoBox_1x", "AmmoBox", -1},         {"AmmoBox_9", "AmmoBox", -1},
+               {"AmmoBox_-1", "AmmoBox", -1},         {"GrenadeBox_2", "GrenadeBox", -1},
                {"AmmoBox_99999999999", "AmmoBox", -1}};
   world->Frames(1);
   int counter = spawner->ammoBoxCounter;
@@ -536,8 +537,8 @@ TEST_F(CharacterShootingTest, SwitchedOffItNeitherFiresNorFallsBack) {
 
 TEST_F(CharacterShootingTest, EveryOperationCanBeBoundToAButton) {
   const TypeInfo& type = TypeOf<CharacterShooting>();
-  for (const char* name :
-       {"ChangeAmmo", "ChangeGrenade", "ThrowGrenade", "IsShooting", "ResetShooting", "ResetAmmo"}) {
+  for (const char* name : {"ChangeAmmo", "ChangeGrenade", "ThrowGrenade", "IsShooting",
+                           "ResetShooting", "ResetAmmo"}) {
     SCOPED_TRACE(name);
     const MethodInfo* method = type.FindMethod(name);
     ASSERT_NE(method, nullptr);

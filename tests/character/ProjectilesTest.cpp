@@ -167,7 +167,7 @@ TEST_F(ProjectilesTest, ABulletPushedAtAZombieFliesThroughABuildingAndHitsThenEx
     world->Seconds(0.96);
     EXPECT_EQ(Tagged("Spark").size(), 1u);
     world->Seconds(0.06);
-    EXPECT_TRUE(Tagged("Spark").empty());  // the hit effect lasts a second
+    EXPECT_TRUE(Tagged("Spark").empty());   // the hit effect lasts a second
     EXPECT_EQ(Tagged("Blast").size(), 1u);  // the blast is left to its template
   }
 }
