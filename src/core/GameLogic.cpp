@@ -238,8 +238,12 @@ void GameLogic::ClearMap() {
   for (std::string_view tag : {vocab::kTagMine, vocab::kTagMines})
     for (GameObject* o : FindGameObjectsWithTag(tag))
       if (o->transform().childCount() == 0) Destroy(*o);
-  for (GameObject* o : FindGameObjectsWithTag(vocab::kTagAmmoBox))
+  for (GameObject* o : FindGameObjectsWithTag(vocab::kTagAmmoBox)) {
     Destroy(*o);
+    // The spawner counts the boxes on the ground; left counted, swept boxes would keep new
+    // ones from falling in later nights.
+    if (AmmoBoxSpawner* spawner = ammoBoxSpawner.get()) spawner->DecreaseAmmoOnGround();
+  }
   for (GameObject* o : FindGameObjectsWithTag(vocab::kTagBullet))
     Destroy(*o);
   for (GameObject* o : FindGameObjectsWithTag(vocab::kTagMoneyPickup)) {

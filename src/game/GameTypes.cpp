@@ -1,13 +1,19 @@
 #include "game/GameTypes.h"
 
+#include "buildings/Barrel.h"
 #include "buildings/BuildAndDemolish.h"
 #include "buildings/BuildingStats.h"
+#include "buildings/DestroyAfter.h"
+#include "buildings/Fire.h"
 #include "buildings/Shop.h"
 #include "character/AmmoBoxSpawner.h"
+#include "character/BulletStats.h"
 #include "character/CameraMovement.h"
 #include "character/CharacterMovement.h"
+#include "character/CharacterShooting.h"
 #include "character/CharacterStats.h"
 #include "character/CircleJoystick.h"
+#include "character/GrenadeStats.h"
 #include "core/GameButtons.h"
 #include "core/GameLogic.h"
 #include "demo/Fader.h"
@@ -46,6 +52,12 @@ void RegisterGameTypes(TypeRegistry& types) {
   types.Register<BuildAndDemolish>();
   types.Register<Shop>();
   types.Register<BuildingStats>();
+  types.Register<CharacterShooting>();
+  types.Register<BulletStats>();
+  types.Register<GrenadeStats>();
+  types.Register<Barrel>();
+  types.Register<Fire>();
+  types.Register<DestroyAfter>();
 }
 
 }  // namespace nf

@@ -234,5 +234,36 @@ TEST_F(AmmoBoxSpawnerTest, LinesWhoseTemplateDoesNotLoadAreDataErrorsWithTheFile
   EXPECT_EQ(boxes[0]->name(), "AmmoBox_1");
 }
 
+TEST_F(AmmoBoxSpawnerTest, TheDawnClearingTakesItsAmmunitionBoxesOffTheCountSoBoxesFallAgain) {
+  // Grenade boxes are not swept at dawn: they still lie there, and still count.
+  struct Case {
+    const char* list;
+    size_t leftAtDawn;
+  } cases[] = {{"AmmoBox_1", 0}, {"GrenadeBox_0", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.list);
+    Load(c.list);
+    spawner->ammoBoxLayerMask = LayerMask::Nothing();
+    spawner->maxAmmoBoxesOnGround = 1;
+    Night();
+    spawner->SpawnAmmoBox();
+    Run(7.1);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(spawner->ammoBoxCounter, 1);
+    logic->statusMode = StatusMode::Build;  // the night's routine makes its last try and ends
+    Run(8);
+    logic->StartDay();
+    Run(1.6);
+    EXPECT_EQ(Boxes().size(), c.leftAtDawn);
+    EXPECT_EQ(spawner->ammoBoxCounter, static_cast<int>(c.leftAtDawn));
+
+    logic->statusMode = StatusMode::Play;  // the next night
+    spawner->SpawnAmmoBox();
+    Run(7.1);
+    EXPECT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(spawner->ammoBoxCounter, 1);
+  }
+}
+
 }  // namespace
 }  // namespace nf::test
