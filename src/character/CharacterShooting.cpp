@@ -112,13 +112,18 @@ void CharacterShooting::Describe(TypeBuilder<CharacterShooting>& b) {
   b.Method("ResetAmmo", &CharacterShooting::ResetAmmo);
 }
 
-void CharacterShooting::Start() {
+void CharacterShooting::Awake() {
+  // Found at creation, while every object is still shown: the game state hides the night's
+  // controls, these among them, before the survivor's first frame.
   if (GameObject* core = FindWithTag(vocab::kTagGameLogic))
     ammoBoxSpawner = core->GetComponent<AmmoBoxSpawner>();
   if (GameObject* joystick = FindWithTag(vocab::kTagRotateJoystick))
     circleJoystick = joystick->GetComponent<CircleJoystick>();
   grenadeButton = FindWithTag(vocab::kTagGrenadeButton);
   shootButton = FindWithTag(vocab::kTagShootButton);
+}
+
+void CharacterShooting::Start() {
   const std::pair<bool, std::string_view> found[] = {
       {ammoBoxSpawner.get() != nullptr, "an AmmoBoxSpawner on the object tagged GameLogic"},
       {circleJoystick.get() != nullptr,

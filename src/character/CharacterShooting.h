@@ -103,8 +103,9 @@ class CharacterShooting : public Behaviour {
   /// The shoot button's fire request.
   bool isShooting = false;
 
-  /// Finds the spawner, the joystick and the two buttons, and shows the firing control of the
-  /// stored control scheme.
+  /// Finds the spawner, the joystick and the two buttons.
+  void Awake() override;
+  /// Shows the firing control of the stored control scheme.
   void Start() override;
   /// The grenade button's colour, the fall-back from a spent kind, then firing while asked to.
   void Update() override;

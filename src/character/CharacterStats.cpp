@@ -1,5 +1,8 @@
 #include "character/CharacterStats.h"
 
+#include "character/CharacterMovement.h"
+#include "character/CharacterShooting.h"
+
 #include "core/GameLogic.h"
 #include "core/Vocabulary.h"
 #include "platform/animation/Animation.h"
@@ -27,6 +30,8 @@ void CharacterStats::Describe(TypeBuilder<CharacterStats>& b) {
   NF_FIELD(b, maxMoney);
   NF_STATE(b, currentHealth);
   NF_STATE(b, damaged);
+  NF_STATE(b, characterMovement);
+  NF_STATE(b, characterShooting);
   NF_STATE(b, gameLogic);
   NF_STATE(b, anim);
   NF_STATE(b, characterStartPos);
@@ -37,6 +42,8 @@ void CharacterStats::Describe(TypeBuilder<CharacterStats>& b) {
 }
 
 void CharacterStats::Awake() {
+  characterMovement = GetComponent<CharacterMovement>();
+  characterShooting = GetComponent<CharacterShooting>();
   if (Transform* model = transform().GetChild(0))
     anim = model->gameObject().GetComponent<Animator>();
   if (GameObject* core = FindWithTag(vocab::kTagGameLogic))
@@ -79,7 +86,10 @@ Routine CharacterStats::Bleeding() {
 
 Routine CharacterStats::WaitToReset() {
   isDead = true;
-  // Walking and shooting belong here: both switched off, the aim let go, default ammunition.
+  SetControls(false);
+  if (CharacterMovement* m = characterMovement.get()) m->ResetMovement();
+  // The aim let go and the default ammunition back, as the gun's own reset does.
+  if (CharacterShooting* s = characterShooting.get()) s->ResetShooting();
   if (AudioSource* sound = dieSound.get()) sound->Play();
   co_await Seconds{1.5f};
   transform().SetPosition(Vec3(0, 0, 0));
@@ -94,11 +104,11 @@ void CharacterStats::ResetHealth() {
 void CharacterStats::ResetCharacter() {
   ResetHealth();
   isDead = false;
-  // Walking and shooting belong here: both switched on again.
+  SetControls(true);
 }
 
 void CharacterStats::StopCharacter() {
-  // Walking and shooting belong here: both switched off for the day.
+  SetControls(false);
   transform().SetPosition(characterStartPos);
   StandStill();
 }
@@ -116,6 +126,11 @@ void CharacterStats::OnTriggerEnter(Collider& other) {
     return;
   }
   Destroy(pickup);
+}
+
+void CharacterStats::SetControls(bool on) {
+  if (CharacterMovement* m = characterMovement.get()) m->SetEnabled(on);
+  if (CharacterShooting* s = characterShooting.get()) s->SetEnabled(on);
 }
 
 void CharacterStats::ShowHealth(float health) {

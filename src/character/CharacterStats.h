@@ -11,6 +11,8 @@ namespace nf {
 
 class Animator;
 class AudioSource;
+class CharacterMovement;
+class CharacterShooting;
 class GameLogic;
 class Image;
 
@@ -37,6 +39,10 @@ class CharacterStats : public Behaviour {
   float currentHealth = 0;
   /// Hurt since the last frame's flash.
   bool damaged = false;
+  /// Walking and aiming, on the same object: switched off by day and at death.
+  Ref<CharacterMovement> characterMovement;
+  /// The gun, on the same object: switched off by day and at death.
+  Ref<CharacterShooting> characterShooting;
   /// The game state, found at creation by its tag.
   Ref<GameLogic> gameLogic;
   /// The model's animation controller, on the survivor's first child.
@@ -44,7 +50,8 @@ class CharacterStats : public Behaviour {
   /// Where the survivor stood when the scene began; every day parks it there.
   Vec3 characterStartPos{0, 0, 0};
 
-  /// Finds the game state and the model's animation controller.
+  /// Finds the survivor's walking and shooting, the game state and the model's animation
+  /// controller.
   void Awake() override;
   /// Full health, and the start position noted.
   void Start() override;
@@ -58,9 +65,9 @@ class CharacterStats : public Behaviour {
   void TakeDamage(float damage, bool isBite);
   /// Health back to startingHealth, shown on the bar.
   void ResetHealth();
-  /// At nightfall: full health and alive again.
+  /// At nightfall: full health, alive, walking and shooting again.
   void ResetCharacter();
-  /// At daybreak: the survivor is parked at its start position, standing still.
+  /// At daybreak: walking and shooting off, the survivor parked at its start position.
   void StopCharacter();
 
   static void Describe(TypeBuilder<CharacterStats>& b);
@@ -68,6 +75,7 @@ class CharacterStats : public Behaviour {
  private:
   void ShowHealth(float health);
   void StandStill();
+  void SetControls(bool on);
   Routine Bleeding();
   Routine WaitToReset();
 };
