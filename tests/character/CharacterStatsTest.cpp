@@ -1,6 +1,9 @@
 #include "../platform/TestSupport.h"
 
+#include "character/CharacterMovement.h"
+#include "character/CharacterShooting.h"
 #include "character/CharacterStats.h"
+#include "character/CircleJoystick.h"
 #include "core/GameLogic.h"
 #include "game/GameTypes.h"
 #include "platform/animation/Animation.h"
@@ -27,6 +30,11 @@ constexpr const char* kScene = R"({ "objects": [
       { "type": "CapsuleCollider" },
       { "type": "CharacterStats", "startingHealth": 100, "HealthBar": "@UI/Bar:Image",
         "damageImage": "@UI/Flash:Image", "dieSound": "@Survivor:AudioSource" },
+      { "type": "CharacterMovement", "character": "@Survivor" },
+      { "type": "CharacterShooting", "bulletTemplate": "@Pickups/Crate", "grenadeTemplate": "@Pickups/Crate",
+        "shotPos": "@Survivor", "ammoList": [ { "name": "pistol" }, { "name": "rifle", "currentAmmoAmount": 9 } ],
+        "grenadeList": [ { "name": "frag" } ], "shotgunPattern": [0, 0, 0],
+        "ammoPanel": "@UI/Ammo", "grenadePanel": "@UI/Grenades" },
       { "type": "AudioSource", "clip": "Sounds/Fall" } ],
     "children": [ { "name": "Model", "components": [ { "type": "Animator", "controller": "Animations/Walker" } ] } ] },
   { "name": "Grid" },
@@ -41,12 +49,27 @@ constexpr const char* kScene = R"({ "objects": [
       { "name": "Fuel", "components": [ { "type": "RectTransform" }, { "type": "Text" } ] },
       { "name": "Label", "components": [ { "type": "RectTransform" }, { "type": "Text" } ] },
       { "name": "Bar", "components": [ { "type": "RectTransform" }, { "type": "Image", "imageType": "Filled" } ] },
-      { "name": "Flash", "components": [ { "type": "RectTransform" }, { "type": "Image", "color": [0, 0, 0, 0] } ] } ] },
+      { "name": "Flash", "components": [ { "type": "RectTransform" }, { "type": "Image", "color": [0, 0, 0, 0] } ] },
+      { "name": "Joystick", "tag": "Joystick", "components": [ { "type": "RectTransform" }, { "type": "Image" },
+          { "type": "FixedJoystick", "handle": "@UI/Joystick/Handle:RectTransform" } ],
+        "children": [ { "name": "Handle", "components": [ { "type": "RectTransform" } ] } ] },
+      { "name": "Aim", "tag": "RotateJoystick", "components": [ { "type": "RectTransform" }, { "type": "Image" },
+          { "type": "CircleJoystick", "background": "@UI/Aim:RectTransform", "handle": "@UI/Aim/Knob:RectTransform" } ],
+        "children": [ { "name": "Knob", "components": [ { "type": "RectTransform" } ] } ] },
+      { "name": "Shoot", "tag": "ShootButton", "components": [ { "type": "RectTransform" } ] },
+      { "name": "Throw", "tag": "GrenadeButton", "components": [ { "type": "RectTransform" }, { "type": "Image" } ],
+        "children": [ { "name": "Icon", "components": [ { "type": "RectTransform" }, { "type": "Image" } ] } ] },
+      { "name": "Ammo", "components": [ { "type": "RectTransform" } ], "children": [
+          { "name": "Rifle", "components": [ { "type": "RectTransform" } ], "children": [
+              { "name": "Selected", "active": false, "components": [ { "type": "RectTransform" } ] } ] } ] },
+      { "name": "Grenades", "components": [ { "type": "RectTransform" } ], "children": [
+          { "name": "Frag", "components": [ { "type": "RectTransform" } ], "children": [
+              { "name": "Selected", "components": [ { "type": "RectTransform" } ] } ] } ] } ] },
   { "name": "Pickups", "active": false, "children": [
       { "name": "HealthBox", "tag": "HealthBox", "components": [ { "type": "SphereCollider", "isTrigger": true } ] },
       { "name": "Money", "tag": "Money", "components": [ { "type": "SphereCollider", "isTrigger": true } ] },
       { "name": "FuelCanister", "tag": "FuelCanister", "components": [ { "type": "SphereCollider", "isTrigger": true } ] },
-      { "name": "AmmoBox_1", "tag": "AmmoBox", "components": [ { "type": "SphereCollider", "isTrigger": true } ] } ] } ] })";
+      { "name": "Crate", "tag": "Crate", "components": [ { "type": "SphereCollider", "isTrigger": true } ] } ] } ] })";
 
 class CharacterStatsTest : public ::testing::Test {
  protected:
@@ -221,6 +244,38 @@ TEST_F(CharacterStatsTest, TheNightBringsTheDeadBackAndTheDayParksTheLivingAtThe
   EXPECT_FALSE(stats->isDead);
 }
 
+TEST_F(CharacterStatsTest, TheDayAndDeathSwitchTheControlsOffAndTheNightOnAgain) {
+  auto* movement = survivor->gameObject().GetComponent<CharacterMovement>();
+  auto* shooting = survivor->gameObject().GetComponent<CharacterShooting>();
+  auto* walk = world->scene().Find("UI/Joystick")->GetComponent<FixedJoystick>();
+  auto* aim = world->scene().Find("UI/Aim")->GetComponent<CircleJoystick>();
+  Run(1.6);  // the first day has parked the survivor
+  EXPECT_FALSE(movement->enabled());
+  EXPECT_FALSE(shooting->enabled());
+  stats->ResetCharacter();
+  EXPECT_TRUE(movement->enabled());
+  EXPECT_TRUE(shooting->enabled());
+
+  walk->Hold({1, 0});
+  aim->isPressed = true;
+  shooting->ChangeAmmo(1);
+  world->Frames(1);
+  ASSERT_EQ(walk->Direction(), Vec2(1, 0));
+  stats->TakeDamage(100, false);
+  EXPECT_FALSE(movement->enabled());
+  EXPECT_FALSE(shooting->enabled());
+  EXPECT_EQ(walk->Direction(), Vec2(0, 0));  // let go, as a lifted finger would
+  EXPECT_FALSE(aim->isPressed);
+  EXPECT_EQ(shooting->pickedAmmo, 0);
+
+  stats->ResetCharacter();
+  EXPECT_TRUE(movement->enabled());
+  EXPECT_TRUE(shooting->enabled());
+  stats->StopCharacter();
+  EXPECT_FALSE(movement->enabled());
+  EXPECT_FALSE(shooting->enabled());
+}
+
 TEST_F(CharacterStatsTest, AHealthBoxRestoresFullHealthAndVanishesAlsoAtFullHealth) {
   Run(1.6);
   for (float damage : {45.0f, 0.0f}) {
@@ -265,8 +320,8 @@ TEST_F(CharacterStatsTest, PickupsAreCollectedByTheDeadAndOtherVolumesAreLeftAlo
   EXPECT_FLOAT_EQ(stats->currentHealth, 100);
   EXPECT_TRUE(stats->isDead);  // health is back, life is not
   const int money = logic->money;
-  Drop("AmmoBox_1");
-  EXPECT_EQ(Count("AmmoBox"), 1u);
+  Drop("Crate");
+  EXPECT_EQ(Count("Crate"), 1u);
   EXPECT_EQ(logic->money, money);
 }
 
