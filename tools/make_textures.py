@@ -73,7 +73,177 @@ def stripes():
     write_png(os.path.join(OUT, "Stripes.png"), size, size, pixel)
 
 
+# The user interface's icons: drawn as shapes on a 128-pixel square, each pixel sampled 4 x 4
+# times so that edges are smooth at any size the canvas scales them to.
+ICON = 128
+SUPERSAMPLE = 4
+
+
+def draw_icon(name, layers):
+    """Writes Textures/NAME.png from (inside(x, y) -> bool, (r, g, b, a)) layers, later ones on
+    top, x and y in pixels from the top-left."""
+    n = SUPERSAMPLE
+
+    def pixel(px, py):
+        acc = [0.0, 0.0, 0.0, 0.0]  # premultiplied
+        for sy in range(n):
+            for sx in range(n):
+                x, y = px + (sx + 0.5) / n, py + (sy + 0.5) / n
+                r = g = b = a = 0.0
+                for inside, (cr, cg, cb, ca) in layers:
+                    if inside(x, y):
+                        ca /= 255.0
+                        r = cr * ca + r * (1 - ca)
+                        g = cg * ca + g * (1 - ca)
+                        b = cb * ca + b * (1 - ca)
+                        a = ca + a * (1 - ca)
+                acc[0] += r
+                acc[1] += g
+                acc[2] += b
+                acc[3] += a
+        count = n * n
+        alpha = acc[3] / count
+        if alpha <= 0:
+            return [0, 0, 0, 0]
+        return [int(round(min(255, c / count / alpha))) for c in acc[:3]] + [int(round(alpha * 255))]
+
+    write_png(os.path.join(OUT, name + ".png"), ICON, ICON, pixel)
+
+
+def disc(cx, cy, r):
+    return lambda x, y: (x - cx) ** 2 + (y - cy) ** 2 <= r * r
+
+
+def ring(cx, cy, outer, inner):
+    return lambda x, y: inner * inner <= (x - cx) ** 2 + (y - cy) ** 2 <= outer * outer
+
+
+def ellipse(cx, cy, rx, ry):
+    return lambda x, y: ((x - cx) / rx) ** 2 + ((y - cy) / ry) ** 2 <= 1
+
+
+def box(x0, y0, x1, y1, radius=0.0):
+    def inside(x, y):
+        if not (x0 <= x <= x1 and y0 <= y <= y1):
+            return False
+        # Rounded corners: outside the quarter circles at each corner is outside.
+        cx = min(max(x, x0 + radius), x1 - radius)
+        cy = min(max(y, y0 + radius), y1 - radius)
+        return (x - cx) ** 2 + (y - cy) ** 2 <= radius * radius + 1e-9
+    return inside
+
+
+def polygon(points):
+    def inside(x, y):
+        hit = False
+        j = len(points) - 1
+        for i in range(len(points)):
+            xi, yi = points[i]
+            xj, yj = points[j]
+            if (yi > y) != (yj > y) and x < (xj - xi) * (y - yi) / (yj - yi) + xi:
+                hit = not hit
+            j = i
+        return hit
+    return inside
+
+
+def both(a, b):
+    return lambda x, y: a(x, y) and b(x, y)
+
+
+def star(cx, cy, outer, inner, spikes, turn=0.0):
+    points = []
+    for k in range(2 * spikes):
+        a = turn + math.pi * k / spikes
+        r = outer if k % 2 == 0 else inner
+        points.append((cx + r * math.sin(a), cy - r * math.cos(a)))
+    return polygon(points)
+
+
+WHITE = (255, 255, 255, 255)
+BRASS = (222, 178, 72, 255)
+BRASS_DARK = (160, 118, 40, 255)
+
+
+def ring_icon():
+    """The selection marker of an ammunition or grenade button: a white ring (tinted in the
+    scene) with a soft halo outside it."""
+    draw_icon("Ring", [(ring(64, 64, 63.5, 55), (255, 255, 255, 90)),
+                       (ring(64, 64, 60, 51), WHITE)])
+
+
+def grenade_shape():
+    """A grenade's outline in white and greys, for tinting: the body with its grooves, the cap,
+    the lever down its side and the pin's ring."""
+    body = ellipse(62, 78, 34, 40)
+    groove = (200, 200, 200, 255)
+    layers = [(ring(40, 26, 13, 8), WHITE),                      # the pin's ring
+              (box(50, 22, 76, 40, 3), WHITE),                   # the cap
+              (polygon([(74, 26), (86, 30), (94, 82), (86, 84), (78, 40)]), WHITE),  # lever
+              (body, WHITE)]
+    for gx in (50, 74):
+        layers.append((both(body, box(gx - 2, 38, gx + 2, 118)), groove))
+    for gy in (64, 92):
+        layers.append((both(body, box(20, gy - 2, 104, gy + 2)), groove))
+    draw_icon("GrenadeShape", layers)
+
+
+def grenade_button():
+    """The grenade button's face, its colours painted in (the game tints the whole button grey
+    when the chosen kind has run out): a dark olive disc with a light rim."""
+    draw_icon("GrenadeButton", [(disc(64, 64, 63), (150, 170, 95, 255)),
+                                (disc(64, 64, 57), (30, 38, 26, 235))])
+
+
+def shells_icon():
+    """Shotgun shells: three red cases on brass heads."""
+    layers = []
+    for cx in (34, 64, 94):
+        layers.append((box(cx - 12, 20, cx + 12, 92, 6), (205, 45, 35, 255)))
+        layers.append((box(cx - 12, 20, cx + 12, 30, 4), (235, 90, 75, 255)))
+        layers.append((box(cx - 14, 88, cx + 14, 108, 2), BRASS))
+        layers.append((box(cx - 14, 104, cx + 14, 110, 1), BRASS_DARK))
+    draw_icon("IconShells", layers)
+
+
+def explosive_icon():
+    """An explosive round: a burst behind a brass case with an orange head."""
+    draw_icon("IconExplosive", [
+        (star(64, 40, 40, 18, 8), (255, 200, 60, 255)),
+        (star(64, 40, 26, 12, 8, 0.2), (255, 110, 30, 255)),
+        (box(48, 58, 80, 112, 3), BRASS),
+        (box(48, 104, 80, 112, 1), BRASS_DARK),
+        (both(ellipse(64, 58, 16, 34), box(48, 24, 80, 60)), (240, 90, 30, 255)),
+        (box(48, 54, 80, 62, 1), (60, 60, 60, 255))])
+
+
+def rifle_icon():
+    """Rifle rounds: two long bottlenecked brass cases with copper points."""
+    layers = []
+    for cx in (46, 82):
+        layers.append((both(ellipse(cx, 40, 8, 30), box(cx - 8, 8, cx + 8, 40)), (200, 110, 60, 255)))
+        layers.append((polygon([(cx - 8, 38), (cx + 8, 38), (cx + 12, 52), (cx - 12, 52)]), BRASS))
+        layers.append((box(cx - 12, 50, cx + 12, 116, 2), BRASS))
+        layers.append((box(cx - 12, 110, cx + 12, 118, 1), BRASS_DARK))
+    draw_icon("IconRifle", layers)
+
+
+def crosshair_icon():
+    """The shoot button's sight: a white ring, four ticks and a dot."""
+    draw_icon("Crosshair", [(ring(64, 64, 42, 34), WHITE),
+                            (box(60, 6, 68, 40, 2), WHITE), (box(60, 88, 68, 122, 2), WHITE),
+                            (box(6, 60, 40, 68, 2), WHITE), (box(88, 60, 122, 68, 2), WHITE),
+                            (disc(64, 64, 7), WHITE)])
+
+
 if __name__ == "__main__":
     os.makedirs(OUT, exist_ok=True)
     ground()
     stripes()
+    ring_icon()
+    grenade_shape()
+    grenade_button()
+    shells_icon()
+    explosive_icon()
+    rifle_icon()
+    crosshair_icon()

@@ -168,6 +168,55 @@ TEST_F(AnimatorTest, AControllerSetWhilePlayingStartsFromItsEntry) {
   EXPECT_FLOAT_EQ(animator->stateTime(), 0.04f);
 }
 
+// A blend by two floats weighs its clips by the length of the vector they make, whichever way
+// it points: a joystick's deflection walks the figure the same in every direction.
+TEST(AnimatorBlend, TwoFloatsBlendByTheLengthOfTheirVector) {
+  auto assets = FreshDir("assets");
+  WriteFile(assets / "Resources/Animations/Stand.json", R"({ "length": 1, "loop": true, "tracks": [
+    { "path": "Arm", "property": "localPosition", "keys": [[0, 0, 0, 0]] } ] })");
+  WriteFile(assets / "Resources/Animations/Stride.json", R"({ "length": 1, "loop": true, "tracks": [
+    { "path": "Arm", "property": "localPosition", "keys": [[0, 2, 0, 0]] } ],
+    "events": [ { "time": 0.5, "component": "EventProbe", "method": "Mark", "arg": "step" } ] })");
+  WriteFile(assets / "Resources/Animations/Stick.controller.json", R"({
+    "parameters": { "MoveX": 0, "MoveY": 0 }, "entry": "Move",
+    "states": [ { "name": "Move", "blend": { "parameters": ["MoveX", "MoveY"],
+      "clips": [ ["Animations/Stand", 0], ["Animations/Stride", 1] ] } } ] })");
+  WriteFile(assets / "scenes/Stage.json", R"({ "objects": [
+    { "name": "Figure", "components": [ { "type": "Animator", "controller": "Animations/Stick" },
+      { "type": "EventProbe" } ], "children": [ { "name": "Arm" } ] } ] })");
+  World w(assets);
+  w.app.types().Register<EventProbe>();
+  std::string error;
+  ASSERT_TRUE(w.app.LoadSceneNow("Stage", &error)) << error;
+  auto* animator = w.scene().Find("Figure")->GetComponent<Animator>();
+  const Transform& arm = w.scene().Find("Figure/Arm")->transform();
+
+  struct Case {
+    float x, y, arm;  // the arm's x: 0 standing, 2 striding
+  };
+  for (const Case& c : {Case{0, 0, 0}, Case{0.6f, 0.8f, 2}, Case{-0.3f, 0, 0.6f},
+                        Case{0, -0.5f, 1}, Case{-0.3f, 0.4f, 1}, Case{3, -4, 2},
+                        Case{3e38f, 3e38f, 2}}) {
+    SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
+    animator->SetFloat("MoveX", c.x);
+    animator->SetFloat("MoveY", c.y);
+    w.Frames(1);
+    EXPECT_NEAR(arm.localPosition().x, c.arm, 1e-4f);
+  }
+  // Pushed down and left, the stride is the nearest clip: its events fire.
+  auto& probe = *w.scene().Find("Figure")->GetComponent<EventProbe>();
+  probe.calls.clear();
+  animator->SetFloat("MoveX", -0.5f);
+  animator->SetFloat("MoveY", -0.6f);
+  w.Frames(50);
+  EXPECT_THAT(probe.calls, testing::SizeIs(1));
+  animator->SetFloat("MoveX", 0.2f);
+  animator->SetFloat("MoveY", 0.2f);
+  probe.calls.clear();
+  w.Frames(50);
+  EXPECT_TRUE(probe.calls.empty());
+}
+
 // The files of a malformed-data table: a clip, a controller, a sound recipe or a WAV file.
 enum class Format { Clip, Controller, Recipe, Wav };
 
@@ -358,6 +407,24 @@ const Malformed kMalformed[] = {
      Format::Controller,
      State(R"("blend": { "parameter": "Height", "clips": [ ["Animations/Good", 0] ] })"),
      {"field \"states[0].blend.parameter\"", "no float parameter \"Height\""}},
+    {"BlendOfTwoOneMissing",
+     Format::Controller,
+     State(R"("blend": { "parameters": ["Speed", "Lean"], "clips": [ ["Animations/Good", 0] ] })"),
+     {"field \"states[0].blend.parameters[1]\"", "no float parameter \"Lean\""}},
+    {"BlendOfThree",
+     Format::Controller,
+     State(
+         R"("blend": { "parameters": ["Speed", "Speed", "Speed"], "clips": [ ["Animations/Good", 0] ] })"),
+     {"field \"states[0].blend.parameters\"", "expected two float parameters"}},
+    {"BlendParameterOfNumber",
+     Format::Controller,
+     State(R"("blend": { "parameters": ["Speed", 4], "clips": [ ["Animations/Good", 0] ] })"),
+     {"field \"states[0].blend.parameters[1]\"", "expected a float parameter's name, got 4"}},
+    {"BlendOfOneAndTwo",
+     Format::Controller,
+     State(
+         R"("blend": { "parameter": "Speed", "parameters": ["Speed", "Speed"], "clips": [ ["Animations/Good", 0] ] })"),
+     {"field \"states[0].blend\"", "either one float \"parameter\" or two \"parameters\""}},
     {"NegativeSpeed",
      Format::Controller,
      State(R"("clip": "Animations/Good", "speed": -1)"),

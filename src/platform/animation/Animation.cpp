@@ -11,6 +11,7 @@
 #include "platform/ui/UI.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 namespace nf {
@@ -128,11 +129,28 @@ void ReadParameters(const Json& j, AnimatorController& c, LoadContext& ctx) {
 void ReadBlend(const Json& j, const AnimatorController& c, AnimatorController::State& state,
                LoadContext& ctx) {
   DataPlace at(ctx, "blend");
-  const DataObject data(j, ctx, "a blend", {"parameter", "clips"});
-  state.blendParameter = data.Text("parameter");
-  if (!Contains(c.floats, state.blendParameter)) {
-    DataPlace parameter(ctx, "parameter");
-    ctx.Fail("no float parameter \"" + state.blendParameter + "\"");
+  const DataObject data(j, ctx, "a blend", {"parameter", "parameters", "clips"});
+  if (data.Has("parameter") == data.Has("parameters"))
+    ctx.Fail("a blend names either one float \"parameter\" or two \"parameters\"");
+  if (data.Has("parameter")) {
+    state.blendParameters = {data.Text("parameter")};
+  } else {
+    DataPlace parameters(ctx, "parameters");
+    const Json& names = data.Get("parameters");
+    if (!names.is_array() || names.size() != 2)
+      ctx.FailExpected("two float parameters [\"X\", \"Y\"]", names);
+    for (size_t i = 0; i < names.size(); ++i) {
+      DataPlace name(ctx, "[" + std::to_string(i) + "]");
+      if (!names[i].is_string()) ctx.FailExpected("a float parameter's name", names[i]);
+      state.blendParameters.push_back(names[i].get<std::string>());
+    }
+  }
+  for (size_t i = 0; i < state.blendParameters.size(); ++i) {
+    const std::string& name = state.blendParameters[i];
+    if (Contains(c.floats, name)) continue;
+    DataPlace parameter(ctx, data.Has("parameter") ? "parameter"
+                                                   : "parameters[" + std::to_string(i) + "]");
+    ctx.Fail("no float parameter \"" + name + "\"");
   }
   data.List("clips", true, [&](const Json& entry) {
     if (!entry.is_array() || entry.size() != 2)
@@ -363,6 +381,14 @@ void Animator::Enter(int state) {
   Apply();
 }
 
+float Animator::BlendValue(const AnimatorController::State& s) const {
+  if (s.blendParameters.size() < 2)
+    return s.blendParameters.empty() ? 0 : GetFloat(s.blendParameters.front());
+  // In double, so that two large floats cannot overflow on the way.
+  const double x = GetFloat(s.blendParameters[0]), y = GetFloat(s.blendParameters[1]);
+  return static_cast<float>(std::min(std::hypot(x, y), static_cast<double>(FLT_MAX)));
+}
+
 Transform* Animator::Target(const std::string& path) const {
   return path.empty() ? &transform() : transform().Find(path);
 }
@@ -434,7 +460,7 @@ void Animator::Update() {
     FireEvents(*state->clip, before, stateTime_);
   } else if (!state->blend.empty()) {
     // A blend fires the events of the clip that weighs most at this value (the nearest).
-    const float v = GetFloat(state->blendParameter);
+    const float v = BlendValue(*state);
     const auto nearest = std::min_element(state->blend.begin(), state->blend.end(),
                                           [v](const auto& a, const auto& b) {
                                             return std::abs(a.second - v) < std::abs(b.second - v);
@@ -454,7 +480,7 @@ void Animator::Apply() {
   if (s.clip) {
     clips.push_back({s.clip.get(), 1});
   } else {
-    const float v = GetFloat(s.blendParameter);
+    const float v = BlendValue(s);
     const auto& b = s.blend;
     size_t hi = 0;
     while (hi < b.size() && b[hi].second < v)

@@ -19,6 +19,8 @@
 //     "transitions": [ { "from": "Move", "to": "Attack", "trigger": "Attack" },
 //                      { "from": "Attack", "to": "Move", "atEnd": true },
 //                      { "from": "Any", "to": "Idle", "parameter": "Speed", "less": 0.1 } ] }
+// A blend may name two float parameters instead of one, "parameters": ["MoveX", "MoveY"]: it
+// then blends by the length of the vector they make (a joystick's deflection in any direction).
 
 #include "platform/reflect/Reflect.h"
 #include "platform/scene/Component.h"
@@ -78,8 +80,9 @@ class AnimatorController {
   struct State {
     std::string name;
     std::shared_ptr<const AnimationClip> clip;
-    // A blend of clips by a float parameter, each clip at its threshold (in order).
-    std::string blendParameter;
+    // A blend of clips by one float parameter, or by the length of the vector of two, each
+    // clip at its threshold (in order).
+    std::vector<std::string> blendParameters;
     std::vector<std::pair<std::shared_ptr<const AnimationClip>, float>> blend;
     float speed = 1;
     bool unscaledTime = false;
@@ -137,6 +140,8 @@ class Animator : public Behaviour {
   void Apply();
   void FireEvents(const AnimationClip& clip, float from, float to);
   void WarnOnce(const std::string& what);
+  /// The value a blend state weighs its clips by.
+  float BlendValue(const AnimatorController::State& s) const;
   Transform* Target(const std::string& path) const;
 
   // The controller that state_ and the parameters belong to; another one set in its place
