@@ -5,6 +5,7 @@
 
 #include "../platform/TestSupport.h"
 
+#include "enemies/EnemyMovement.h"
 #include "game/GameTypes.h"
 #include "platform/animation/Animation.h"
 #include "platform/audio/Audio.h"
@@ -252,6 +253,8 @@ TEST_F(NightData, ShotsAndGrenadesPassTheSurvivorAndOnlyWhoTheyAreForTripPickups
   auto& boxLog = box.AddComponent<EntryLog>();
   auto& fireLog = fire.AddComponent<EntryLog>();
   GameObject& survivor = Find("Survivor");
+  // This zombie is walked by hand, not after the survivor.
+  human.GetComponent<EnemyMovement>()->SetEnabled(false);
   survivor.transform().SetPosition({-8, 0, 4});
   human.transform().SetPosition({-8, 0, 6.5f});
   w.Frames(1);
