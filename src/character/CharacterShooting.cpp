@@ -5,6 +5,7 @@
 #include "character/CircleJoystick.h"
 #include "character/GrenadeStats.h"
 #include "core/Vocabulary.h"
+#include "platform/animation/Animation.h"
 #include "platform/app/Log.h"
 #include "platform/audio/Audio.h"
 #include "platform/physics/Physics.h"
@@ -103,6 +104,8 @@ void CharacterShooting::Describe(TypeBuilder<CharacterShooting>& b) {
   NF_STATE(b, grenadeButton);
   NF_STATE(b, shootButton);
   NF_STATE(b, isShooting);
+  NF_FIELD(b, muzzleFlash);
+  NF_STATE(b, anim);
   NF_INTERNAL(b, reported_);
   b.Method("ChangeAmmo", &CharacterShooting::ChangeAmmo);
   b.Method("ChangeGrenade", &CharacterShooting::ChangeGrenade);
@@ -121,6 +124,7 @@ void CharacterShooting::Awake() {
     circleJoystick = joystick->GetComponent<CircleJoystick>();
   grenadeButton = FindWithTag(vocab::kTagGrenadeButton);
   shootButton = FindWithTag(vocab::kTagShootButton);
+  if (Transform* model = transform().GetChild(0)) anim = model->gameObject().GetComponent<Animator>();
 }
 
 void CharacterShooting::Start() {
@@ -173,7 +177,7 @@ void CharacterShooting::Shoot() {
   if (!(now > nextFireGun)) return;
   AmmoList* kind = Ammo(pickedAmmo);
   if (!kind) return;
-  const Transform* muzzle = shotPos.get();
+  Transform* muzzle = shotPos.get();
   if (kind->typeOfFire == TypeOfFire::Normal) {
     nextFireGun = now + kind->fireRate;
     if (muzzle) FireBullet(*kind, *muzzle, muzzle->rotation(), muzzle->forward());
@@ -190,6 +194,13 @@ void CharacterShooting::Shoot() {
   // The default kind's label keeps the scene's text: its count is never shown.
   if (pickedAmmo >= 1) Write(kind->ammoAmountText, kind->currentAmmoAmount);
   if (AudioSource* sound = gunSound.get()) sound->Play();
+  if (muzzle) ShowShot(*muzzle);
+}
+
+void CharacterShooting::ShowShot(Transform& muzzle) {
+  if (const GameObject* flash = muzzleFlash.get())
+    Instantiate(*flash, muzzle.position(), muzzle.rotation(), &muzzle);
+  if (Animator* a = anim.get()) a->SetTrigger(std::string(vocab::kTriggerAttack));
 }
 
 float CharacterShooting::PelletOffset(int pellet) {

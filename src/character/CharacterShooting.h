@@ -16,6 +16,7 @@
 namespace nf {
 
 class AmmoBoxSpawner;
+class Animator;
 class AudioSource;
 class CircleJoystick;
 class Text;
@@ -102,8 +103,14 @@ class CharacterShooting : public Behaviour {
   Ref<GameObject> shootButton;
   /// The shoot button's fire request.
   bool isShooting = false;
+  /// A flash made at the muzzle with every shot, moving with it; its own behaviour removes it.
+  /// Optional.
+  Ref<GameObject> muzzleFlash;
+  /// The model's animation controller, on the survivor's first child: every shot fires its
+  /// "Attack" trigger, the shot pose.
+  Ref<Animator> anim;
 
-  /// Finds the spawner, the joystick and the two buttons.
+  /// Finds the spawner, the joystick, the two buttons and the model's animation controller.
   void Awake() override;
   /// Shows the firing control of the stored control scheme.
   void Start() override;
@@ -137,6 +144,7 @@ class CharacterShooting : public Behaviour {
   void FireBullet(const AmmoList& kind, const Transform& muzzle, const Quat& rotation,
                   const Vec3& direction);
   void PrepareBullet(GameObject& bullet, const AmmoList& kind);
+  void ShowShot(Transform& muzzle);
   float PelletOffset(int pellet);
   void PickUp(GameObject& box, bool ammunition);
   AmmoList* Ammo(int index);

@@ -5,7 +5,11 @@
 
 #include "../platform/TestSupport.h"
 
+#include "character/CharacterMovement.h"
+#include "character/CharacterShooting.h"
+#include "character/GrenadeStats.h"
 #include "enemies/EnemyMovement.h"
+#include "enemies/EnemyStats.h"
 #include "game/GameTypes.h"
 #include "platform/animation/Animation.h"
 #include "platform/audio/Audio.h"
@@ -188,8 +192,11 @@ TEST_F(NightData, TheKindButtonsAndTheGrenadeButtonHoldThePartsTheGameSwitches) 
   Image* shade = Find("UI/NightPanel/GrenadeButton/Shade").GetComponent<Image>();
   ASSERT_NE(icon, nullptr);
   const Color grey{0.5f, 0.5f, 0.5f, 1};
-  face->color = grey;
-  icon->color = grey;
+  // No grenade of the chosen kind left: the game greys the face and icon.
+  Find("Survivor").GetComponent<CharacterShooting>()->grenadeList[0].currentGrenadeAmount = 0;
+  w.Frames(1);
+  ASSERT_EQ(face->color, grey);
+  ASSERT_EQ(icon->color, grey);
   auto& ui = *w.app.system<UiSystem>();
   const Vec2 at = grenade.GetComponent<RectTransform>()->screenRect().center();
   EXPECT_EQ(ui.HitTest(at)->gameObject().name(), "GrenadeButton");
@@ -235,8 +242,12 @@ TEST_F(NightData, ShotsAndGrenadesPassTheSurvivorAndOnlyWhoTheyAreForTripPickups
   StartNight();  // the grid, with its own floor, is put away
   // A grenade rolling through the survivor keeps going; one meeting a zombie is stopped.
   GameObject& human = Place("Prefabs/Enemies/Human", {6, 0, 0}, {0, 270, 0});
+  human.GetComponent<EnemyStats>()->health = 100;  // as the wave gives it: it lives through a burn
   GameObject& through = Place("Prefabs/Projectiles/Grenade", {-2, 0.6f, 0});
   GameObject& blocked = Place("Prefabs/Projectiles/Grenade", {4, 0.6f, 0});
+  // Only their flight is looked at here: their fuses are put out.
+  for (GameObject* g : {&through, &blocked})
+    g->GetComponent<GrenadeStats>()->SetEnabled(false);
   w.Frames(1);
   through.GetComponent<Rigidbody>()->SetVelocity({7, 0, 0});
   blocked.GetComponent<Rigidbody>()->SetVelocity({7, 0, 0});
@@ -250,11 +261,16 @@ TEST_F(NightData, ShotsAndGrenadesPassTheSurvivorAndOnlyWhoTheyAreForTripPickups
   // A box is picked up by the survivor, not by a zombie; a fire burns zombies, not the survivor.
   GameObject& box = Place("Prefabs/AmmoBoxes/AmmoBox_3", {-3, 0, 4});
   GameObject& fire = Place("Prefabs/Effects/Fire", {3, 0.15f, 4}, {-90, 0, 0});
+  // Untagged, the box is no ammunition to the gun, which would take it away: only who senses
+  // it is looked at here.
+  box.SetTag("Untagged");
   auto& boxLog = box.AddComponent<EntryLog>();
   auto& fireLog = fire.AddComponent<EntryLog>();
   GameObject& survivor = Find("Survivor");
-  // This zombie is walked by hand, not after the survivor.
+  // Both are walked by hand here: the zombie not after the survivor, the survivor not by its
+  // joystick.
   human.GetComponent<EnemyMovement>()->SetEnabled(false);
+  survivor.GetComponent<CharacterMovement>()->SetEnabled(false);
   survivor.transform().SetPosition({-8, 0, 4});
   human.transform().SetPosition({-8, 0, 6.5f});
   w.Frames(1);
@@ -289,6 +305,8 @@ TEST_F(NightData, TheSurvivorStridesAsFarAsTheJoystickIsPushedAndTheZombiesStrik
   ASSERT_EQ(model.name(), "Model");
   auto* anim = model.GetComponent<Animator>();
   ASSERT_NE(anim, nullptr);
+  // The joystick floats are set by hand here, not by its walking.
+  survivor.GetComponent<CharacterMovement>()->SetEnabled(false);
   const Transform& hip = *model.transform().Find("HipL");
   struct Push {
     float h, v, stride;  // the stride's swing of the hip, in degrees
@@ -349,15 +367,25 @@ TEST_F(NightData, EffectsMoveAndTheOneShotsLeaveNothingBehindOnceTheyHavePlayed)
                              "Prefabs/Effects/Explosion"}) {
     SCOPED_TRACE(effect);
     GameObject& e = Place(effect, {0, 1, -8});
+    const Ref<GameObject> alive(&e);
     w.Frames(1);
     const std::vector<Vec3> first = poses(e);
     w.Frames(2);
     EXPECT_NE(poses(e), first);  // it moves
-    w.Seconds(1.05);
-    EXPECT_LT(largest(e), 1e-3f);
-    // Its light has gone out of reach of the ground.
-    for (const Light* l : AllIn<Light>(e))
-      EXPECT_GT(l->transform().position().y, l->range) << l->gameObject().name();
+    // By the end of its clip it has shrunk to nothing and its light is out of reach of the
+    // ground; soon after it is gone.
+    for (int frame = 0; frame < 70 && alive; ++frame) {
+      if (alive->GetComponent<Animator>()->stateTime() < 1) {
+        w.Frames(1);
+        continue;
+      }
+      EXPECT_LT(largest(*alive), 1e-3f);
+      for (const Light* l : AllIn<Light>(*alive))
+        EXPECT_GT(l->transform().position().y, l->range) << l->gameObject().name();
+      break;
+    }
+    w.Seconds(1.2);
+    EXPECT_FALSE(alive);
   }
   // A fire stands its flames up when a grenade leaves it (turned -90 degrees about x), lights
   // the ground around it, and flickers for as long as it lasts.
