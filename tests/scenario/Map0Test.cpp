@@ -3,9 +3,12 @@
 
 #include "../platform/TestSupport.h"
 
+#include "enemies/EnemyAttack.h"
 #include "game/GameTypes.h"
 #include "platform/console/Console.h"
 #include "platform/ui/UI.h"
+
+#include <algorithm>
 
 namespace nf::test {
 namespace {
@@ -116,6 +119,64 @@ TEST_F(Map0, AfterGameOverByDayOnlyTheGameOverPanelTakesInput) {
   EXPECT_EQ(Value("get Sun:Light.intensity"), 1);  // no flash of night
   EXPECT_EQ(Value("get UI/Joystick:FixedJoystick.vertical"), 0);
   EXPECT_TRUE(Run("exists UI/GameOver")["active"].get<bool>());
+}
+
+// With automatic aim the survivor turns to the nearest zombie by itself: holding the shoot
+// button through the first night kills the first zombies before they do any harm, and letting go
+// stops the gun.
+TEST_F(Map0, UnderAutomaticAimTheHeldShootButtonKillsTheFirstZombies) {
+  Run("pref set Control 1");
+  Run("scene Map_0");
+  EXPECT_FALSE(Run("exists UI/NightPanel/RotateJoystick")["active"].get<bool>());
+  Run("wait 1.6");
+  Run("tap UI/DayPanel/NightButton");
+  EXPECT_TRUE(Run("press UI/NightPanel/ShootButton")["ok"].get<bool>());
+  EXPECT_EQ(Value("get Survivor:CharacterShooting.isShooting"), true);
+  Run("wait 16");
+  EXPECT_GE(Value("get #GameLogic:GameLogic.killedZombies").get<int>(), 3);
+  EXPECT_EQ(Value("get Survivor:CharacterStats.currentHealth"), 100);
+  Run("release UI/NightPanel/ShootButton");
+  EXPECT_EQ(Value("get Survivor:CharacterShooting.isShooting"), false);
+  const float ready = Value("get Survivor:CharacterShooting.nextFireGun").get<float>();
+  Run("wait 1");
+  EXPECT_EQ(Value("get Survivor:CharacterShooting.nextFireGun").get<float>(), ready);  // no shot
+}
+
+// With the aiming joystick the survivor faces where it is pushed and fires while it is held; a
+// survivor who then does nothing is reached, hit and bitten, and the game-over panel shows.
+TEST_F(Map0, UnderTheAimingJoystickAnIdleSurvivorIsReachedBittenAndTheGameEnds) {
+  Run("scene Map_0");
+  Run("wait 1.6");
+  Run("tap UI/DayPanel/NightButton");
+  Run("wait 2");
+  Run("press UI/NightPanel/RotateJoystick");
+  Run("drag UI/NightPanel/RotateJoystick 80 0");  // to the right: heading 90
+  Run("step 3");
+  EXPECT_NEAR(Value("get Survivor:Transform.rotation")[1].get<float>(), 90, 0.01);
+  EXPECT_GE(Value("count Bullet").get<int>(), 1);
+  Run("release UI/NightPanel/RotateJoystick");
+  EXPECT_EQ(Value("get UI/NightPanel/RotateJoystick:CircleJoystick.isPressed"), false);
+
+  float lowest = 100;
+  bool flashed = false, bitten = false, over = false;
+  for (int second = 0; second < 150 && !over; ++second) {
+    Run("wait 1");
+    // A dog that has just hit (there are no buildings to hit) has bitten the survivor.
+    for (GameObject* z : w.app.scene().FindGameObjectsWithTag("Enemy"))
+      if (auto* a = z->GetComponent<EnemyAttack>(); a && a->enemyType == EnemyTypes::Dog)
+        bitten |= !a->canAttack;
+    lowest = std::min(lowest, Value("get Survivor:CharacterStats.currentHealth").get<float>());
+    flashed |= Value("get UI/DamageFlash:Image.color")[3].get<float>() > 0;
+    over = Run("exists UI/GameOver")["active"].get<bool>();
+  }
+  EXPECT_TRUE(flashed);
+  EXPECT_TRUE(bitten);
+  EXPECT_LE(lowest, 0);
+  ASSERT_TRUE(over);
+  EXPECT_EQ(Value("get #GameLogic:GameLogic.statusMode"), 2);  // Waiting
+  EXPECT_EQ(Value("get Survivor:CharacterStats.isDead"), true);
+  EXPECT_EQ(Value("get Survivor:CharacterMovement.enabled"), false);
+  EXPECT_EQ(Value("get UI/GameOver/Score:Text.text"), "0");
 }
 
 // Everything a night leaves behind, as text: every object's name, activity and position, and
