@@ -1,3 +1,4 @@
+#include "../core/BareGameState.h"
 #include "../platform/TestSupport.h"
 
 #include "buildings/Barrel.h"
@@ -16,20 +17,10 @@ namespace {
 // building whose Barrel has a burning area of radius 2, the intact model, the volume tagged
 // "Barrel" that bullets hit (holding the two colliders) and the hidden flames; a fire; a zombie
 // that code moves about; an explosive-capable bullet; a blast effect.
-constexpr const char* kScene = R"({ "objects": [
+const std::string kScene = std::string(R"({ "objects": [
   { "name": "Core", "tag": "GameLogic", "components": [
-      { "type": "GameLogic", "mapGrid": "@Grid", "dayLight": "@Sun:Light", "nightLight": "@Lamp",
-        "fogOfWar": "@Fog:MeshRenderer", "gamePanel": "@UI/Panel", "buildingListPanel": "@UI/Panel",
-        "moneyText": "@UI/Label:Text", "fuelText": "@UI/Label:Text", "nightText": "@UI/Label:Text",
-        "popUpText": "@UI/Label", "gameOverPanel": "@UI/Panel",
-        "currentNights": "@UI/Label:Text", "bestNights": "@UI/Label:Text" } ] },
-  { "name": "Grid" },
-  { "name": "Lamp" },
-  { "name": "Sun", "components": [ { "type": "Light" } ] },
-  { "name": "Fog", "components": [ { "type": "MeshRenderer", "mesh": "Plane", "material": "Materials/Fog" } ] },
-  { "name": "UI", "components": [ { "type": "Canvas" }, { "type": "RectTransform" } ], "children": [
-      { "name": "Panel", "components": [ { "type": "RectTransform" } ] },
-      { "name": "Label", "components": [ { "type": "RectTransform" }, { "type": "Text" } ] } ] },
+)") + kBareGameLogic + R"( ] },
+)" + kBareGameStateObjects + R"(,
   { "name": "Templates", "active": false, "children": [
       { "name": "BarrelBuilding", "tag": "Building", "children": [
           { "name": "Barrel", "components": [
@@ -65,8 +56,7 @@ class FireTest : public ::testing::Test {
   GameLogic* logic = nullptr;
 
   void SetUp() override {
-    WriteFile(assets / "Resources/Materials/Fog.json",
-              R"({ "shader": "Fog", "floats": { "_FogRadius": 50 } })");
+    WriteBareGameStateAssets(assets);
     WriteFile(assets / "scenes/Yard.json", kScene);
     world = std::make_unique<World>(assets);
     RegisterGameTypes(world->app.types());

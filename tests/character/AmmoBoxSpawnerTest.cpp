@@ -1,3 +1,4 @@
+#include "../core/BareGameState.h"
 #include "../platform/TestSupport.h"
 
 #include "character/AmmoBoxSpawner.h"
@@ -11,23 +12,13 @@ namespace {
 
 // The central object with the game state and the spawner, the centre of the drop area, and what
 // the game state needs to run. The box templates and their list are written by each test.
-constexpr const char* kScene = R"({ "objects": [
+const std::string kScene = std::string(R"({ "objects": [
   { "name": "Core", "tag": "GameLogic", "components": [
-      { "type": "GameLogic", "mapGrid": "@Grid", "dayLight": "@Sun:Light", "nightLight": "@Lamp",
-        "fogOfWar": "@Fog:MeshRenderer", "gamePanel": "@UI/Panel", "buildingListPanel": "@UI/Panel",
-        "moneyText": "@UI/Label:Text", "fuelText": "@UI/Label:Text", "nightText": "@UI/Label:Text",
-        "popUpText": "@UI/Label", "gameOverPanel": "@UI/Panel",
-        "currentNights": "@UI/Label:Text", "bestNights": "@UI/Label:Text" },
+)") + kBareGameLogic + R"(,
       { "type": "AmmoBoxSpawner", "ammoBoxesTextFile": "Boxes", "spawnPos": "@Drop",
         "spawnRange": [4, 2], "maxAmmoBoxesOnGround": 2, "ammoBoxLayerMask": [8] } ] },
   { "name": "Drop", "transform": { "position": [10, 0.5, -6] } },
-  { "name": "Grid" },
-  { "name": "Lamp" },
-  { "name": "Sun", "components": [ { "type": "Light" } ] },
-  { "name": "Fog", "components": [ { "type": "MeshRenderer", "mesh": "Plane", "material": "Materials/Fog" } ] },
-  { "name": "UI", "components": [ { "type": "Canvas" }, { "type": "RectTransform" } ], "children": [
-      { "name": "Panel", "components": [ { "type": "RectTransform" } ] },
-      { "name": "Label", "components": [ { "type": "RectTransform" }, { "type": "Text" } ] } ] } ] })";
+)" + kBareGameStateObjects + R"( ] })";
 
 class AmmoBoxSpawnerTest : public ::testing::Test {
  protected:
@@ -37,8 +28,7 @@ class AmmoBoxSpawnerTest : public ::testing::Test {
   AmmoBoxSpawner* spawner = nullptr;
 
   void Load(const std::string& list = "AmmoBox_1\tshells\nGrenadeBox_0\nAmmoBox_1") {
-    WriteFile(assets / "Resources/Materials/Fog.json",
-              R"({ "shader": "Fog", "floats": { "_FogRadius": 50 } })");
+    WriteBareGameStateAssets(assets);
     for (const char* box : {"AmmoBox_1", "GrenadeBox_0"}) {
       const std::string tag = box[0] == 'A' ? "AmmoBox" : "GrenadeBox";
       WriteFile(
