@@ -153,6 +153,36 @@ TEST_F(AnimatorTest, UnscaledStatesPlayWhileTheGameIsPaused) {
   EXPECT_FLOAT_EQ(hero->GetComponent<Image>()->color.a, 1);
 }
 
+// The animator remembers the parts its tracks move; a part that is removed, or taken out from
+// under the animated object, is looked up again by its path.
+TEST_F(AnimatorTest, APartRemovedOrTakenAwayIsFoundAgainByItsPath) {
+  world->Frames(25);  // 0.5 s of idle
+  EXPECT_NEAR(arm->localPosition().y, 0.5f, 1e-3f);
+
+  Transform* old = arm;
+  world->scene().Destroy(old->gameObject());
+  Transform& second = world->scene().CreateGameObject("Arm", &hero->transform()).transform();
+  world->Frames(5);  // 0.6 s
+  EXPECT_NEAR(second.localPosition().y, 0.6f, 1e-3f);
+
+  // Moved elsewhere, the part keeps its last pose; a new one under the old path moves instead.
+  second.SetParent(nullptr);
+  const Vec3 left = second.localPosition();
+  Transform& third = world->scene().CreateGameObject("Arm", &hero->transform()).transform();
+  world->Frames(5);  // 0.7 s
+  EXPECT_EQ(second.localPosition(), left);
+  EXPECT_NEAR(third.localPosition().y, 0.7f, 1e-3f);
+
+  // With no part at the path the track moves nothing and nothing breaks; a part that comes
+  // back is moved again.
+  third.SetParent(nullptr);
+  world->Frames(5);
+  EXPECT_NEAR(third.localPosition().y, 0.7f, 1e-3f);
+  third.SetParent(&hero->transform(), false);
+  world->Frames(5);  // 0.9 s
+  EXPECT_NEAR(third.localPosition().y, 0.9f, 1e-3f);
+}
+
 TEST_F(AnimatorTest, AControllerSetWhilePlayingStartsFromItsEntry) {
   WriteFile(assets / "Resources/Animations/Still.controller.json",
             R"({ "states": [ { "name": "Still", "clip": "Animations/Run" } ] })");

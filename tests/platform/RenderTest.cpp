@@ -6,8 +6,10 @@
 #include <stb_image.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <utility>
 
 namespace nf::test {
@@ -192,6 +194,56 @@ TEST_F(RendererTest, BatchesSplitByMeshAndMaterialKindAndFogDrawsLast) {
   fog->SetFloat("_FogRadius", 9);
   w.Frames(1);
   EXPECT_FLOAT_EQ(renderer.lastFrame().batches.back().kind.fogRadius, 9);
+}
+
+// Each frame's batches hold that frame's renderers alone, however they came and went, mixed in
+// the renderers' order.
+TEST_F(RendererTest, EachFramesBatchesHoldThatFramesRenderersWhereTheyAreNow) {
+  auto painted = std::make_shared<Material>();
+  auto tiled = std::make_shared<Material>();
+  tiled->mainTextureScale = {4, 4};
+  std::vector<MeshRenderer*> cubes, spheres;
+  for (int i = 0; i < 3; ++i) {
+    cubes.push_back(&Make(PrimitiveType::Cube, painted));
+    spheres.push_back(&Make(PrimitiveType::Sphere, painted));
+  }
+  MeshRenderer& tiledCube = Make(PrimitiveType::Cube, tiled);
+  cubes.push_back(&Make(PrimitiveType::Cube, painted));
+  // The instances of each batch, by mesh and texture scale.
+  auto drawn = [&] {
+    std::map<std::pair<const Mesh*, float>, std::vector<float>> out;
+    for (const DrawBatch& b : renderer.lastFrame().batches)
+      for (const DrawInstance& d : b.instances)
+        out[{b.mesh.get(), b.kind.textureScale.x}].push_back(d.model[3][0]);
+    for (auto& [batch, xs] : out)
+      std::sort(xs.begin(), xs.end());  // the order within a batch does not matter
+    return out;
+  };
+  const Mesh* cube = Mesh::Primitive(PrimitiveType::Cube).get();
+  const Mesh* sphere = Mesh::Primitive(PrimitiveType::Sphere).get();
+  for (size_t i = 0; i < cubes.size(); ++i)
+    cubes[i]->transform().SetPosition({static_cast<float>(i), 0, 0});
+  for (size_t i = 0; i < spheres.size(); ++i)
+    spheres[i]->transform().SetPosition({10.0f + static_cast<float>(i), 0, 0});
+  tiledCube.transform().SetPosition({20, 0, 0});
+  w.Frames(1);
+  using Drawn = std::map<std::pair<const Mesh*, float>, std::vector<float>>;
+  EXPECT_EQ(drawn(), (Drawn{{{cube, 1.0f}, {0, 1, 2, 3}},
+                            {{sphere, 1.0f}, {10, 11, 12}},
+                            {{cube, 4.0f}, {20}}}));
+
+  for (MeshRenderer* s : spheres)
+    s->SetEnabled(false);
+  cubes[1]->transform().SetPosition({5, 0, 0});
+  w.Frames(1);
+  EXPECT_EQ(drawn(), (Drawn{{{cube, 1.0f}, {0, 2, 3, 5}}, {{cube, 4.0f}, {20}}}));
+  EXPECT_EQ(renderer.lastFrame().instanceCount, 5u);
+
+  spheres[2]->SetEnabled(true);
+  w.scene().Destroy(tiledCube.gameObject());
+  w.Frames(2);
+  EXPECT_EQ(drawn(), (Drawn{{{cube, 1.0f}, {0, 2, 3, 5}}, {{sphere, 1.0f}, {12}}}));
+  EXPECT_EQ(renderer.drawCalls(), 2u);
 }
 
 TEST_F(RendererTest, ARenderersOwnMaterialLeavesTheSharedOneAlone) {

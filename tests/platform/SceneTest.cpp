@@ -1,6 +1,9 @@
 #include "TestSupport.h"
 
+#include "platform/reflect/LoadContext.h"
 #include "platform/scene/DataFile.h"
+
+#include <glm/gtc/matrix_transform.hpp>
 
 #include <functional>
 
@@ -370,6 +373,83 @@ TEST(Transforms, ReparentingKeepsTheWorldPoseAndEulerAnglesRoundTrip) {
     EXPECT_NEAR(std::abs(glm::dot(q, back)), 1, 1e-5) << e.x << " " << e.y << " " << e.z;
   }
   EXPECT_NEAR(glm::distance(LookRotation({1, 0, 0}) * Vec3(0, 0, 1), Vec3(1, 0, 0)), 0, 1e-6);
+}
+
+// The world pose worked out from the local values of the transform and of all its parents.
+Mat4 WorldFromLocals(const Transform& t) {
+  const Mat4 local = glm::translate(Mat4(1), t.localPosition()) *
+                     glm::mat4_cast(t.localRotation()) * glm::scale(Mat4(1), t.localScale());
+  return t.parent() ? WorldFromLocals(*t.parent()) * local : local;
+}
+Quat RotationFromLocals(const Transform& t) {
+  return t.parent() ? RotationFromLocals(*t.parent()) * t.localRotation() : t.localRotation();
+}
+
+void ExpectWorldPoseFromLocals(const Transform& t) {
+  const Mat4 want = WorldFromLocals(t), got = t.localToWorldMatrix();
+  for (int c = 0; c < 4; ++c)
+    for (int r = 0; r < 4; ++r)
+      EXPECT_NEAR(got[c][r], want[c][r], 1e-4f) << t.gameObject().name() << " [" << c << "][" << r
+                                                << "]";
+  EXPECT_NEAR(glm::distance(t.position(), Vec3(want[3])), 0, 1e-4f) << t.gameObject().name();
+  EXPECT_NEAR(std::abs(glm::dot(t.rotation(), RotationFromLocals(t))), 1, 1e-5f)
+      << t.gameObject().name();
+}
+
+// The world pose is read between changes, so that one read too early would stay behind.
+TEST(Transforms, TheWorldPoseFollowsEveryChangeToItOrAboveIt) {
+  World w;
+  Transform& a = w.scene().CreateGameObject("A").transform();
+  Transform& b = w.scene().CreateGameObject("B", &a).transform();
+  Transform& c = w.scene().CreateGameObject("C", &b).transform();
+  Transform& other = w.scene().CreateGameObject("Other").transform();
+  c.SetLocalPosition({0, 1, 2});
+  other.SetLocalPosition({-3, 0, 4});
+  LoadContext ctx("(test)", w.app.types(), nullptr);
+  const std::pair<const char*, std::function<void()>> changes[] = {
+      {"a local position", [&] { a.SetLocalPosition({5, 0, 0}); }},
+      {"a local rotation", [&] { a.SetLocalEulerAngles({0, 90, 0}); }},
+      {"b local scale", [&] { b.SetLocalScale({2, 1, 0.5f}); }},
+      {"b local position", [&] { b.SetLocalPosition({0, 3, 0}); }},
+      {"a world position", [&] { a.SetPosition({1, 2, 3}); }},
+      {"b world rotation", [&] { b.SetRotation(QuatFromEuler({30, 0, 10})); }},
+      {"a translated", [&] { a.Translate({0, 0, 7}); }},
+      {"a rotated", [&] { a.Rotate({0, 0, 45}); }},
+      {"b looking", [&] { b.LookAt({10, 0, 0}); }},
+      {"a position and rotation", [&] { a.SetPositionAndRotation({4, 4, 4}, IdentityQuat()); }},
+      {"b under other, keeping its pose", [&] { b.SetParent(&other); }},
+      {"other turned", [&] { other.SetLocalEulerAngles({0, 0, 90}); }},
+      {"b back under a, keeping its locals", [&] { b.SetParent(&a, false); }},
+      {"c to the top", [&] { c.SetParent(nullptr); }},
+      {"c back under b", [&] { c.SetParent(&b); }},
+      {"a's position written as data",
+       [&] {
+         a.type().FindField("localPosition")->Write(static_cast<Component*>(&a), Json{9, 8, 7}, ctx);
+       }},
+      {"b's rotation written as data",
+       [&] {
+         b.type().FindField("localRotation")->Write(static_cast<Component*>(&b), Json{0, 45, 0}, ctx);
+       }},
+      {"a's scale written as data",
+       [&] {
+         a.type().FindField("localScale")->Write(static_cast<Component*>(&a), Json{3, 3, 3}, ctx);
+       }},
+  };
+  for (const auto& [what, change] : changes) {
+    SCOPED_TRACE(what);
+    for (const Transform* t : {&a, &b, &c, &other})
+      (void)t->localToWorldMatrix(), (void)t->rotation();
+    change();
+    for (const Transform* t : {&a, &b, &c, &other})
+      ExpectWorldPoseFromLocals(*t);
+  }
+  EXPECT_NEAR(glm::distance(a.localPosition(), Vec3(9, 8, 7)), 0, 1e-6f);
+  // A copy takes the locals of its original, and with them its world pose.
+  GameObject& copy = w.scene().Instantiate(a.gameObject(), &other);
+  const Transform* copied = copy.transform().Find("B/C");
+  ASSERT_NE(copied, nullptr);
+  ExpectWorldPoseFromLocals(*copied);
+  EXPECT_NEAR(glm::distance(copied->localPosition(), c.localPosition()), 0, 1e-6f);
 }
 
 }  // namespace

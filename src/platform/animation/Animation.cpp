@@ -319,6 +319,8 @@ void Animator::Start() {
 
 void Animator::Restart() {
   playing_ = controller;
+  channels_.clear();
+  clipChannels_.clear();
   state_ = -1;
   stateTime_ = 0;
   if (!controller || controller->states.empty()) return;
@@ -389,8 +391,33 @@ float Animator::BlendValue(const AnimatorController::State& s) const {
   return static_cast<float>(std::min(std::hypot(x, y), static_cast<double>(FLT_MAX)));
 }
 
-Transform* Animator::Target(const std::string& path) const {
-  return path.empty() ? &transform() : transform().Find(path);
+Transform* Animator::Target(Channel& channel) {
+  // A cached part stays good while it is still under this object and not on its way out.
+  Transform* t = channel.target.get();
+  if (t && !t->gameObject().isRemoved() && t->IsChildOf(transform())) return t;
+  const std::string& path = channel.first->path;
+  t = path.empty() ? &transform() : transform().Find(path);
+  channel.target = t;
+  return t;
+}
+
+const std::vector<int>& Animator::ChannelsOf(const AnimationClip& clip) {
+  for (const ClipChannels& c : clipChannels_)
+    if (c.clip == &clip) return c.channels;
+  ClipChannels added{&clip, {}};
+  for (const AnimationClip::Track& track : clip.tracks) {
+    auto same = std::find_if(channels_.begin(), channels_.end(), [&](const Channel& c) {
+      return c.first->path == track.path && c.first->property == track.property;
+    });
+    if (same == channels_.end()) {
+      Channel channel;
+      channel.first = &track;
+      same = channels_.insert(channels_.end(), channel);
+    }
+    added.channels.push_back(static_cast<int>(same - channels_.begin()));
+  }
+  clipChannels_.push_back(std::move(added));
+  return clipChannels_.back().channels;
 }
 
 void Animator::FireEvents(const AnimationClip& clip, float from, float to) {
@@ -475,10 +502,11 @@ void Animator::Apply() {
   // An event may have set another controller; it starts on the next update.
   if (!controller || controller != playing_ || state_ < 0) return;
   const AnimatorController::State& s = controller->states[state_];
-  // The clips in play and their weights.
-  std::vector<std::pair<const AnimationClip*, float>> clips;
+  // The clips in play (one, or two of a blend) and their weights.
+  std::pair<const AnimationClip*, float> clips[2];
+  int clipCount = 0;
   if (s.clip) {
-    clips.push_back({s.clip.get(), 1});
+    clips[clipCount++] = {s.clip.get(), 1};
   } else {
     const float v = BlendValue(s);
     const auto& b = s.blend;
@@ -486,40 +514,44 @@ void Animator::Apply() {
     while (hi < b.size() && b[hi].second < v)
       ++hi;
     if (hi == 0 || b.size() == 1) {
-      clips.push_back({b.front().first.get(), 1});
+      clips[clipCount++] = {b.front().first.get(), 1};
     } else if (hi == b.size()) {
-      clips.push_back({b.back().first.get(), 1});
+      clips[clipCount++] = {b.back().first.get(), 1};
     } else {
       const float span = b[hi].second - b[hi - 1].second;
       const float w = span > 0 ? (v - b[hi - 1].second) / span : 1;
-      clips.push_back({b[hi - 1].first.get(), 1 - w});
-      clips.push_back({b[hi].first.get(), w});
+      clips[clipCount++] = {b[hi - 1].first.get(), 1 - w};
+      clips[clipCount++] = {b[hi].first.get(), w};
     }
   }
-  // Each track's value: the weighted sum over the clips that have it.
-  struct Value {
-    const AnimationClip::Track* track;
-    Vec4 sum{0, 0, 0, 0};
-    float weight = 0;
-  };
-  std::vector<Value> values;
-  for (const auto& [clip, weight] : clips) {
+  // Each channel's value: the weighted sum over the clips that have it.
+  for (Channel& c : channels_) {
+    c.sum = Vec4(0, 0, 0, 0);
+    c.weight = 0;
+    c.reached = false;
+  }
+  order_.clear();
+  for (int k = 0; k < clipCount; ++k) {
+    const auto& [clip, weight] = clips[k];
     const float t =
         clip->loop ? std::fmod(stateTime_, clip->length) : std::min(stateTime_, clip->length);
-    for (const auto& track : clip->tracks) {
-      auto it = std::find_if(values.begin(), values.end(), [&](const Value& v) {
-        return v.track->path == track.path && v.track->property == track.property;
-      });
-      if (it == values.end()) it = values.insert(values.end(), Value{&track});
-      it->sum += track.Sample(t) * weight;
-      it->weight += weight;
+    const std::vector<int>& slots = ChannelsOf(*clip);
+    for (size_t i = 0; i < clip->tracks.size(); ++i) {
+      Channel& c = channels_[static_cast<size_t>(slots[i])];
+      if (!c.reached) {
+        c.reached = true;
+        order_.push_back(slots[i]);
+      }
+      c.sum += clip->tracks[i].Sample(t) * weight;
+      c.weight += weight;
     }
   }
-  for (const Value& v : values) {
-    Transform* target = Target(v.track->path);
-    if (!target || v.weight <= 0) continue;
-    const Vec4 value = v.sum / v.weight;
-    switch (v.track->property) {
+  for (int index : order_) {
+    Channel& c = channels_[static_cast<size_t>(index)];
+    Transform* target = Target(c);
+    if (!target || c.weight <= 0) continue;
+    const Vec4 value = c.sum / c.weight;
+    switch (c.first->property) {
       case AnimatedProperty::LocalPosition:
         target->SetLocalPosition(Vec3(value));
         break;
@@ -553,6 +585,9 @@ void Animator::Describe(TypeBuilder<Animator>& b) {
   NF_INTERNAL(b, floats_);
   NF_INTERNAL(b, triggers_);
   NF_INTERNAL(b, warned_);
+  NF_INTERNAL(b, channels_);
+  NF_INTERNAL(b, clipChannels_);
+  NF_INTERNAL(b, order_);
 }
 
 void RegisterAnimationTypes(TypeRegistry& types) {

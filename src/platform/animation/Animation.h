@@ -142,7 +142,22 @@ class Animator : public Behaviour {
   void WarnOnce(const std::string& what);
   /// The value a blend state weighs its clips by.
   float BlendValue(const AnimatorController::State& s) const;
-  Transform* Target(const std::string& path) const;
+
+  // One animated (path, property) of the controller's clips, with where it goes and this
+  // frame's weighted sum over the clips in play.
+  struct Channel {
+    const AnimationClip::Track* first = nullptr;  // the first track seen for it
+    Ref<Transform> target;
+    Vec4 sum{0, 0, 0, 0};
+    float weight = 0;
+    bool reached = false;  // by a clip in play this frame
+  };
+  struct ClipChannels {
+    const AnimationClip* clip = nullptr;
+    std::vector<int> channels;  // one a track, in the clip's order
+  };
+  const std::vector<int>& ChannelsOf(const AnimationClip& clip);
+  Transform* Target(Channel& channel);
 
   // The controller that state_ and the parameters belong to; another one set in its place
   // starts over from its entry.
@@ -152,6 +167,11 @@ class Animator : public Behaviour {
   std::vector<float> floats_;
   std::vector<bool> triggers_;
   std::set<std::string> warned_;
+  // Paths are looked up once a controller, not every frame: the parts under an animator
+  // rarely change. Both belong to playing_ and start over with it.
+  std::vector<Channel> channels_;
+  std::vector<ClipChannels> clipChannels_;
+  std::vector<int> order_;  // this frame's channels, in the order the clips reach them
 };
 
 void RegisterAnimationTypes(TypeRegistry& types);

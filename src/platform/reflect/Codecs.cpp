@@ -203,6 +203,7 @@ void CopyFields(const TypeInfo& type, void* dst, const void* src, const CloneMap
     if (!f.serialized) return;
     if (f.address) {
       f.codec->Copy(f.address(dst), f.address(const_cast<void*>(src)), map);
+      if (f.written) f.written(dst);
     } else if (f.set) {
       // Serialized properties hold plain values, so a round trip through data is a copy.
       static const TypeRegistry kNoTypes;

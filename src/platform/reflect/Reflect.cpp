@@ -74,6 +74,7 @@ Json FieldInfo::Read(const void* self) const {
 void FieldInfo::Write(void* self, const Json& value, LoadContext& ctx) const {
   if (address) {
     codec->Load(address(self), value, ctx);
+    if (written) written(self);
   } else if (set) {
     set(self, value, ctx);
   } else {

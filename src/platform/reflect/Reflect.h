@@ -85,6 +85,8 @@ struct FieldInfo {
   std::function<void(void* self, const Json&, LoadContext&)> set;  // null when read-only
   bool serialized = true;  // read from data files and copied into template copies
   bool required = false;   // a reference (or list of them) that must name something once loaded
+  // Runs on the object after data, the console or a template copy wrote the member directly.
+  std::function<void(void* self)> written;
 
   /// Marks a reference field, or a list of references, that the behaviour cannot work without:
   /// a load that leaves it null or empty fails.
@@ -228,6 +230,14 @@ class TypeBuilder {
     Track(name, member);
     info_.fields.push_back(std::move(f));
     return info_.fields.back();
+  }
+
+  /// Has `hook` run on the object each time `field`'s member is written directly (by data, the
+  /// console or a template copy): for a member that a cache of the object depends on.
+  template <class C>
+  void AfterWrite(FieldInfo& field, void (C::*hook)()) {
+    static_assert(std::is_base_of_v<C, T>);
+    field.written = [hook](void* self) { (Self<C>(self)->*hook)(); };
   }
 
   /// A member found or computed at run time: the console reads and writes it, data files do

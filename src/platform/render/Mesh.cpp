@@ -169,7 +169,7 @@ Mesh Mesh::Make(PrimitiveType type) {
   return m;
 }
 
-std::shared_ptr<const Mesh> Mesh::Primitive(PrimitiveType type) {
+const std::shared_ptr<const Mesh>& Mesh::Primitive(PrimitiveType type) {
   static const auto meshes = [] {
     std::array<std::shared_ptr<const Mesh>, std::size(kPrimitiveNames)> out;
     for (size_t i = 0; i < out.size(); ++i)

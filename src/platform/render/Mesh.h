@@ -48,7 +48,7 @@ class Mesh {
   static Mesh Make(PrimitiveType type);
   /// The shared, never-changed mesh of a built-in shape; an empty one for a value that names
   /// none.
-  static std::shared_ptr<const Mesh> Primitive(PrimitiveType type);
+  static const std::shared_ptr<const Mesh>& Primitive(PrimitiveType type);
   /// The shape of that name ("Cube", "Sphere", ...), or none.
   static std::optional<PrimitiveType> PrimitiveNamed(std::string_view name);
   static const char* PrimitiveName(PrimitiveType type);

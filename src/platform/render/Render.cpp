@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <optional>
 
 namespace nf {
 
@@ -241,6 +242,10 @@ void Light::Describe(TypeBuilder<Light>& b) {
 }
 
 std::shared_ptr<const Mesh> MeshRenderer::mesh() const {
+  return drawnMesh();
+}
+
+const std::shared_ptr<const Mesh>& MeshRenderer::drawnMesh() const {
   return mesh_ ? mesh_ : Mesh::Primitive(primitive);
 }
 
@@ -324,6 +329,8 @@ struct Renderer::BatchIndex {
     }
   };
   std::unordered_map<Key, size_t, KeyHash> map;
+  // Last frame's batches, emptied, so that their instance lists keep their room.
+  std::vector<DrawBatch> spare;
 };
 
 Renderer::Renderer(Application& app)
@@ -389,6 +396,12 @@ void Renderer::Remove(Light& l) {
 
 void Renderer::Collect() {
   DrawList& f = frame_;
+  for (DrawBatch& b : f.batches) {
+    b.mesh.reset();
+    b.texture.reset();
+    b.instances.clear();
+    batchIndex_->spare.push_back(std::move(b));
+  }
   f.batches.clear();
   f.pointLights.clear();
   f.instanceCount = 0;
@@ -418,16 +431,35 @@ void Renderer::Collect() {
 
   // Batches by mesh and material kind; the index keeps its buckets from frame to frame.
   auto& index = batchIndex_->map;
+  auto& spare = batchIndex_->spare;
   index.clear();
+  // Neighbouring renderers (the parts of one figure) often share a batch.
+  std::optional<BatchIndex::Key> lastKey;
+  size_t lastBatch = 0;
   for (MeshRenderer* r : renderers_) {
-    std::shared_ptr<const Mesh> mesh = r->mesh();
+    const std::shared_ptr<const Mesh>& mesh = r->drawnMesh();
     if (!mesh || mesh->triangles.empty()) continue;
     const Material& m = r->drawnMaterial();
     const MaterialKind kind{m.shader, m.mainTexture.get(), m.mainTextureScale,
                             m.shader == ShaderKind::Fog ? m.GetFloat(Material::kFogRadius) : 0};
-    auto [it, added] = index.try_emplace(BatchIndex::Key{mesh->id(), kind}, f.batches.size());
-    if (added) f.batches.push_back({mesh, kind, m.mainTexture, {}});
-    f.batches[it->second].instances.push_back(
+    const BatchIndex::Key key{mesh->id(), kind};
+    if (!lastKey || !(*lastKey == key)) {
+      auto [it, added] = index.try_emplace(key, f.batches.size());
+      if (added) {
+        if (spare.empty()) {
+          f.batches.push_back({mesh, kind, m.mainTexture, {}});
+        } else {
+          f.batches.push_back(std::move(spare.back()));
+          spare.pop_back();
+          f.batches.back().mesh = mesh;
+          f.batches.back().kind = kind;
+          f.batches.back().texture = m.mainTexture;
+        }
+      }
+      lastKey = key;
+      lastBatch = it->second;
+    }
+    f.batches[lastBatch].instances.push_back(
         {r->transform().localToWorldMatrix(), m.color * r->color});
     ++f.instanceCount;
   }

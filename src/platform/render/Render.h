@@ -184,6 +184,8 @@ class MeshRenderer : public Behaviour {
 
   /// What the renderer draws with: its own copy, its shared material or the default.
   const Material& drawnMaterial() const;
+  /// The mesh it draws, without a copy of the pointer.
+  const std::shared_ptr<const Mesh>& drawnMesh() const;
 
   std::shared_ptr<const Mesh> mesh_;
   std::shared_ptr<Material> shared_;

@@ -7,9 +7,6 @@
 
 namespace nf {
 
-Transform& Component::transform() const {
-  return owner_->transform();
-}
 Scene& Component::scene() const {
   return owner_->scene();
 }

@@ -40,7 +40,7 @@ class Component : public Object {
   ~Component() override = default;
 
   GameObject& gameObject() const { return *owner_; }
-  Transform& transform() const;
+  Transform& transform() const { return *transform_; }
   Scene& scene() const;
   Application& app() const;
   const TypeInfo& type() const { return *type_; }
@@ -112,6 +112,7 @@ class Component : public Object {
   friend class Scene;
   friend class GameObject;
   GameObject* owner_ = nullptr;
+  Transform* transform_ = nullptr;  // the owner's, kept here: behaviours ask for it all the time
   const TypeInfo* type_ = nullptr;
   uint64_t sequence_ = 0;  // creation order within the scene
   bool awoken_ = false;

@@ -20,6 +20,7 @@ GameObject& Scene::NewUnbuilt(std::string name, Transform* parent, const TypeInf
   objects_.push_back(std::move(object));
   const TypeInfo& tt = transformType ? *transformType : TypeOf<Transform>();
   o.transform_ = static_cast<Transform*>(&AddUnbuilt(o, tt));
+  o.transform_->transform_ = o.transform_;
   if (parent) {
     o.transform_->parent_ = parent;
     parent->children_.push_back(o.transform_);
@@ -34,6 +35,7 @@ GameObject& Scene::NewUnbuilt(std::string name, Transform* parent, const TypeInf
 Component& Scene::AddUnbuilt(GameObject& object, const TypeInfo& type) {
   Component* c = type.create();
   c->owner_ = &object;
+  c->transform_ = object.transform_;
   c->type_ = &type;
   c->sequence_ = nextSequence_++;
   object.components_.emplace_back(c);

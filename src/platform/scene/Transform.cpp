@@ -11,30 +11,57 @@
 namespace nf {
 
 void Transform::Describe(TypeBuilder<Transform>& b) {
-  NF_FIELD_AS(b, "localPosition", localPosition_);
-  NF_FIELD_AS(b, "localRotation", localRotation_);
-  NF_FIELD_AS(b, "localScale", localScale_);
+  b.AfterWrite(NF_FIELD_AS(b, "localPosition", localPosition_), &Transform::MarkWorldDirty);
+  b.AfterWrite(NF_FIELD_AS(b, "localRotation", localRotation_), &Transform::MarkWorldDirty);
+  b.AfterWrite(NF_FIELD_AS(b, "localScale", localScale_), &Transform::MarkWorldDirty);
   b.Property("position", &Transform::position, &Transform::SetPosition);
   b.Property("rotation", &Transform::eulerAngles, &Transform::SetEulerAngles);
   b.Property("childCount", &Transform::childCount);
   NF_INTERNAL(b, parent_);
   NF_INTERNAL(b, children_);
+  NF_INTERNAL(b, world_);
+  NF_INTERNAL(b, worldRotation_);
+  NF_INTERNAL(b, worldDirty_);
 }
 
 void Transform::SetLocalPosition(const Vec3& p) {
   localPosition_ = p;
+  MarkWorldDirty();
 }
 void Transform::SetLocalRotation(const Quat& q) {
   localRotation_ = glm::normalize(q);
+  MarkWorldDirty();
 }
 void Transform::SetLocalScale(const Vec3& s) {
   localScale_ = s;
+  MarkWorldDirty();
+}
+
+void Transform::MarkWorldDirty() {
+  if (worldDirty_) return;
+  worldDirty_ = true;
+  for (Transform* child : children_)
+    child->MarkWorldDirty();
+}
+
+void Transform::RefreshWorld() const {
+  if (!worldDirty_) return;
+  const Mat4 local = glm::translate(Mat4(1), localPosition_) * glm::mat4_cast(localRotation_) *
+                     glm::scale(Mat4(1), localScale_);
+  if (parent_) {
+    parent_->RefreshWorld();
+    world_ = parent_->world_ * local;
+    worldRotation_ = parent_->worldRotation_ * localRotation_;
+  } else {
+    world_ = local;
+    worldRotation_ = localRotation_;
+  }
+  worldDirty_ = false;
 }
 
 Mat4 Transform::localToWorldMatrix() const {
-  Mat4 local = glm::translate(Mat4(1), localPosition_) * glm::mat4_cast(localRotation_) *
-               glm::scale(Mat4(1), localScale_);
-  return parent_ ? parent_->localToWorldMatrix() * local : local;
+  RefreshWorld();
+  return world_;
 }
 
 Mat4 Transform::worldToLocalMatrix() const {
@@ -46,7 +73,9 @@ Vec3 Transform::position() const {
 }
 
 Quat Transform::rotation() const {
-  return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+  if (!parent_) return localRotation_;
+  RefreshWorld();
+  return worldRotation_;
 }
 
 Vec3 Transform::lossyScale() const {
@@ -63,10 +92,12 @@ Vec3 Transform::InverseTransformPoint(const Vec3& world) const {
 
 void Transform::SetPosition(const Vec3& world) {
   localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
+  MarkWorldDirty();
 }
 
 void Transform::SetRotation(const Quat& world) {
   localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * world : world);
+  MarkWorldDirty();
 }
 
 void Transform::SetPositionAndRotation(const Vec3& world, const Quat& rotation) {
@@ -143,12 +174,14 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
   DetachFromParent();
   parent_ = parent;
   if (parent) parent->children_.push_back(this);
+  MarkWorldDirty();
   if (keepWorld) {
     SetPosition(worldPos);
     SetRotation(worldRot);
     const Vec3 ps = parent ? parent->lossyScale() : Vec3(1);
     localScale_ = Vec3(ps.x != 0 ? worldScale.x / ps.x : 0, ps.y != 0 ? worldScale.y / ps.y : 0,
                        ps.z != 0 ? worldScale.z / ps.z : 0);
+    MarkWorldDirty();
   }
   scene().OnParentChanged(gameObject(), old);
 }

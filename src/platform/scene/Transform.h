@@ -72,12 +72,22 @@ class Transform : public Component {
   friend class Scene;
   friend class GameObject;
   void DetachFromParent();
+  /// Forgets the world pose of this transform and of everything under it.
+  void MarkWorldDirty();
+  /// Brings the world pose up to date, and that of the parents it rests on.
+  void RefreshWorld() const;
 
   Vec3 localPosition_{0, 0, 0};
   Quat localRotation_ = IdentityQuat();
   Vec3 localScale_{1, 1, 1};
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
+  // The world pose, kept until a local value here or above changes: the parts of a figure
+  // are asked for theirs many times a frame. A transform whose world pose is stale has stale
+  // descendants too, so marking stops at one that already is.
+  mutable Mat4 world_{1};
+  mutable Quat worldRotation_ = IdentityQuat();
+  mutable bool worldDirty_ = true;
 };
 
 }  // namespace nf
