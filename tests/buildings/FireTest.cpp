@@ -1,4 +1,5 @@
-#include "../core/BareGameState.h"
+#include "../core/GameFixture.h"
+#include "../core/GameFixture.h"
 #include "../platform/TestSupport.h"
 
 #include "buildings/Barrel.h"
@@ -58,10 +59,8 @@ class FireTest : public ::testing::Test {
   void SetUp() override {
     WriteBareGameStateAssets(assets);
     WriteFile(assets / "scenes/Yard.json", kScene);
-    world = std::make_unique<World>(assets);
-    RegisterGameTypes(world->app.types());
-    std::string error;
-    ASSERT_TRUE(world->app.LoadSceneNow("Yard", &error)) << error;
+    world = GameWorld(assets);
+    ASSERT_TRUE(LoadScene(*world, "Yard"));
     logic = world->scene().Find("Core")->GetComponent<GameLogic>();
     Run(1.6);  // past the first day's coming
     logic->statusMode = StatusMode::Play;

@@ -1,4 +1,5 @@
-#include "../core/BareGameState.h"
+#include "../core/GameFixture.h"
+#include "../core/GameFixture.h"
 #include "../platform/TestSupport.h"
 
 #include "character/AmmoBoxSpawner.h"
@@ -38,10 +39,8 @@ class AmmoBoxSpawnerTest : public ::testing::Test {
     }
     WriteFile(assets / "Resources/Boxes.txt", list);
     WriteFile(assets / "scenes/Outpost.json", kScene);
-    world = std::make_unique<World>(assets);
-    RegisterGameTypes(world->app.types());
-    std::string error;
-    ASSERT_TRUE(world->app.LoadSceneNow("Outpost", &error)) << error;
+    world = GameWorld(assets);
+    ASSERT_TRUE(LoadScene(*world, "Outpost"));
     logic = world->scene().Find("Core")->GetComponent<GameLogic>();
     spawner = world->scene().Find("Core")->GetComponent<AmmoBoxSpawner>();
   }

@@ -1,3 +1,4 @@
+#include "../core/GameFixture.h"
 #include "../platform/TestSupport.h"
 
 #include "character/CharacterMovement.h"
@@ -80,11 +81,9 @@ class CharacterMovementTest : public ::testing::Test {
     if (const size_t at = text.find(marker); at != std::string::npos)
       text.replace(at, marker.size(), fields);
     WriteFile(assets / "scenes/Field.json", text);
-    world = std::make_unique<World>(assets);
-    RegisterGameTypes(world->app.types());
+    world = GameWorld(assets);
     if (control) world->app.settings().SetInt("Control", *control);
-    std::string error;
-    ASSERT_TRUE(world->app.LoadSceneNow("Field", &error)) << error;
+    ASSERT_TRUE(LoadScene(*world, "Field"));
     GameObject* s = world->scene().Find("Survivor");
     movement = s->GetComponent<CharacterMovement>();
     survivor = &s->transform();

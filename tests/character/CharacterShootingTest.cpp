@@ -1,3 +1,4 @@
+#include "../core/GameFixture.h"
 #include "../platform/TestSupport.h"
 
 #include "character/AmmoBoxSpawner.h"
@@ -120,14 +121,12 @@ class CharacterShootingTest : public ::testing::Test {
         assets / "Resources/Sounds/Shot.json",
         R"({ "length": 0.1, "peak": 0.5, "layers": [ { "wave": "noise", "decay": 0.05, "gain": 1 } ] })");
     WriteFile(assets / "scenes/Range.json", kScene);
-    world = std::make_unique<World>(assets);
-    RegisterGameTypes(world->app.types());
+    world = GameWorld(assets);
     if (control >= 0) world->app.settings().SetInt("Control", control);
     auto device = std::make_unique<CountingDevice>();
     sounds = device.get();
     world->app.system<Audio>()->SetDevice(std::move(device));
-    std::string error;
-    ASSERT_TRUE(world->app.LoadSceneNow("Range", &error)) << error;
+    ASSERT_TRUE(LoadScene(*world, "Range"));
     gun = world->scene().Find("Survivor")->GetComponent<CharacterShooting>();
     spawner = world->scene().Find("Core")->GetComponent<AmmoBoxSpawner>();
   }

@@ -1,3 +1,4 @@
+#include "../core/GameFixture.h"
 #include "../platform/TestSupport.h"
 
 #include "character/CharacterMovement.h"
@@ -93,10 +94,8 @@ class CharacterStatsTest : public ::testing::Test {
               R"({ "length": 2, "peak": 0.5, "layers": [
                    { "wave": "sine", "frequency": 220, "attack": 0.01, "decay": 1.5, "gain": 1 } ] })");
     WriteFile(assets / "scenes/Outpost.json", kScene);
-    world = std::make_unique<World>(assets);
-    RegisterGameTypes(world->app.types());
-    std::string error;
-    ASSERT_TRUE(world->app.LoadSceneNow("Outpost", &error)) << error;
+    world = GameWorld(assets);
+    ASSERT_TRUE(LoadScene(*world, "Outpost"));
     logic = world->scene().Find("Core")->GetComponent<GameLogic>();
     stats = world->scene().Find("Survivor")->GetComponent<CharacterStats>();
     survivor = &stats->transform();

@@ -1,3 +1,4 @@
+#include "../core/GameFixture.h"
 #include "../platform/TestSupport.h"
 
 #include "character/CircleJoystick.h"
@@ -47,10 +48,8 @@ class CircleJoystickTest : public ::testing::Test {
     scene.replace(scene.find(marker), marker.size(), fields);
     if (!inCanvas) scene.replace(scene.find(canvas), canvas.size(), "");
     WriteFile(assets / "scenes/Aim.json", scene);
-    world = std::make_unique<World>(assets);
-    RegisterGameTypes(world->app.types());
-    std::string error;
-    ASSERT_TRUE(world->app.LoadSceneNow("Aim", &error)) << error;
+    world = GameWorld(assets);
+    ASSERT_TRUE(LoadScene(*world, "Aim"));
     stick = world->scene().Find("UI/Aim")->GetComponent<CircleJoystick>();
     background = world->scene().Find("UI/Aim/Background")->GetComponent<RectTransform>();
     handle = world->scene().Find("UI/Aim/Background/Handle")->GetComponent<RectTransform>();

@@ -1,3 +1,4 @@
+#include "../core/GameFixture.h"
 #include "../platform/TestSupport.h"
 
 #include "character/BulletStats.h"
@@ -43,10 +44,8 @@ class ProjectilesTest : public ::testing::Test {
 
   void SetUp() override {
     WriteFile(assets / "scenes/Range.json", kScene);
-    world = std::make_unique<World>(assets);
-    RegisterGameTypes(world->app.types());
-    std::string error;
-    ASSERT_TRUE(world->app.LoadSceneNow("Range", &error)) << error;
+    world = GameWorld(assets);
+    ASSERT_TRUE(LoadScene(*world, "Range"));
   }
   GameObject& Make(const std::string& what, const Vec3& at) {
     return world->scene().Instantiate(*world->scene().Find("Templates/" + what), at,

@@ -1,3 +1,4 @@
+#include "../core/GameFixture.h"
 #include "../platform/TestSupport.h"
 
 #include "character/AmmoBoxSpawner.h"
@@ -71,11 +72,9 @@ class GameCoreTest : public ::testing::Test {
     WriteFile(assets / "Resources/Materials/Fog.json",
               R"({ "shader": "Fog", "floats": { "_FogRadius": 50 } })");
     WriteFile(assets / ("scenes/" + scene + ".json"), kMap);
-    world = std::make_unique<World>(assets);
-    RegisterGameTypes(world->app.types());
+    world = GameWorld(assets);
     world->app.settings().SetInt("ModType", mode);
-    std::string error;
-    ASSERT_TRUE(world->app.LoadSceneNow(scene, &error)) << error;
+    ASSERT_TRUE(LoadScene(*world, scene));
     GameObject* core = world->scene().Find("Core");
     logic = core->GetComponent<GameLogic>();
     spawner = core->GetComponent<WaveSpawner>();
@@ -448,8 +447,7 @@ TEST_F(GameCoreTest, AMapWithoutARequiredReferenceDoesNotLoad) {
     }
     WriteFile(assets / "Resources/Materials/Fog.json", R"({ "shader": "Fog" })");
     WriteFile(assets / "scenes/Map_3.json", scene);
-    world = std::make_unique<World>(assets);
-    RegisterGameTypes(world->app.types());
+    world = GameWorld(assets);
     std::string error;
     const bool loaded = world->app.LoadSceneNow("Map_3", &error);
     if (!*c.error) {

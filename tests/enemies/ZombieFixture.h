@@ -3,6 +3,7 @@
 // controller on a child, a human's on its own object, and one zombie without a body) and a wall
 // template on the buildings' layer, all in the test's own asset folder.
 
+#include "../core/GameFixture.h"
 #include "../platform/TestSupport.h"
 
 #include "buildings/BuildingStats.h"
@@ -81,10 +82,8 @@ class ZombieFixture : public ::testing::Test {
                    { "type": "AudioSource", "clip": "Sounds/Crash" } ],
                  "children": [ { "name": "Model" } ] })");
     WriteFile(assets / "scenes/Night.json", kNightScene);
-    world = std::make_unique<World>(assets);
-    RegisterGameTypes(world->app.types());
-    std::string error;
-    ASSERT_TRUE(world->app.LoadSceneNow("Night", &error)) << error;
+    world = GameWorld(assets);
+    ASSERT_TRUE(LoadScene(*world, "Night"));
     survivor = world->scene().Find("Survivor")->GetComponent<CharacterStats>();
   }
 

@@ -1,13 +1,31 @@
 #pragma once
-// The least a game state needs to run, for fixture scenes of the behaviours that live beside
-// it: its component, the objects it points at, and the fog material it fades.
+// What fixture scenes of the game's behaviours share: a world that knows the game's types, the
+// loading of a scene with the loader's message on failure, and the least a game state needs to
+// run (its component, the objects it points at and the fog material it fades).
 
 #include "../platform/TestSupport.h"
 
+#include "game/GameTypes.h"
+
 #include <filesystem>
+#include <memory>
 #include <string>
 
 namespace nf::test {
+
+/// A world on a fixture's asset folder that knows the game's types.
+inline std::unique_ptr<World> GameWorld(const std::filesystem::path& assets) {
+  auto world = std::make_unique<World>(assets);
+  RegisterGameTypes(world->app.types());
+  return world;
+}
+
+/// Loads the scene `name` of the world's assets; a failure carries the loader's message.
+inline ::testing::AssertionResult LoadScene(World& world, const std::string& name) {
+  std::string error;
+  if (world.app.LoadSceneNow(name, &error)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << error;
+}
 
 /// The GameLogic component, pointing at the objects of kBareGameStateObjects.
 inline constexpr const char* kBareGameLogic = R"(
