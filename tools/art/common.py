@@ -1,0 +1,366 @@
+# Shared helpers for the model scripts: parts, armature, actions, .glb export and the preview.
+"""Imported by the Blender scripts in tools/art/ (run with blender -b --factory-startup --python).
+
+Orientation: a model is built in Blender's Z-up space facing -Y, with its feet on z = 0. The glTF
+exporter turns Blender (x, y, z) into glTF (x, z, -y), so in the game the model stands on y = 0 and
+faces +z, its right hand at -x. Rotations in poses are given in degrees about the armature's own
+axes (Blender space): about +X tips whatever points up forward (towards -Y) and swings whatever
+hangs down backwards.
+
+Colours come from the palette texture (palette.py): every face of a part samples the middle of one
+colour's 2 x 2 texel square, so the UVs of a face are all equal. Parts are closed convex solids
+with flat shading; each face is wound outwards from the part's middle, so Blender's normal fix-up
+has nothing to flip. Every vertex follows one bone (rigid parts), well within two bones a vertex.
+"""
+import json
+import math
+import os
+import struct
+import sys
+
+import bpy
+from mathutils import Euler, Matrix, Vector
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+if HERE not in sys.path:
+    sys.path.insert(0, HERE)
+import palette  # noqa: E402
+
+MODELS = os.path.normpath(os.path.join(HERE, "..", "..", "assets", "Resources", "Models"))
+FPS = 24
+
+
+def clear_scene():
+    """An empty file: the exporter writes every action the file holds, so each model starts here."""
+    bpy.ops.wm.read_factory_settings(use_empty=True)
+    for block in (bpy.data.actions, bpy.data.meshes, bpy.data.armatures, bpy.data.materials,
+                  bpy.data.images, bpy.data.objects):
+        for item in list(block):
+            block.remove(item)
+    scene = bpy.context.scene
+    scene.render.fps = FPS
+    scene.frame_start = 0
+    return scene
+
+
+class Parts:
+    """Collects the parts of one mesh: vertices, faces with their palette colour, and the bone
+    each vertex follows."""
+
+    def __init__(self):
+        self.verts = []
+        self.faces = []
+        self.colours = []
+        self.bones = []
+
+    def _add(self, verts, faces, colour, bone):
+        palette.uv(colour)  # an unknown colour name fails here, naming it
+        base = len(self.verts)
+        middle = sum((Vector(v) for v in verts), Vector()) / len(verts)
+        for face in faces:
+            pts = [Vector(verts[i]) for i in face]
+            normal = Vector()
+            for i, p in enumerate(pts):
+                q = pts[(i + 1) % len(pts)]
+                normal += Vector(((p.y - q.y) * (p.z + q.z), (p.z - q.z) * (p.x + q.x),
+                                  (p.x - q.x) * (p.y + q.y)))
+            centre = sum(pts, Vector()) / len(pts)
+            if normal.dot(centre - middle) < 0:
+                face = list(reversed(face))
+            self.faces.append([base + i for i in face])
+            self.colours.append(colour)
+        self.verts.extend(Vector(v) for v in verts)
+        self.bones.extend([bone] * len(verts))
+
+    def box(self, centre, size, colour, bone, top=(1.0, 1.0), shift=(0.0, 0.0)):
+        """A box; top scales the upper face in x and y (a taper) and shift moves it (a lean)."""
+        cx, cy, cz = centre
+        hx, hy, hz = size[0] / 2, size[1] / 2, size[2] / 2
+        verts = []
+        for z, sx, sy, dx, dy in ((-hz, 1, 1, 0, 0), (hz, top[0], top[1], shift[0], shift[1])):
+            for x, y in ((-1, -1), (1, -1), (1, 1), (-1, 1)):
+                verts.append((cx + dx + x * hx * sx, cy + dy + y * hy * sy, cz + z))
+        faces = [(0, 3, 2, 1), (4, 5, 6, 7), (0, 1, 5, 4), (1, 2, 6, 5), (2, 3, 7, 6), (3, 0, 4, 7)]
+        self._add(verts, faces, colour, bone)
+
+    def tube(self, a, b, ra, rb, colour, bone, segments=6):
+        """A closed tapered cylinder from a to b (radii ra at a, rb at b)."""
+        a, b = Vector(a), Vector(b)
+        axis = (b - a).normalized()
+        side = axis.orthogonal().normalized()
+        other = axis.cross(side)
+        verts = []
+        for end, r in ((a, ra), (b, rb)):
+            for i in range(segments):
+                t = 2 * math.pi * (i + 0.5) / segments
+                verts.append(end + (side * math.cos(t) + other * math.sin(t)) * r)
+        n = segments
+        faces = [tuple(range(n)), tuple(range(n, 2 * n))]
+        faces += [(i, (i + 1) % n, n + (i + 1) % n, n + i) for i in range(n)]
+        self._add(verts, faces, colour, bone)
+
+    def ball(self, centre, radii, colour, bone, segments=8, rings=5):
+        """A closed ellipsoid of segments x rings faces (triangles at the poles)."""
+        c = Vector(centre)
+        verts = [c + Vector((0, 0, -radii[2]))]
+        for r in range(1, rings):
+            phi = math.pi * r / rings - math.pi / 2
+            for s in range(segments):
+                t = 2 * math.pi * s / segments
+                verts.append(c + Vector((math.cos(phi) * math.cos(t) * radii[0],
+                                         math.cos(phi) * math.sin(t) * radii[1],
+                                         math.sin(phi) * radii[2])))
+        verts.append(c + Vector((0, 0, radii[2])))
+        top = len(verts) - 1
+        faces = [(0, 1 + (s + 1) % segments, 1 + s) for s in range(segments)]
+        for r in range(rings - 2):
+            row, nxt = 1 + r * segments, 1 + (r + 1) * segments
+            faces += [(row + s, row + (s + 1) % segments, nxt + (s + 1) % segments, nxt + s)
+                      for s in range(segments)]
+        last = 1 + (rings - 2) * segments
+        faces += [(last + s, last + (s + 1) % segments, top) for s in range(segments)]
+        self._add(verts, faces, colour, bone)
+
+    def triangles(self):
+        return sum(len(f) - 2 for f in self.faces)
+
+
+def palette_material():
+    """The one material: the palette texture, nearest filtering, single-sided."""
+    mat = bpy.data.materials.new("Palette")
+    mat.use_nodes = True
+    mat.use_backface_culling = True
+    nodes = mat.node_tree.nodes
+    bsdf = nodes.get("Principled BSDF")
+    bsdf.inputs["Roughness"].default_value = 0.9
+    tex = nodes.new("ShaderNodeTexImage")
+    tex.image = bpy.data.images.load(os.path.join(MODELS, "Palette.png"))
+    tex.interpolation = "Closest"
+    mat.node_tree.links.new(tex.outputs["Color"], bsdf.inputs["Base Color"])
+    return mat
+
+
+def make_armature(name, bones):
+    """bones: (name, head, tail, parent name or None), parents first."""
+    data = bpy.data.armatures.new(name + "Armature")
+    obj = bpy.data.objects.new(name, data)
+    bpy.context.scene.collection.objects.link(obj)
+    bpy.context.view_layer.objects.active = obj
+    bpy.ops.object.mode_set(mode="EDIT")
+    for bone_name, head, tail, parent in bones:
+        eb = data.edit_bones.new(bone_name)
+        eb.head, eb.tail = Vector(head), Vector(tail)
+        eb.use_connect = False
+        if parent:
+            eb.parent = data.edit_bones[parent]
+    bpy.ops.object.mode_set(mode="OBJECT")
+    for pb in obj.pose.bones:
+        pb.rotation_mode = "QUATERNION"
+    return obj
+
+
+def build_mesh(name, parts, armature):
+    """One flat-shaded mesh of the parts, skinned to the armature by vertex groups."""
+    mesh = bpy.data.meshes.new(name + "Mesh")
+    mesh.from_pydata([tuple(v) for v in parts.verts], [], parts.faces)
+    mesh.update()
+    layer = mesh.uv_layers.new(name="UVMap")
+    for poly, colour in zip(mesh.polygons, parts.colours):
+        u, v = palette.uv(colour)
+        poly.use_smooth = False
+        for li in poly.loop_indices:
+            layer.data[li].uv = (u, v)
+    mesh.materials.append(palette_material())
+    obj = bpy.data.objects.new(name + "Mesh", mesh)
+    bpy.context.scene.collection.objects.link(obj)
+    names = {b.name for b in armature.data.bones}
+    groups = {}
+    for i, bone in enumerate(parts.bones):
+        if bone not in names:
+            raise KeyError("%s: a part follows bone '%s', which the armature lacks" % (name, bone))
+        if bone not in groups:
+            groups[bone] = obj.vertex_groups.new(name=bone)
+        groups[bone].add([i], 1.0, "REPLACE")
+    obj.parent = armature
+    mod = obj.modifiers.new("Armature", "ARMATURE")
+    mod.object = armature
+    return obj
+
+
+class Actions:
+    """Keyframes whole poses: every key sets every bone, so a bone left out is at rest."""
+
+    def __init__(self, armature):
+        self.arm = armature
+        armature.animation_data_create()
+        self.rest = {b.name: b.matrix_local.to_3x3() for b in armature.data.bones}
+        self.lengths = {}
+
+    def action(self, name, keys, loop=False):
+        """keys: [(frame, {bone: (rx, ry, rz) degrees}, {bone: (x, y, z) offset})]; a looping
+        action repeats its first pose at the end so that the cycle closes."""
+        act = bpy.data.actions.new(name)
+        act.use_fake_user = True
+        self.arm.animation_data.action = act
+        if loop:
+            last = keys[-1][0] + (keys[-1][0] - keys[-2][0] if len(keys) > 1 else 1)
+            keys = list(keys) + [(last, keys[0][1], keys[0][2] if len(keys[0]) > 2 else {})]
+        for key in keys:
+            frame, rots = key[0], key[1]
+            locs = key[2] if len(key) > 2 else {}
+            for pb in self.arm.pose.bones:
+                rest = self.rest[pb.name]
+                deg = rots.get(pb.name, (0, 0, 0))
+                world = Euler([math.radians(d) for d in deg], "XYZ").to_matrix()
+                pb.rotation_quaternion = (rest.inverted() @ world @ rest).to_quaternion()
+                pb.location = rest.inverted() @ Vector(locs.get(pb.name, (0, 0, 0)))
+                pb.keyframe_insert("rotation_quaternion", frame=frame, group=pb.name)
+                pb.keyframe_insert("location", frame=frame, group=pb.name)
+        track = self.arm.animation_data.nla_tracks.new()
+        track.name = name
+        track.strips.new(name, int(keys[0][0]), act)
+        track.mute = True
+        self.arm.animation_data.action = None
+        self.lengths[name] = (keys[-1][0] - keys[0][0]) / FPS
+        return act
+
+
+def export_glb(name):
+    path = os.path.join(MODELS, name + ".glb")
+    for pb in bpy.data.objects[name].pose.bones:
+        pb.rotation_quaternion = (1, 0, 0, 0)
+        pb.location = (0, 0, 0)
+    bpy.ops.export_scene.gltf(
+        filepath=path, export_format="GLB", export_yup=True, export_apply=False,
+        export_texcoords=True, export_normals=True, export_colors=False,
+        export_materials="EXPORT", export_skins=True, export_animations=True,
+        export_frame_range=False, export_nla_strips=True, export_force_sampling=True,
+        export_optimize_animation_size=True,
+        export_def_bones=False, export_cameras=False, export_lights=False)
+    return path
+
+
+def read_glb_report(path):
+    """Reads the written file back (its JSON chunk) and reports what the game will get."""
+    with open(path, "rb") as f:
+        data = f.read()
+    length = struct.unpack_from("<I", data, 12)[0]
+    doc = json.loads(data[20:20 + length])
+    acc = doc["accessors"]
+    tris = 0
+    lo, hi = [1e9] * 3, [-1e9] * 3
+    for mesh in doc["meshes"]:
+        for prim in mesh["primitives"]:
+            tris += acc[prim["indices"]]["count"] // 3
+            pos = acc[prim["attributes"]["POSITION"]]
+            lo = [min(a, b) for a, b in zip(lo, pos["min"])]
+            hi = [max(a, b) for a, b in zip(hi, pos["max"])]
+    bones = sum(len(s["joints"]) for s in doc.get("skins", []))
+    anims = {}
+    for anim in doc.get("animations", []):
+        anims[anim["name"]] = max(acc[s["input"]]["max"][0] for s in anim["samplers"])
+    report = {"file": os.path.basename(path), "bytes": len(data), "triangles": tris,
+              "bones": bones, "animations": anims,
+              "bounds_min": [round(v, 3) for v in lo], "bounds_max": [round(v, 3) for v in hi]}
+    print("glb:", json.dumps(report))
+    return report
+
+
+def render_preview(name, distance=6.0, azimuth=30.0, target_z=0.8):
+    """A 512 x 512 Workbench picture on a dark ground, looking 58 degrees down like the game's
+    camera, from azimuth degrees to the model's right of straight in front.
+
+    With ART_POSES set (a folder), it also renders a picture of each action's first, middle and
+    last frame there, to look the motion over; those pictures are not kept in the project."""
+    scene = bpy.context.scene
+    bpy.ops.mesh.primitive_plane_add(size=40, location=(0, 0, 0))
+    ground = bpy.context.active_object
+    ground_mat = bpy.data.materials.new("Ground")
+    ground_mat.diffuse_color = (0.05, 0.07, 0.05, 1)
+    ground.data.materials.append(ground_mat)
+    pitch = math.radians(58)
+    az = math.radians(azimuth)
+    horizontal = distance * math.cos(pitch)
+    cam_pos = Vector((-math.sin(az) * horizontal, -math.cos(az) * horizontal,
+                      target_z + distance * math.sin(pitch)))
+    cam_data = bpy.data.cameras.new("Preview")
+    cam_data.lens = 50
+    cam = bpy.data.objects.new("Preview", cam_data)
+    scene.collection.objects.link(cam)
+    cam.location = cam_pos
+    direction = Vector((0, 0, target_z)) - cam_pos
+    cam.rotation_euler = direction.to_track_quat("-Z", "Y").to_euler()
+    scene.camera = cam
+    scene.render.engine = "BLENDER_WORKBENCH"
+    scene.display.shading.light = "STUDIO"
+    scene.display.shading.color_type = "TEXTURE"
+    scene.display.shading.show_shadows = True
+    scene.display.shading.show_object_outline = False
+    if scene.world is None:
+        scene.world = bpy.data.worlds.new("Night")
+    scene.world.color = (0.03, 0.04, 0.07)
+    scene.render.resolution_x = scene.render.resolution_y = 512
+    scene.render.resolution_percentage = 100
+    scene.render.image_settings.file_format = "PNG"
+    path = os.path.join(MODELS, name + ".preview.png")
+    scene.render.filepath = path
+    bpy.ops.render.render(write_still=True)
+    poses = os.environ.get("ART_POSES")
+    if poses:
+        render_poses(name, poses)
+    return path
+
+
+def render_poses(name, folder):
+    arm = bpy.data.objects[name]
+    scene = bpy.context.scene
+    for track in arm.animation_data.nla_tracks:
+        act = track.strips[0].action
+        arm.animation_data.action = act
+        start, end = (int(f) for f in act.frame_range)
+        for frame in (start, (start + end) // 2, end):
+            scene.frame_set(frame)
+            scene.render.filepath = os.path.join(folder, "%s_%s_%02d.png" % (name, act.name, frame))
+            bpy.ops.render.render(write_still=True)
+    arm.animation_data.action = None
+
+
+def check(report, name, max_bones=None, actions=()):
+    """Fails the script (non-zero exit) when the written model is not what the game expects."""
+    problems = []
+    missing = [a for a in actions if a not in report["animations"]]
+    if missing:
+        problems.append("missing actions %s" % missing)
+    if max_bones and report["bones"] > max_bones:
+        problems.append("%d bones, at most %d" % (report["bones"], max_bones))
+    # Forward is +z: whatever the model holds or reaches out lies in front of it.
+    if report["bounds_max"][2] <= -report["bounds_min"][2]:
+        problems.append("the model does not reach further forward (+z) than back")
+    if abs(report["bounds_min"][1]) > 0.05:
+        problems.append("the feet are not on y = 0 (lowest y %.3f)" % report["bounds_min"][1])
+    if problems:
+        print("%s: %s" % (name, "; ".join(problems)), file=sys.stderr)
+        sys.exit(1)
+
+
+def reimport_check(path, name):
+    """Loads the written file into an empty scene, the way another tool would read it, and checks
+    that it comes back standing on the ground and facing -Y (the game's +z)."""
+    import numpy
+    if not hasattr(numpy, "bool"):
+        numpy.bool = bool  # this Blender's importer still uses the old alias
+    clear_scene()
+    bpy.ops.import_scene.gltf(filepath=path)
+    lo, hi = Vector((1e9,) * 3), Vector((-1e9,) * 3)
+    for obj in bpy.data.objects:
+        if obj.type == "MESH":
+            for corner in obj.bound_box:
+                p = obj.matrix_world @ Vector(corner)
+                lo = Vector(map(min, lo, p))
+                hi = Vector(map(max, hi, p))
+    acts = sorted(a.name for a in bpy.data.actions)
+    print("reimported %s: actions %s, bounds %s .. %s" % (os.path.basename(path), acts,
+          tuple(round(v, 3) for v in lo), tuple(round(v, 3) for v in hi)))
+    if -lo.y <= hi.y or abs(lo.z) > 0.05:
+        print("%s: re-imported, the model does not face -Y from the ground" % name, file=sys.stderr)
+        sys.exit(1)

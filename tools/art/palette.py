@@ -1,0 +1,101 @@
+#!/usr/bin/env python3
+# Makes the characters' shared palette texture (Models/Palette.png) and maps colour names to UVs.
+"""The models are coloured by UV: every face samples the middle of one 2 x 2 texel square of a
+16 x 16 texture (nearest filtering), so a colour is exact however the exporter splits vertices.
+
+Run from anywhere: tools/art/palette.py writes assets/Resources/Models/Palette.png. The Blender
+scripts import this file for uv(name). Only the standard library is used.
+"""
+import os
+import struct
+import zlib
+
+SIZE = 16
+CELL = 2
+PER_ROW = SIZE // CELL
+
+OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets", "Resources",
+                   "Models", "Palette.png")
+
+# Muted, a little saturated so that they survive a dark blue night light; ordered by family, eight
+# to a row of the texture.
+COLOURS = [
+    # skin
+    ("skin_light", (232, 190, 150)), ("skin", (205, 150, 110)), ("skin_dark", (140, 95, 65)),
+    ("hair", (60, 40, 28)), ("eye", (20, 20, 24)), ("mouth", (110, 30, 30)),
+    ("white", (235, 235, 230)), ("black", (18, 18, 22)),
+    # zombie greens and greys
+    ("zombie_skin", (128, 150, 110)), ("zombie_skin_dark", (88, 108, 78)),
+    ("zombie_pale", (170, 180, 150)), ("zombie_grey", (110, 112, 104)),
+    ("zombie_eye", (235, 220, 90)), ("blood", (120, 20, 18)), ("rot", (70, 80, 50)),
+    ("bone", (220, 210, 180)),
+    # cloth blues
+    ("jacket", (45, 90, 160)), ("jacket_dark", (30, 58, 110)), ("jeans", (50, 62, 90)),
+    ("jeans_dark", (34, 42, 64)), ("denim_light", (90, 120, 170)), ("navy", (22, 30, 56)),
+    ("teal", (40, 120, 120)), ("olive", (90, 96, 52)),
+    # cloth reds and browns
+    ("shirt_red", (170, 40, 36)), ("shirt_red_dark", (110, 26, 24)), ("rag", (130, 110, 90)),
+    ("trousers_brown", (92, 72, 52)), ("trousers_dark", (58, 46, 36)), ("canvas", (120, 104, 66)),
+    ("canvas_dark", (84, 72, 46)), ("leather", (96, 60, 34)),
+    # metal greys
+    ("metal_dark", (40, 42, 46)), ("metal", (78, 82, 88)), ("metal_light", (140, 146, 152)),
+    ("gunmetal", (54, 58, 64)), ("steel", (170, 175, 180)), ("rubber", (28, 28, 30)),
+    ("boot", (44, 36, 30)), ("boot_sole", (24, 22, 20)),
+    # wood
+    ("wood_light", (170, 124, 76)), ("wood", (128, 86, 50)), ("wood_dark", (84, 56, 34)),
+    ("straw", (196, 170, 100)), ("rope", (160, 140, 100)), ("cork", (150, 110, 70)),
+    ("bark", (70, 50, 36)), ("ash", (100, 96, 90)),
+    # orange accents
+    ("orange", (240, 130, 30)), ("orange_dark", (190, 90, 20)), ("amber", (250, 180, 50)),
+    ("flame", (255, 210, 90)), ("hazard", (230, 180, 40)), ("rust", (150, 70, 30)),
+    ("reflector", (255, 240, 200)), ("muzzle", (255, 245, 180)),
+    # dog fur
+    ("fur", (96, 84, 70)), ("fur_dark", (58, 50, 42)), ("fur_mangy", (120, 116, 92)),
+    ("nose", (24, 20, 20)), ("gum", (150, 60, 64)), ("tooth", (230, 224, 200)),
+    ("claw", (50, 46, 40)), ("collar", (150, 30, 30)),
+]
+
+INDEX = {name: i for i, (name, _) in enumerate(COLOURS)}
+assert len(COLOURS) <= PER_ROW * PER_ROW, "the palette holds 64 colours"
+assert len(INDEX) == len(COLOURS), "palette names repeat"
+
+
+def uv(name):
+    """The UV (Blender's convention, v up) of the middle of the colour's 2 x 2 square."""
+    if name not in INDEX:
+        raise KeyError("palette.py: no colour named '%s'" % name)
+    i = INDEX[name]
+    col, row = i % PER_ROW, i // PER_ROW
+    # PNG rows count down from the top, UV v counts up from the bottom.
+    return ((col * CELL + CELL / 2) / SIZE, 1.0 - (row * CELL + CELL / 2) / SIZE)
+
+
+def pixel(x, y):
+    i = (y // CELL) * PER_ROW + x // CELL
+    rgb = COLOURS[i][1] if i < len(COLOURS) else (255, 0, 255)
+    return list(rgb) + [255]
+
+
+def write_png(path):
+    rows = bytearray()
+    for y in range(SIZE):
+        rows.append(0)  # no filter
+        for x in range(SIZE):
+            rows.extend(bytes(pixel(x, y)))
+
+    def chunk(kind, data):
+        return (struct.pack(">I", len(data)) + kind + data +
+                struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
+
+    png = b"\x89PNG\r\n\x1a\n"
+    png += chunk(b"IHDR", struct.pack(">IIBBBBB", SIZE, SIZE, 8, 6, 0, 0, 0))
+    png += chunk(b"IDAT", zlib.compress(bytes(rows), 9))
+    png += chunk(b"IEND", b"")
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(png)
+
+
+if __name__ == "__main__":
+    write_png(OUT)
+    print("palette.py: wrote %s (%d colours)" % (os.path.normpath(OUT), len(COLOURS)))
