@@ -208,6 +208,9 @@ class Actions:
         for key in keys:
             frame, rots = key[0], key[1]
             locs = key[2] if len(key) > 2 else {}
+            unknown = sorted((set(rots) | set(locs)) - set(self.rest))
+            if unknown:
+                raise KeyError("action %s, frame %s: no bones named %s" % (name, frame, unknown))
             for pb in self.arm.pose.bones:
                 rest = self.rest[pb.name]
                 deg = rots.get(pb.name, (0, 0, 0))
