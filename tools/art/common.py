@@ -305,6 +305,10 @@ def render_preview(name, distance=6.0, azimuth=30.0, target_z=0.8):
     scene.render.resolution_x = scene.render.resolution_y = 512
     scene.render.resolution_percentage = 100
     scene.render.image_settings.file_format = "PNG"
+    # No render time or date in the file: remaking an unchanged model leaves its preview unchanged.
+    for flag in dir(scene.render):
+        if flag.startswith("use_stamp"):
+            setattr(scene.render, flag, False)
     path = os.path.join(MODELS, name + ".preview.png")
     scene.render.filepath = path
     bpy.ops.render.render(write_still=True)
