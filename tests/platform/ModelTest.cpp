@@ -169,24 +169,37 @@ TEST_F(ModelTest, LoadsItsNodeTreeMeshesAndMaterialsMirroredIntoTheEnginesWorld)
   EXPECT_EQ(paint.mainTexture->pixels()[10], 255);
 }
 
-TEST_F(ModelTest, ALinearSamplerAndNoIndicesAndNoNormalsStillMakeAMesh) {
-  WriteModel("Plain", CrateGlb([](GlbWriter& g) {
-               g.json["samplers"][0]["magFilter"] = 9729;
-               auto& primitive = g.json["meshes"][0]["primitives"][0];
-               primitive.erase("indices");
-               primitive["attributes"].erase("NORMAL");
-               g.json["accessors"][0]["count"] = 3;
-               g.json["accessors"][2]["count"] = 3;
-             }));
+TEST_F(ModelTest, ALinearSamplerNoIndicesNoNormalsAndSkinningDataAreRead) {
+  auto plain = [](GlbWriter& g) {
+    g.json["samplers"][0]["magFilter"] = 9729;
+    auto& primitive = g.json["meshes"][0]["primitives"][0];
+    primitive.erase("indices");
+    primitive["attributes"].erase("NORMAL");
+    g.json["accessors"][0]["count"] = 3;
+    g.json["accessors"][2]["count"] = 3;
+    // Skinning data rides along: joints as bytes, weights as normalized bytes.
+    const std::vector<uint8_t> joints = {0, 1, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0};
+    const std::vector<uint8_t> weights = {255, 0, 0, 0, 128, 127, 0, 0, 255, 0, 0, 0};
+    primitive["attributes"]["JOINTS_0"] = g.Accessor(joints, 5121, 3, "VEC4");
+    primitive["attributes"]["WEIGHTS_0"] = g.Accessor(weights, 5121, 3, "VEC4");
+    g.json["accessors"].back()["normalized"] = true;
+  };
+  WriteModel("Plain", CrateGlb(plain));
   World w(assets);
   std::string error;
   auto model = w.app.resources().LoadModel("Models/Plain", &error);
   ASSERT_TRUE(model) << error;
-  const Mesh& mesh = *model->meshes[0].primitives[0].mesh;
+  const ModelPrimitive& part = model->meshes[0].primitives[0];
+  const Mesh& mesh = *part.mesh;
   EXPECT_EQ(mesh.triangles, (std::vector<uint32_t>{0, 1, 2}));
   ASSERT_EQ(mesh.normals.size(), 3u);
   EXPECT_NEAR(std::abs(mesh.normals[0].z), 1, 1e-6f);
   EXPECT_EQ(model->materials[0]->mainTexture->filter(), TextureFilter::Linear);
+  ASSERT_EQ(part.joints.size(), 3u);
+  EXPECT_EQ(part.joints[1][0], 1);
+  EXPECT_EQ(part.joints[2][0], 2);
+  EXPECT_NEAR(part.weights[1].x, 128 / 255.0f, 1e-6f);
+  EXPECT_NEAR(part.weights[1].y, 127 / 255.0f, 1e-6f);
 }
 
 TEST_F(ModelTest, AModelRendererBuildsTheNamedNodesWithMeshRenderersFromData) {
