@@ -1,6 +1,7 @@
 #include "platform/render/Render.h"
 
 #include "platform/console/Console.h"
+#include "platform/model/ModelRenderer.h"
 #include "platform/reflect/LoadContext.h"
 #include "platform/resources/Resources.h"
 #include "platform/scene/DataFile.h"
@@ -513,6 +514,7 @@ void RegisterRenderTypes(TypeRegistry& types) {
   types.Register<Camera>();
   types.Register<Light>();
   types.Register<MeshRenderer>();
+  types.Register<ModelRenderer>();
 }
 
 }  // namespace nf

@@ -21,6 +21,12 @@ class Renderer;
 
 std::span<const EnumEntry> EnumNames(PrimitiveType);
 
+/// How a picture is sampled between its texels.
+enum class TextureFilter {
+  Linear,   // smoothly blended (photographs, painted pictures)
+  Nearest,  // each texel kept sharp (palette pictures of models)
+};
+
 /// A picture in memory: 8-bit RGBA rows from the top. Loaded from PNG by the resource store.
 class Texture {
  public:
@@ -35,6 +41,9 @@ class Texture {
   uint32_t version() const { return version_; }
   std::vector<uint8_t>& MutablePixels() { return pixels_; }
   void MarkChanged() { ++version_; }
+  TextureFilter filter() const { return filter_; }
+  /// Set before the picture is first drawn.
+  void SetFilter(TextureFilter filter) { filter_ = filter; }
 
   /// Reads a PNG file, known by the resource path `path`; null with the reason in `error`.
   static std::shared_ptr<Texture> LoadPng(const std::filesystem::path& file, std::string path,
@@ -48,6 +57,7 @@ class Texture {
   std::string path_;
   uint64_t id_;
   uint32_t version_ = 0;
+  TextureFilter filter_ = TextureFilter::Linear;
 };
 
 /// How a material is drawn.

@@ -1,5 +1,6 @@
 #include "platform/resources/Resources.h"
 
+#include "platform/model/Model.h"
 #include "platform/render/Render.h"
 
 #include "platform/app/Application.h"
@@ -142,6 +143,14 @@ std::shared_ptr<Material> Resources::LoadMaterial(std::string_view path, std::st
       LoadCached(path, ".json", "material", error,
                  [this](const fs::path& file, const std::string& p) -> std::shared_ptr<void> {
                    return Material::Load(file, p, *this);
+                 }));
+}
+
+std::shared_ptr<const Model> Resources::LoadModel(std::string_view path, std::string* error) {
+  return std::static_pointer_cast<const Model>(
+      LoadCached(path, ".glb", "model", error,
+                 [](const fs::path& file, const std::string& p) -> std::shared_ptr<void> {
+                   return Model::LoadGlb(file, p);
                  }));
 }
 

@@ -19,6 +19,7 @@ namespace nf {
 class Application;
 class GameObject;
 class Material;
+class Model;
 class Scene;
 class Texture;
 
@@ -58,6 +59,8 @@ class Resources {
   std::shared_ptr<const Texture> LoadTexture(std::string_view path, std::string* error = nullptr);
   /// The material at `path` (a .json material file), or null with a reason.
   std::shared_ptr<Material> LoadMaterial(std::string_view path, std::string* error = nullptr);
+  /// The model at `path` (a .glb file), or null with a reason.
+  std::shared_ptr<const Model> LoadModel(std::string_view path, std::string* error = nullptr);
   /// A resource of a kind (`what`: pictures, materials, clips, sounds) read once by `read`,
   /// which throws DataError naming the file; null with the reason when the file is missing or
   /// bad.

@@ -1,0 +1,486 @@
+#include "platform/model/Model.h"
+
+#include "platform/reflect/Reflect.h"
+#include "platform/render/Render.h"
+#include "platform/resources/Resources.h"
+#include "platform/scene/DataFile.h"
+
+#include <stb_image.h>
+#include <glm/gtc/type_ptr.hpp>
+#include <glm/gtx/matrix_decompose.hpp>
+#include "platform/model/Gltf.h"
+
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <utility>
+
+namespace nf {
+
+namespace {
+
+// The most elements one accessor may hold: far beyond any model of the game, and small enough
+// that the sizes computed from it cannot overflow.
+constexpr uint64_t kMaxElements = uint64_t{1} << 24;
+constexpr uint32_t kJsonChunk = 0x4E4F534A, kBinaryChunk = 0x004E4942;
+
+[[noreturn]] void Fail(const std::string& file, const std::string& what) {
+  throw DataError(file + ": " + what);
+}
+
+uint32_t ReadU32(std::string_view bytes, size_t at) {
+  const auto* b = reinterpret_cast<const unsigned char*>(bytes.data()) + at;
+  return uint32_t{b[0]} | uint32_t{b[1]} << 8 | uint32_t{b[2]} << 16 | uint32_t{b[3]} << 24;
+}
+
+// Checks the container before the reader parses it, so that a short or mislabelled file is
+// reported as what it is.
+void CheckContainer(std::string_view bytes, const std::string& file) {
+  if (bytes.size() < 12 || bytes.substr(0, 4) != "glTF")
+    Fail(file, "is not a glTF binary file (.glb): it does not start with \"glTF\"");
+  if (const uint32_t version = ReadU32(bytes, 4); version != 2)
+    Fail(file, "is glTF binary version " + std::to_string(version) + "; only version 2 is read");
+  const uint32_t length = ReadU32(bytes, 8);
+  if (length > bytes.size())
+    Fail(file, "is cut short: its header says " + std::to_string(length) + " bytes, the file has " +
+                   std::to_string(bytes.size()));
+  size_t at = 12;
+  for (int chunk = 0; at < length; ++chunk) {
+    if (length - at < 8)
+      Fail(file, "is cut short inside the header of chunk " + std::to_string(chunk));
+    const uint32_t size = ReadU32(bytes, at), type = ReadU32(bytes, at + 4);
+    const std::string kind = type == kJsonChunk     ? "the JSON chunk"
+                             : type == kBinaryChunk ? "the binary chunk"
+                                                    : "chunk " + std::to_string(chunk);
+    if (chunk == 0 && type != kJsonChunk) Fail(file, "does not begin with a JSON chunk");
+    if (size > length - at - 8)
+      Fail(file, kind + " is cut short: it says " + std::to_string(size) + " bytes, " +
+                     std::to_string(length - at - 8) + " follow");
+    at += 8 + size;
+  }
+  if (at == 12) Fail(file, "has no JSON chunk");
+}
+
+// Pictures inside the file are PNG, read by the engine's own reader into RGBA.
+bool DecodePicture(tinygltf::Image* image, const int index, std::string* err, std::string*, int,
+                   int, const unsigned char* bytes, int size, void*) {
+  int w = 0, h = 0, channels = 0;
+  stbi_uc* data = stbi_load_from_memory(bytes, size, &w, &h, &channels, 4);
+  if (!data) {
+    if (err)
+      *err += "image " + std::to_string(index) + " is not a PNG picture that can be read (" +
+              stbi_failure_reason() + ")";
+    return false;
+  }
+  image->width = w;
+  image->height = h;
+  image->component = 4;
+  image->bits = 8;
+  image->pixel_type = TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE;
+  image->image.assign(data, data + static_cast<size_t>(w) * h * 4);
+  stbi_image_free(data);
+  return true;
+}
+
+// An accessor's elements, checked to lie inside their buffer.
+struct Elements {
+  const unsigned char* data = nullptr;
+  size_t stride = 0, count = 0;
+  int componentType = 0, components = 0;
+  bool normalized = false;
+
+  // Component `c` of element `i`, as a number (normalized integers in [0, 1] or [-1, 1]).
+  float Get(size_t i, int c) const {
+    const unsigned char* p =
+        data + i * stride +
+        static_cast<size_t>(c) * tinygltf::GetComponentSizeInBytes(componentType);
+    auto read = [p](auto value) {
+      std::memcpy(&value, p, sizeof value);
+      return value;
+    };
+    switch (componentType) {
+      case TINYGLTF_COMPONENT_TYPE_FLOAT:
+        return read(float{});
+      case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
+        return Scale(read(uint8_t{}), 255.0f);
+      case TINYGLTF_COMPONENT_TYPE_BYTE:
+        return Scale(read(int8_t{}), 127.0f);
+      case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT:
+        return Scale(read(uint16_t{}), 65535.0f);
+      case TINYGLTF_COMPONENT_TYPE_SHORT:
+        return Scale(read(int16_t{}), 32767.0f);
+      default:
+        return static_cast<float>(read(uint32_t{}));
+    }
+  }
+  // Component `c` of element `i` of an unsigned integer accessor.
+  uint32_t GetIndex(size_t i, int c) const {
+    const unsigned char* p =
+        data + i * stride +
+        static_cast<size_t>(c) * tinygltf::GetComponentSizeInBytes(componentType);
+    uint8_t u8 = 0;
+    uint16_t u16 = 0;
+    uint32_t u32 = 0;
+    switch (componentType) {
+      case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
+        std::memcpy(&u8, p, 1);
+        return u8;
+      case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT:
+        std::memcpy(&u16, p, 2);
+        return u16;
+      default:
+        std::memcpy(&u32, p, 4);
+        return u32;
+    }
+  }
+  bool Unsigned() const {
+    return componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE ||
+           componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT ||
+           componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT;
+  }
+
+ private:
+  template <class I>
+  float Scale(I value, float most) const {
+    return normalized ? std::max(static_cast<float>(value) / most, -1.0f)
+                      : static_cast<float>(value);
+  }
+};
+
+class Reader {
+ public:
+  Reader(const tinygltf::Model& g, const std::string& file) : g_(g), file_(file) {}
+
+  [[noreturn]] void Fail(const std::string& what) const { nf::Fail(file_, what); }
+
+  template <class List>
+  void CheckIndex(const List& list, int index, const std::string& where, const char* kind) const {
+    if (index < 0 || static_cast<size_t>(index) >= list.size())
+      Fail(where + " names " + kind + " " + std::to_string(index) + ", which does not exist");
+  }
+
+  Elements Access(int index, const std::string& where, int components) const;
+  ModelPrimitive ReadPrimitive(const tinygltf::Primitive& p, const std::string& where) const;
+  std::shared_ptr<Material> ReadMaterial(int index);
+  ModelNode ReadNode(int index) const;
+  std::vector<int> ReadTree() const;
+
+ private:
+  std::shared_ptr<const Texture> ReadTexture(int index, const std::string& where);
+
+  const tinygltf::Model& g_;
+  const std::string& file_;
+  // Pictures shared by the materials that use them, by image and filtering.
+  std::map<std::pair<int, bool>, std::shared_ptr<const Texture>> textures_;
+};
+
+Elements Reader::Access(int index, const std::string& where, int components) const {
+  CheckIndex(g_.accessors, index, where, "accessor");
+  const tinygltf::Accessor& a = g_.accessors[static_cast<size_t>(index)];
+  const std::string name = where + " (accessor " + std::to_string(index) + ")";
+  if (a.sparse.isSparse) Fail(name + " is sparse, which is not read");
+  CheckIndex(g_.bufferViews, a.bufferView, name, "buffer view");
+  const tinygltf::BufferView& v = g_.bufferViews[static_cast<size_t>(a.bufferView)];
+  CheckIndex(g_.buffers, v.buffer, name, "buffer");
+  const auto& buffer = g_.buffers[static_cast<size_t>(v.buffer)].data;
+  if (v.byteOffset > buffer.size() || v.byteLength > buffer.size() - v.byteOffset)
+    Fail(name + ": buffer view " + std::to_string(a.bufferView) +
+         " reaches past the end of its buffer");
+  const int count = tinygltf::GetNumComponentsInType(static_cast<uint32_t>(a.type));
+  const int size = tinygltf::GetComponentSizeInBytes(static_cast<uint32_t>(a.componentType));
+  if (count <= 0 || size <= 0) Fail(name + " has an unknown element type");
+  if (count != components)
+    Fail(name + " holds " + std::to_string(count) + " numbers an element, not " +
+         std::to_string(components));
+  Elements e;
+  e.componentType = a.componentType;
+  e.components = count;
+  e.normalized = a.normalized;
+  const size_t element = static_cast<size_t>(count) * static_cast<size_t>(size);
+  e.stride = v.byteStride ? v.byteStride : element;
+  if (e.stride < element)
+    Fail(name + ": its elements overlap (stride " + std::to_string(e.stride) + ")");
+  if (a.count > kMaxElements)
+    Fail(name + " holds too many elements (" + std::to_string(a.count) + ")");
+  e.count = a.count;
+  if (e.count == 0) return e;
+  const uint64_t end = uint64_t{a.byteOffset} + uint64_t{e.stride} * (e.count - 1) + element;
+  if (a.byteOffset > v.byteLength || end > v.byteLength)
+    Fail(name + " is out of range: its " + std::to_string(e.count) + " elements need " +
+         std::to_string(end) + " bytes of buffer view " + std::to_string(a.bufferView) +
+         ", which holds " + std::to_string(v.byteLength));
+  e.data = buffer.data() + v.byteOffset + a.byteOffset;
+  return e;
+}
+
+ModelPrimitive Reader::ReadPrimitive(const tinygltf::Primitive& p, const std::string& where) const {
+  if (p.mode != TINYGLTF_MODE_TRIANGLES)
+    Fail(where + " draws in mode " + std::to_string(p.mode) + "; only triangles (4) are read");
+  auto attribute = [&](const char* name) {
+    auto it = p.attributes.find(name);
+    return it == p.attributes.end() ? -1 : it->second;
+  };
+  const int position = attribute("POSITION");
+  if (position < 0) Fail(where + " has no POSITION attribute");
+  Mesh mesh;
+  const Elements points = Access(position, where + " POSITION", 3);
+  const size_t n = points.count;
+  auto perVertex = [&](const char* name, int components) {
+    const Elements e = Access(attribute(name), where + " " + name, components);
+    if (e.count != n)
+      Fail(where + " " + name + " has " + std::to_string(e.count) + " values for " +
+           std::to_string(n) + " vertices");
+    return e;
+  };
+  for (size_t i = 0; i < n; ++i) {
+    const Vec3 v{-points.Get(i, 0), points.Get(i, 1), points.Get(i, 2)};
+    if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z))
+      Fail(where + " POSITION " + std::to_string(i) + " is not a finite point");
+    mesh.vertices.push_back(v);
+  }
+  if (attribute("NORMAL") >= 0) {
+    const Elements e = perVertex("NORMAL", 3);
+    for (size_t i = 0; i < n; ++i)
+      mesh.normals.emplace_back(-e.Get(i, 0), e.Get(i, 1), e.Get(i, 2));
+  }
+  if (attribute("TEXCOORD_0") >= 0) {
+    const Elements e = perVertex("TEXCOORD_0", 2);
+    for (size_t i = 0; i < n; ++i)
+      mesh.uv.emplace_back(e.Get(i, 0), e.Get(i, 1));
+  }
+  if (p.indices >= 0) {
+    const Elements e = Access(p.indices, where + " indices", 1);
+    if (!e.Unsigned()) Fail(where + " indices are not unsigned integers");
+    for (size_t i = 0; i < e.count; ++i) {
+      const uint32_t index = e.GetIndex(i, 0);
+      if (index >= n)
+        Fail(where + " index " + std::to_string(i) + " is " + std::to_string(index) +
+             ", beyond the " + std::to_string(n) + " vertices");
+      mesh.triangles.push_back(index);
+    }
+  } else {
+    for (size_t i = 0; i < n; ++i)
+      mesh.triangles.push_back(static_cast<uint32_t>(i));
+  }
+  if (mesh.triangles.size() % 3 != 0)
+    Fail(where + " has " + std::to_string(mesh.triangles.size()) + " corners, not whole triangles");
+  mesh.winding = Winding::Clockwise;
+  if (mesh.normals.empty()) mesh.RecalculateNormals();
+  ModelPrimitive out;
+  if (attribute("JOINTS_0") >= 0 && attribute("WEIGHTS_0") >= 0) {
+    const Elements joints = perVertex("JOINTS_0", 4), weights = perVertex("WEIGHTS_0", 4);
+    if (!joints.Unsigned()) Fail(where + " JOINTS_0 are not unsigned integers");
+    for (size_t i = 0; i < n; ++i) {
+      std::array<uint16_t, 4> j{};
+      for (int c = 0; c < 4; ++c)
+        j[static_cast<size_t>(c)] = static_cast<uint16_t>(std::min(joints.GetIndex(i, c), 65535u));
+      out.joints.push_back(j);
+      out.weights.emplace_back(weights.Get(i, 0), weights.Get(i, 1), weights.Get(i, 2),
+                               weights.Get(i, 3));
+    }
+  }
+  if (p.material >= 0) CheckIndex(g_.materials, p.material, where, "material");
+  out.material = p.material;
+  out.mesh = std::make_shared<const Mesh>(std::move(mesh));
+  return out;
+}
+
+}  // namespace
+
+namespace {
+
+std::shared_ptr<const Texture> Reader::ReadTexture(int index, const std::string& where) {
+  CheckIndex(g_.textures, index, where, "texture");
+  const tinygltf::Texture& t = g_.textures[static_cast<size_t>(index)];
+  const std::string name = where + " texture " + std::to_string(index);
+  CheckIndex(g_.images, t.source, name, "image");
+  bool nearest = false;
+  if (t.sampler >= 0) {
+    CheckIndex(g_.samplers, t.sampler, name, "sampler");
+    // Palette pictures ask for their texels to stay sharp.
+    nearest =
+        g_.samplers[static_cast<size_t>(t.sampler)].magFilter == TINYGLTF_TEXTURE_FILTER_NEAREST;
+  }
+  auto& cached = textures_[{t.source, nearest}];
+  if (cached) return cached;
+  const tinygltf::Image& image = g_.images[static_cast<size_t>(t.source)];
+  if (image.width <= 0 || image.height <= 0 || image.component != 4 || image.bits != 8 ||
+      image.image.size() !=
+          static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4)
+    Fail(name + ": image " + std::to_string(t.source) + " holds no picture that could be read");
+  auto texture = std::make_shared<Texture>(image.width, image.height, image.image);
+  texture->SetFilter(nearest ? TextureFilter::Nearest : TextureFilter::Linear);
+  cached = texture;
+  return cached;
+}
+
+std::shared_ptr<Material> Reader::ReadMaterial(int index) {
+  const tinygltf::Material& m = g_.materials[static_cast<size_t>(index)];
+  const std::string where = "material " + std::to_string(index) + " (\"" + m.name + "\")";
+  auto material = std::make_shared<Material>();
+  material->name = m.name;
+  const auto& factor = m.pbrMetallicRoughness.baseColorFactor;
+  if (factor.size() != 4)
+    Fail(where + " has a base colour of " + std::to_string(factor.size()) + " numbers, not 4");
+  for (double c : factor)
+    if (!std::isfinite(c)) Fail(where + " has a base colour that is not finite");
+  material->color = {static_cast<float>(factor[0]), static_cast<float>(factor[1]),
+                     static_cast<float>(factor[2]), static_cast<float>(factor[3])};
+  if (const int texture = m.pbrMetallicRoughness.baseColorTexture.index; texture >= 0)
+    material->mainTexture = ReadTexture(texture, where);
+  return material;
+}
+
+ModelNode Reader::ReadNode(int index) const {
+  const tinygltf::Node& n = g_.nodes[static_cast<size_t>(index)];
+  const std::string where = "node " + std::to_string(index) + " (\"" + n.name + "\")";
+  ModelNode node;
+  node.name = n.name.empty() ? "Node " + std::to_string(index) : n.name;
+  if (n.mesh >= 0) CheckIndex(g_.meshes, n.mesh, where, "mesh");
+  if (n.skin >= 0) CheckIndex(g_.skins, n.skin, where, "skin");
+  node.mesh = n.mesh;
+  node.skin = n.skin;
+  for (int child : n.children) {
+    CheckIndex(g_.nodes, child, where, "child node");
+    node.children.push_back(child);
+  }
+  auto finite = [&](const std::vector<double>& values, size_t size, const char* what) {
+    if (!values.empty() && values.size() != size)
+      Fail(where + " has a " + what + " of " + std::to_string(values.size()) + " numbers, not " +
+           std::to_string(size));
+    for (double v : values)
+      if (!std::isfinite(v)) Fail(where + " has a " + what + " that is not finite");
+    return !values.empty();
+  };
+  // Mirrored across x: the file is right-handed, the engine's world left-handed.
+  if (finite(n.matrix, 16, "matrix")) {
+    Mat4 m;
+    for (int i = 0; i < 16; ++i)
+      glm::value_ptr(m)[i] = static_cast<float>(n.matrix[static_cast<size_t>(i)]);
+    const Mat4 mirror = glm::scale(Mat4(1), Vec3(-1, 1, 1));
+    Vec3 skew;
+    Vec4 projection;
+    Quat rotation;
+    if (!glm::decompose(mirror * m * mirror, node.scale, rotation, node.position, skew, projection))
+      Fail(where + " has a matrix that is no position, rotation and scale");
+    node.rotation = glm::normalize(rotation);
+    return node;
+  }
+  if (finite(n.translation, 3, "translation"))
+    node.position = {-static_cast<float>(n.translation[0]), static_cast<float>(n.translation[1]),
+                     static_cast<float>(n.translation[2])};
+  if (finite(n.rotation, 4, "rotation")) {
+    Quat q;
+    q.x = static_cast<float>(n.rotation[0]);
+    q.y = -static_cast<float>(n.rotation[1]);
+    q.z = -static_cast<float>(n.rotation[2]);
+    q.w = static_cast<float>(n.rotation[3]);
+    if (!(glm::length(q) > 1e-6f)) Fail(where + " has a rotation of length 0");
+    node.rotation = glm::normalize(q);
+  }
+  if (finite(n.scale, 3, "scale"))
+    node.scale = {static_cast<float>(n.scale[0]), static_cast<float>(n.scale[1]),
+                  static_cast<float>(n.scale[2])};
+  return node;
+}
+
+// The roots of the shown tree, once every node below them is known to sit in it once and no
+// deeper than a scene's objects may nest.
+std::vector<int> Reader::ReadTree() const {
+  std::vector<int> roots;
+  if (!g_.scenes.empty()) {
+    const int scene = g_.defaultScene >= 0 ? g_.defaultScene : 0;
+    CheckIndex(g_.scenes, scene, "the default scene", "scene");
+    for (int root : g_.scenes[static_cast<size_t>(scene)].nodes) {
+      CheckIndex(g_.nodes, root, "scene " + std::to_string(scene), "node");
+      roots.push_back(root);
+    }
+  } else {
+    std::vector<bool> child(g_.nodes.size(), false);
+    for (const auto& n : g_.nodes)
+      for (int c : n.children)
+        if (c >= 0 && static_cast<size_t>(c) < child.size()) child[static_cast<size_t>(c)] = true;
+    for (size_t i = 0; i < child.size(); ++i)
+      if (!child[i]) roots.push_back(static_cast<int>(i));
+  }
+  std::vector<bool> seen(g_.nodes.size(), false);
+  std::vector<std::pair<int, int>> pending;  // node, depth
+  for (auto it = roots.rbegin(); it != roots.rend(); ++it)
+    pending.emplace_back(*it, 1);
+  while (!pending.empty()) {
+    const auto [node, depth] = pending.back();
+    pending.pop_back();
+    const std::string where = "node " + std::to_string(node);
+    if (seen[static_cast<size_t>(node)]) Fail(where + " appears more than once in the tree");
+    seen[static_cast<size_t>(node)] = true;
+    if (depth > kMaxObjectDepth)
+      Fail(where + " lies deeper than " + std::to_string(kMaxObjectDepth) + " levels");
+    for (int c : g_.nodes[static_cast<size_t>(node)].children) {
+      CheckIndex(g_.nodes, c, where, "child node");
+      pending.emplace_back(c, depth + 1);
+    }
+  }
+  return roots;
+}
+
+}  // namespace
+
+std::shared_ptr<Model> Model::ReadGlb(std::string_view bytes, const std::string& file,
+                                      const std::string& path) {
+  CheckContainer(bytes, file);
+  if (bytes.size() > UINT_MAX) Fail(file, "is too large to be a model");
+  tinygltf::TinyGLTF loader;
+  loader.SetImageLoader(&DecodePicture, nullptr);
+  tinygltf::Model g;
+  std::string err, warn;
+  // Whatever the reader or the checks below throw leaves as a DataError naming the file.
+  try {
+    if (!loader.LoadBinaryFromMemory(&g, &err, &warn,
+                                     reinterpret_cast<const unsigned char*>(bytes.data()),
+                                     static_cast<unsigned>(bytes.size()))) {
+      while (!err.empty() && (err.back() == '\n' || err.back() == ' '))
+        err.pop_back();
+      Fail(file, "cannot be read as glTF: " + (err.empty() ? std::string("no reason given") : err));
+    }
+    return Read(g, file, path);
+  } catch (const DataError&) {
+    throw;
+  } catch (const std::exception& e) {
+    Fail(file, std::string("cannot be read as glTF: ") + e.what());
+  }
+}
+
+std::shared_ptr<Model> Model::Read(const tinygltf::Model& g, const std::string& file,
+                                   const std::string& path) {
+  Reader r(g, file);
+  auto model = std::make_shared<Model>();
+  model->path_ = path;
+  for (size_t i = 0; i < g.materials.size(); ++i)
+    model->materials.push_back(r.ReadMaterial(static_cast<int>(i)));
+  for (size_t i = 0; i < g.meshes.size(); ++i) {
+    const tinygltf::Mesh& m = g.meshes[i];
+    ModelMesh mesh;
+    mesh.name = m.name;
+    for (size_t p = 0; p < m.primitives.size(); ++p)
+      mesh.primitives.push_back(r.ReadPrimitive(
+          m.primitives[p],
+          "mesh " + std::to_string(i) + " (\"" + m.name + "\") primitive " + std::to_string(p)));
+    model->meshes.push_back(std::move(mesh));
+  }
+  for (size_t i = 0; i < g.nodes.size(); ++i)
+    model->nodes.push_back(r.ReadNode(static_cast<int>(i)));
+  model->roots = r.ReadTree();
+  return model;
+}
+
+std::shared_ptr<Model> Model::LoadGlb(const std::filesystem::path& file, const std::string& path) {
+  return ReadGlb(ReadDataFile(file), file.string(), path);
+}
+
+const Codec& Model::SharedCodec() {
+  static const SharedResourceCodec<const Model> codec("a model", &Resources::LoadModel);
+  return codec;
+}
+
+}  // namespace nf

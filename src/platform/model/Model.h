@@ -1,0 +1,91 @@
+#pragma once
+// A model read from a glTF 2.0 binary file (.glb): its tree of nodes, its meshes (one engine
+// Mesh per glTF primitive) and its materials. Loaded once by the resource store
+// ("Models/Survivor" -> Resources/Models/Survivor.glb) and shared by every ModelRenderer.
+//
+// glTF is right-handed and the engine's world is left-handed: everything is mirrored across x
+// on the way in (positions, normals, rotations), which turns the file's counter-clockwise front
+// faces into clockwise ones; the triangles keep the file's order and say so in Mesh::winding.
+
+#include "platform/math/Math.h"
+#include "platform/render/Mesh.h"
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tinygltf {
+class Model;
+}
+
+namespace nf {
+
+class Codec;
+class Material;
+class Resources;
+
+/// One part of a glTF mesh: an engine mesh drawn with one of the model's materials.
+struct ModelPrimitive {
+  std::shared_ptr<const Mesh> mesh;
+  /// Index into Model::materials, or -1 for the engine's default material.
+  int material = -1;
+  /// The four joints and weights of each vertex, when the file gives them (empty otherwise);
+  /// kept for skinning.
+  std::vector<std::array<uint16_t, 4>> joints;
+  std::vector<Vec4> weights;
+};
+
+/// A glTF mesh: the primitives drawn together at a node.
+struct ModelMesh {
+  std::string name;
+  std::vector<ModelPrimitive> primitives;
+};
+
+/// A node of the model's tree, posed relative to its parent.
+struct ModelNode {
+  std::string name;
+  Vec3 position{0, 0, 0};
+  Quat rotation = IdentityQuat();
+  Vec3 scale{1, 1, 1};
+  /// Index into Model::meshes, or -1 for a node that only holds others.
+  int mesh = -1;
+  /// Index into the file's skins, or -1; kept for skinning.
+  int skin = -1;
+  /// Indices into Model::nodes.
+  std::vector<int> children;
+};
+
+class Model {
+ public:
+  /// Every node of the file, in the file's order.
+  std::vector<ModelNode> nodes;
+  /// The nodes at the top of the shown tree (the file's default scene), in order.
+  std::vector<int> roots;
+  std::vector<ModelMesh> meshes;
+  std::vector<std::shared_ptr<Material>> materials;
+
+  /// The resource path it was loaded from.
+  const std::string& path() const { return path_; }
+
+  /// Reads a .glb file known by the resource path `path`; throws DataError naming the file and
+  /// what is wrong with it.
+  static std::shared_ptr<Model> LoadGlb(const std::filesystem::path& file, const std::string& path);
+  /// Reads the bytes of a .glb file; `file` names it in messages. Throws DataError.
+  static std::shared_ptr<Model> ReadGlb(std::string_view bytes, const std::string& file,
+                                        const std::string& path);
+  /// In data: the resource path of a model ("Models/Survivor"), or null.
+  static const Codec& SharedCodec();
+
+ private:
+  // The engine's model of a parsed file, checked throughout.
+  static std::shared_ptr<Model> Read(const tinygltf::Model& g, const std::string& file,
+                                     const std::string& path);
+
+  std::string path_;
+};
+
+}  // namespace nf

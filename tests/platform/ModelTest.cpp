@@ -1,0 +1,298 @@
+#include "TestSupport.h"
+
+#include "platform/model/Model.h"
+#include "platform/model/ModelRenderer.h"
+#include "platform/render/Render.h"
+
+#include <stb_image_write.h>
+
+#include <cstring>
+#include <functional>
+
+namespace nf::test {
+namespace {
+
+using ::testing::HasSubstr;
+
+// A glTF binary file put together by hand: a JSON chunk and a binary chunk.
+class GlbWriter {
+ public:
+  Json json = {{"asset", {{"version", "2.0"}}}};
+
+  // A buffer view over `size` new bytes of the binary chunk.
+  int View(const void* data, size_t size) {
+    const size_t offset = bin_.size();
+    bin_.append(static_cast<const char*>(data), size);
+    while (bin_.size() % 4)
+      bin_.push_back('\0');
+    json["bufferViews"].push_back({{"buffer", 0}, {"byteOffset", offset}, {"byteLength", size}});
+    return static_cast<int>(json["bufferViews"].size()) - 1;
+  }
+  template <class T>
+  int Accessor(const std::vector<T>& values, int componentType, size_t count, const char* type) {
+    const int view = View(values.data(), values.size() * sizeof(T));
+    json["accessors"].push_back(
+        {{"bufferView", view}, {"componentType", componentType}, {"count", count}, {"type", type}});
+    return static_cast<int>(json["accessors"].size()) - 1;
+  }
+  std::string Bytes() {
+    json["buffers"] = Json::array({{{"byteLength", bin_.size()}}});
+    std::string text = json.dump();
+    while (text.size() % 4)
+      text.push_back(' ');
+    std::string out = "glTF";
+    Put(out, 2);
+    Put(out, static_cast<uint32_t>(12 + 8 + text.size() + 8 + bin_.size()));
+    Put(out, static_cast<uint32_t>(text.size()));
+    Put(out, 0x4E4F534A);
+    out += text;
+    Put(out, static_cast<uint32_t>(bin_.size()));
+    Put(out, 0x004E4942);
+    out += bin_;
+    return out;
+  }
+  static void Put(std::string& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+      out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+  }
+
+ private:
+  std::string bin_;
+};
+
+// A 2x2 palette picture: red, green / blue, white.
+std::string PalettePng() {
+  const uint8_t pixels[] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+  std::string png;
+  stbi_write_png_to_func(
+      [](void* context, void* data, int size) {
+        static_cast<std::string*>(context)->append(static_cast<const char*>(data),
+                                                   static_cast<size_t>(size));
+      },
+      &png, 2, 2, 4, pixels, 8);
+  return png;
+}
+
+// A crate: a body node with a child lid, both drawing one mesh of three triangles in one
+// painted material. `change` alters the file before it is written.
+std::string CrateGlb(const std::function<void(GlbWriter&)>& change = {},
+                     std::vector<uint16_t> indices = {0, 1, 2, 0, 2, 3, 1, 4, 2}) {
+  GlbWriter g;
+  const std::vector<float> positions = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 2, 0, 0};
+  const std::vector<float> normals = {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1};
+  const std::vector<float> uv = {0, 0, 1, 0, 1, 1, 0, 1, 1, 0};
+  const int pos = g.Accessor(positions, 5126, 5, "VEC3");
+  const int nor = g.Accessor(normals, 5126, 5, "VEC3");
+  const int tex = g.Accessor(uv, 5126, 5, "VEC2");
+  const int idx = g.Accessor(indices, 5123, indices.size(), "SCALAR");
+  const std::string png = PalettePng();
+  g.json["images"] =
+      Json::array({{{"bufferView", g.View(png.data(), png.size())}, {"mimeType", "image/png"}}});
+  g.json["samplers"] = Json::array({{{"magFilter", 9728}, {"minFilter", 9728}}});
+  g.json["textures"] = Json::array({{{"source", 0}, {"sampler", 0}}});
+  g.json["materials"] = Json::array(
+      {{{"name", "Paint"},
+        {"pbrMetallicRoughness",
+         {{"baseColorFactor", {1, 0.5, 0.25, 1}}, {"baseColorTexture", {{"index", 0}}}}}}});
+  g.json["meshes"] = Json::array(
+      {{{"name", "Box"},
+        {"primitives",
+         Json::array({{{"attributes", {{"POSITION", pos}, {"NORMAL", nor}, {"TEXCOORD_0", tex}}},
+                       {"indices", idx},
+                       {"material", 0}}})}}});
+  g.json["nodes"] = Json::array(
+      {{{"name", "Body"},
+        {"mesh", 0},
+        {"translation", {1, 2, 3}},
+        {"rotation", {0, 0.70710678, 0, 0.70710678}},
+        {"children", {1}}},
+       {{"name", "Lid"}, {"mesh", 0}, {"translation", {0, 1, 0}}, {"scale", {2, 1, 1}}}});
+  g.json["scenes"] = Json::array({{{"nodes", {0}}}});
+  g.json["scene"] = 0;
+  if (change) change(g);
+  return g.Bytes();
+}
+
+class ModelTest : public ::testing::Test {
+ protected:
+  std::filesystem::path assets = FreshDir("assets");
+  void WriteModel(const std::string& name, const std::string& bytes) {
+    WriteFile(assets / "Resources/Models" / (name + ".glb"), bytes);
+  }
+};
+
+TEST_F(ModelTest, LoadsItsNodeTreeMeshesAndMaterialsMirroredIntoTheEnginesWorld) {
+  WriteModel("Crate", CrateGlb());
+  World w(assets);
+  std::string error;
+  auto model = w.app.resources().LoadModel("Models/Crate", &error);
+  ASSERT_TRUE(model) << error;
+  EXPECT_EQ(w.app.resources().LoadModel("Models/Crate"), model);
+  EXPECT_EQ(model->path(), "Models/Crate");
+
+  ASSERT_EQ(model->nodes.size(), 2u);
+  EXPECT_EQ(model->roots, std::vector<int>{0});
+  const ModelNode& body = model->nodes[0];
+  EXPECT_EQ(body.name, "Body");
+  EXPECT_EQ(body.children, std::vector<int>{1});
+  EXPECT_EQ(body.mesh, 0);
+  // Mirrored across x: the file is right-handed.
+  EXPECT_NEAR(glm::length(body.position - Vec3(-1, 2, 3)), 0, 1e-6f);
+  EXPECT_NEAR(body.rotation.y, -0.70710678f, 1e-6f);
+  EXPECT_NEAR(body.rotation.w, 0.70710678f, 1e-6f);
+  EXPECT_EQ(model->nodes[1].name, "Lid");
+  EXPECT_NEAR(glm::length(model->nodes[1].scale - Vec3(2, 1, 1)), 0, 1e-6f);
+
+  ASSERT_EQ(model->meshes.size(), 1u);
+  ASSERT_EQ(model->meshes[0].primitives.size(), 1u);
+  const ModelPrimitive& part = model->meshes[0].primitives[0];
+  const Mesh& mesh = *part.mesh;
+  EXPECT_EQ(mesh.vertices.size(), 5u);
+  EXPECT_EQ(mesh.triangles, (std::vector<uint32_t>{0, 1, 2, 0, 2, 3, 1, 4, 2}));
+  EXPECT_EQ(mesh.vertices[4], Vec3(-2, 0, 0));
+  EXPECT_EQ(mesh.normals[0], Vec3(0, 0, 1));
+  EXPECT_EQ(mesh.uv[2], Vec2(1, 1));
+  EXPECT_EQ(mesh.winding, Winding::Clockwise);
+  EXPECT_TRUE(mesh.Valid());
+
+  ASSERT_EQ(model->materials.size(), 1u);
+  EXPECT_EQ(part.material, 0);
+  const Material& paint = *model->materials[0];
+  EXPECT_EQ(paint.name, "Paint");
+  EXPECT_FLOAT_EQ(paint.color.g, 0.5f);
+  EXPECT_FLOAT_EQ(paint.color.b, 0.25f);
+  ASSERT_TRUE(paint.mainTexture);
+  EXPECT_EQ(paint.mainTexture->width(), 2);
+  EXPECT_EQ(paint.mainTexture->filter(), TextureFilter::Nearest);
+  // The third texel (bottom left) is blue.
+  EXPECT_EQ(paint.mainTexture->pixels()[8], 0);
+  EXPECT_EQ(paint.mainTexture->pixels()[10], 255);
+}
+
+TEST_F(ModelTest, ALinearSamplerNoIndicesNoNormalsAndSkinningDataAreRead) {
+  auto plain = [](GlbWriter& g) {
+    g.json["samplers"][0]["magFilter"] = 9729;
+    auto& primitive = g.json["meshes"][0]["primitives"][0];
+    primitive.erase("indices");
+    primitive["attributes"].erase("NORMAL");
+    g.json["accessors"][0]["count"] = 3;
+    g.json["accessors"][2]["count"] = 3;
+    // Skinning data rides along: joints as bytes, weights as normalized bytes.
+    const std::vector<uint8_t> joints = {0, 1, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0};
+    const std::vector<uint8_t> weights = {255, 0, 0, 0, 128, 127, 0, 0, 255, 0, 0, 0};
+    primitive["attributes"]["JOINTS_0"] = g.Accessor(joints, 5121, 3, "VEC4");
+    primitive["attributes"]["WEIGHTS_0"] = g.Accessor(weights, 5121, 3, "VEC4");
+    g.json["accessors"].back()["normalized"] = true;
+  };
+  WriteModel("Plain", CrateGlb(plain));
+  World w(assets);
+  std::string error;
+  auto model = w.app.resources().LoadModel("Models/Plain", &error);
+  ASSERT_TRUE(model) << error;
+  const ModelPrimitive& part = model->meshes[0].primitives[0];
+  const Mesh& mesh = *part.mesh;
+  EXPECT_EQ(mesh.triangles, (std::vector<uint32_t>{0, 1, 2}));
+  ASSERT_EQ(mesh.normals.size(), 3u);
+  EXPECT_NEAR(std::abs(mesh.normals[0].z), 1, 1e-6f);
+  EXPECT_EQ(model->materials[0]->mainTexture->filter(), TextureFilter::Linear);
+  ASSERT_EQ(part.joints.size(), 3u);
+  EXPECT_EQ(part.joints[1][0], 1);
+  EXPECT_EQ(part.joints[2][0], 2);
+  EXPECT_NEAR(part.weights[1].x, 128 / 255.0f, 1e-6f);
+  EXPECT_NEAR(part.weights[1].y, 127 / 255.0f, 1e-6f);
+}
+
+TEST_F(ModelTest, AModelRendererBuildsTheNamedNodesWithMeshRenderersFromData) {
+  WriteModel("Crate", CrateGlb());
+  WriteFile(assets / "scenes/Yard.json", R"({ "objects": [ { "name": "Crate", "components": [
+      { "type": "ModelRenderer", "model": "Models/Crate" } ] } ] })");
+  World w(assets);
+  std::string error;
+  ASSERT_TRUE(w.app.LoadSceneNow("Yard", &error)) << error;
+  auto model = w.app.resources().LoadModel("Models/Crate");
+  GameObject* body = w.scene().Find("Crate/Body");
+  GameObject* lid = w.scene().Find("Crate/Body/Lid");
+  ASSERT_TRUE(body && lid);
+  EXPECT_NEAR(glm::length(body->transform().localPosition() - Vec3(-1, 2, 3)), 0, 1e-6f);
+  EXPECT_NEAR(glm::length(lid->transform().localScale() - Vec3(2, 1, 1)), 0, 1e-6f);
+  for (GameObject* part : {body, lid}) {
+    auto* r = part->GetComponent<MeshRenderer>();
+    ASSERT_TRUE(r) << part->name();
+    EXPECT_EQ(r->mesh(), model->meshes[0].primitives[0].mesh);
+    EXPECT_EQ(r->sharedMaterial(), std::shared_ptr<const Material>(model->materials[0]));
+  }
+  // Both parts share a mesh and a material: one batch of two.
+  GameObject& eye = w.scene().CreateGameObject("Eye");
+  eye.AddComponent<Camera>();
+  w.Frames(1);
+  const DrawList& frame = w.app.system<Renderer>()->lastFrame();
+  ASSERT_EQ(frame.batches.size(), 1u);
+  EXPECT_EQ(frame.batches[0].instances.size(), 2u);
+
+  // A copy brings its built parts along instead of building them twice.
+  GameObject& copy = w.scene().Instantiate(*w.scene().Find("Crate"));
+  EXPECT_EQ(copy.transform().childCount(), 1);
+}
+
+TEST_F(ModelTest, BrokenFilesAreRefusedNamingTheFileAndTheFault) {
+  const std::string good = CrateGlb();
+  auto withLength = [](std::string bytes, size_t size) {
+    bytes.resize(size);
+    std::string length;
+    GlbWriter::Put(length, static_cast<uint32_t>(size));
+    bytes.replace(8, 4, length);
+    return bytes;
+  };
+  std::string badJson = "glTF";
+  for (uint32_t v : {2u, 29u, 9u, 0x4E4F534Au})
+    GlbWriter::Put(badJson, v);
+  badJson += "{\"asset\":";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* fault;
+  } cases[] = {
+      {"Empty", "", "does not start with \"glTF\""},
+      {"Magic", "glTX" + good.substr(4), "does not start with \"glTF\""},
+      {"Short", good.substr(0, good.size() - 40), "is cut short: its header says"},
+      {"ShortBinary", withLength(good, good.size() - 40), "the binary chunk is cut short"},
+      {"BadJson", badJson, "cannot be read as glTF"},
+      {"AccessorRange", CrateGlb([](GlbWriter& g) { g.json["accessors"][0]["count"] = 500; }),
+       "out of range"},
+      {"NoPosition", CrateGlb([](GlbWriter& g) {
+         g.json["meshes"][0]["primitives"][0]["attributes"].erase("POSITION");
+       }),
+       "has no POSITION attribute"},
+      {"IndexRange", CrateGlb({}, {0, 1, 2, 0, 2, 9}), "index 5 is 9, beyond the 5 vertices"},
+      {"NodeLoop", CrateGlb([](GlbWriter& g) { g.json["nodes"][1]["children"] = {0}; }),
+       "appears more than once"},
+      {"MissingMaterial",
+       CrateGlb([](GlbWriter& g) { g.json["meshes"][0]["primitives"][0]["material"] = 4; }),
+       "material 4"},
+  };
+  for (const Case& k : cases)
+    WriteModel(k.name, k.bytes);
+  World w(assets);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    std::string error;
+    EXPECT_FALSE(w.app.resources().LoadModel(std::string("Models/") + k.name, &error));
+    EXPECT_THAT(error, HasSubstr(std::string(k.name) + ".glb"));
+    EXPECT_THAT(error, HasSubstr(k.fault));
+  }
+}
+
+TEST_F(ModelTest, ASceneNamingABrokenModelFailsAtTheField) {
+  WriteModel("Broken", "not a model");
+  WriteFile(assets / "scenes/Yard.json", R"({ "objects": [ { "name": "Crate", "components": [
+      { "type": "ModelRenderer", "model": "Models/Broken" } ] } ] })");
+  World w(assets);
+  std::string error;
+  EXPECT_FALSE(w.app.LoadSceneNow("Yard", &error));
+  EXPECT_THAT(error, HasSubstr("Yard.json"));
+  EXPECT_THAT(error, HasSubstr("ModelRenderer.model"));
+  EXPECT_THAT(error, HasSubstr("Broken.glb"));
+}
+
+}  // namespace
+}  // namespace nf::test
