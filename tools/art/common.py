@@ -371,3 +371,22 @@ def reimport_check(path, name):
     if -lo.y <= hi.y or abs(lo.z) > 0.05:
         print("%s: re-imported, the model does not face -Y from the ground" % name, file=sys.stderr)
         sys.exit(1)
+
+
+def make_model(name, bones, builders, actions, expected_actions, max_bones, **preview):
+    """Builds a whole model in an empty file: its armature, the parts each builder adds, the
+    skinned mesh and its actions; exports it, checks the file it wrote, renders its preview and
+    re-imports it. `actions` keys the actions on the armature and returns them."""
+    clear_scene()
+    arm = make_armature(name, bones)
+    parts = Parts()
+    for build in builders:
+        build(parts)
+    build_mesh(name, parts, arm)
+    acts = actions(arm)
+    path = export_glb(name)
+    report = read_glb_report(path)
+    print("%s: %d triangles, lengths %s" % (name, parts.triangles(), acts.lengths))
+    check(report, name, max_bones=max_bones, actions=expected_actions)
+    render_preview(name, **preview)
+    reimport_check(path, name)

@@ -111,20 +111,8 @@ def actions(arm):
 
 
 def main():
-    common.clear_scene()
-    arm = common.make_armature(NAME, BONES)
-    parts = common.Parts()
-    body(parts)
-    head(parts)
-    legs(parts)
-    common.build_mesh(NAME, parts, arm)
-    acts = actions(arm)
-    path = common.export_glb(NAME)
-    report = common.read_glb_report(path)
-    print("dog.py: %d triangles, lengths %s" % (parts.triangles(), acts.lengths))
-    common.check(report, NAME, max_bones=14, actions=("Walk", "Bite", "Death"))
-    common.render_preview(NAME, distance=3.6, azimuth=60, target_z=0.35)
-    common.reimport_check(path, NAME)
+    common.make_model(NAME, BONES, [body, head, legs], actions, ("Walk", "Bite", "Death"), max_bones=14,
+                      distance=3.6, azimuth=60, target_z=0.35)
 
 
 main()

@@ -143,21 +143,8 @@ def actions(arm):
 
 
 def main():
-    common.clear_scene()
-    arm = common.make_armature(NAME, BONES)
-    parts = common.Parts()
-    body(parts)
-    arms(parts)
-    rifle(parts)
-    backpack(parts)
-    common.build_mesh(NAME, parts, arm)
-    acts = actions(arm)
-    path = common.export_glb(NAME)
-    report = common.read_glb_report(path)
-    print("survivor.py: %d triangles, lengths %s" % (parts.triangles(), acts.lengths))
-    common.check(report, NAME, max_bones=14, actions=("Idle", "Walk", "Shoot", "Hit", "Death"))
-    common.render_preview(NAME, distance=4.2, azimuth=35, target_z=0.9)
-    common.reimport_check(path, NAME)
+    common.make_model(NAME, BONES, [body, arms, rifle, backpack], actions, ("Idle", "Walk", "Shoot", "Hit", "Death"), max_bones=14,
+                      distance=4.2, azimuth=35, target_z=0.9)
 
 
 main()

@@ -142,21 +142,9 @@ def actions(arm):
 
 
 def main():
-    common.clear_scene()
-    arm = common.make_armature(NAME, BONES)
-    parts = common.Parts()
-    legs(parts)
-    torso(parts)
-    head(parts)
-    arms(parts)
-    common.build_mesh(NAME, parts, arm)
-    acts = actions(arm)
-    path = common.export_glb(NAME)
-    report = common.read_glb_report(path)
-    print("zombie.py: %d triangles, lengths %s" % (parts.triangles(), acts.lengths))
-    common.check(report, NAME, max_bones=14, actions=("Walk", "Attack", "Hit", "Death"))
-    common.render_preview(NAME, distance=4.2, azimuth=35, target_z=0.8)
-    common.reimport_check(path, NAME)
+    common.make_model(NAME, BONES, [legs, torso, head, arms], actions,
+                      ("Walk", "Attack", "Hit", "Death"), max_bones=14,
+                      distance=4.2, azimuth=35, target_z=0.8)
 
 
 main()
