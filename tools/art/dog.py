@@ -111,7 +111,8 @@ def actions(arm):
 
 
 def main():
-    common.make_model(NAME, BONES, [body, head, legs], actions, ("Walk", "Bite", "Death"), max_bones=14,
+    common.make_model(NAME, BONES, [body, head, legs], actions,
+                      ("Walk", "Bite", "Death"), max_bones=14,
                       distance=3.6, azimuth=60, target_z=0.35)
 
 

@@ -143,7 +143,8 @@ def actions(arm):
 
 
 def main():
-    common.make_model(NAME, BONES, [body, arms, rifle, backpack], actions, ("Idle", "Walk", "Shoot", "Hit", "Death"), max_bones=14,
+    common.make_model(NAME, BONES, [body, arms, rifle, backpack], actions,
+                      ("Idle", "Walk", "Shoot", "Hit", "Death"), max_bones=14,
                       distance=4.2, azimuth=35, target_z=0.9)
 
 
