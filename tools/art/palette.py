@@ -7,8 +7,11 @@ Run from anywhere: tools/art/palette.py writes assets/Resources/Models/Palette.p
 scripts import this file for uv(name). Only the standard library is used.
 """
 import os
-import struct
-import zlib
+import sys
+
+# The project's one PNG writer lives with the other picture generators, a folder up.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from make_textures import write_png  # noqa: E402
 
 SIZE = 16
 CELL = 2
@@ -76,26 +79,7 @@ def pixel(x, y):
     return list(rgb) + [255]
 
 
-def write_png(path):
-    rows = bytearray()
-    for y in range(SIZE):
-        rows.append(0)  # no filter
-        for x in range(SIZE):
-            rows.extend(bytes(pixel(x, y)))
-
-    def chunk(kind, data):
-        return (struct.pack(">I", len(data)) + kind + data +
-                struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
-
-    png = b"\x89PNG\r\n\x1a\n"
-    png += chunk(b"IHDR", struct.pack(">IIBBBBB", SIZE, SIZE, 8, 6, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(bytes(rows), 9))
-    png += chunk(b"IEND", b"")
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb") as f:
-        f.write(png)
-
-
 if __name__ == "__main__":
-    write_png(OUT)
+    os.makedirs(os.path.dirname(OUT), exist_ok=True)
+    write_png(OUT, SIZE, SIZE, pixel)
     print("palette.py: wrote %s (%d colours)" % (os.path.normpath(OUT), len(COLOURS)))
