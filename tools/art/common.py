@@ -313,7 +313,7 @@ def render_preview(name, distance=6.0, azimuth=30.0, target_z=0.8):
     scene.render.filepath = path
     bpy.ops.render.render(write_still=True)
     poses = os.environ.get("ART_POSES")
-    if poses:
+    if poses and name in bpy.data.objects and bpy.data.objects[name].type == "ARMATURE":
         render_poses(name, poses)
     return path
 
@@ -390,3 +390,68 @@ def make_model(name, bones, builders, actions, expected_actions, max_bones, **pr
     check(report, name, max_bones=max_bones, actions=expected_actions)
     render_preview(name, **preview)
     reimport_check(path, name)
+
+
+def build_static_mesh(name, parts, parent=None, origin=(0.0, 0.0, 0.0)):
+    """One flat-shaded mesh object of the parts, with its pivot at `origin` (parts are given in the
+    model's coordinates) and under `parent` (another such object) when given."""
+    mesh = bpy.data.meshes.new(name + "Mesh")
+    o = Vector(origin)
+    mesh.from_pydata([tuple(v - o) for v in parts.verts], [], parts.faces)
+    mesh.update()
+    layer = mesh.uv_layers.new(name="UVMap")
+    for poly, colour in zip(mesh.polygons, parts.colours):
+        u, v = palette.uv(colour)
+        poly.use_smooth = False
+        for li in poly.loop_indices:
+            layer.data[li].uv = (u, v)
+    mat = bpy.data.materials.get("Palette") or palette_material()
+    mesh.materials.append(mat)
+    obj = bpy.data.objects.new(name, mesh)
+    bpy.context.scene.collection.objects.link(obj)
+    if parent is not None:
+        obj.parent = parent
+        obj.location = o - parent.matrix_world.translation
+    else:
+        obj.location = o
+    bpy.context.view_layer.update()
+    return obj
+
+
+def export_static_glb(name):
+    path = os.path.join(MODELS, name + ".glb")
+    bpy.ops.export_scene.gltf(
+        filepath=path, export_format="GLB", export_yup=True, export_apply=False,
+        export_texcoords=True, export_normals=True, export_colors=False,
+        export_materials="EXPORT", export_skins=False, export_animations=False,
+        export_cameras=False, export_lights=False)
+    return path
+
+
+def make_static_model(name, nodes, max_triangles=None, grounded=True, **preview):
+    """Builds a model without bones in an empty file: `nodes` lists (node name, parent node name or
+    None, pivot (x, y, z) in the model's coordinates, builder(parts)) parents first; each node is one
+    mesh whose parts the builder adds, and the game finds a node by its name (a turret's "Head",
+    which turns about its pivot). Exports it, checks it (within `max_triangles`; standing on the
+    ground unless `grounded` is false) and renders its preview."""
+    clear_scene()
+    objs = {}
+    tris = 0
+    for node, parent, origin, build in nodes:
+        parts = Parts()
+        build(parts)
+        tris += parts.triangles()
+        objs[node] = build_static_mesh(node, parts, objs[parent] if parent else None, origin)
+    path = export_static_glb(name)
+    read_glb_report(path)
+    lo = min((obj.matrix_world @ Vector(c)).z for obj in objs.values() for c in obj.bound_box)
+    print("%s: %d triangles in %d nodes" % (name, tris, len(nodes)))
+    problems = []
+    if max_triangles and tris > max_triangles:
+        problems.append("%d triangles, at most %d" % (tris, max_triangles))
+    if grounded and abs(lo) > 0.05:
+        problems.append("it does not stand on the ground (lowest point %.3f)" % lo)
+    if problems:
+        print("%s: %s" % (name, "; ".join(problems)), file=sys.stderr)
+        sys.exit(1)
+    render_preview(name, **preview)

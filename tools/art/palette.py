@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 # Makes the characters' shared palette texture (Models/Palette.png) and maps colour names to UVs.
 """The models are coloured by UV: every face samples the middle of one 2 x 2 texel square of a
-16 x 16 texture (nearest filtering), so a colour is exact however the exporter splits vertices.
+16 x 32 texture (128 colours) (nearest filtering), so a colour is exact however the exporter splits vertices.
 
 Run from anywhere: tools/art/palette.py writes assets/Resources/Models/Palette.png. The Blender
 scripts import this file for uv(name). Only the standard library is used.
@@ -13,9 +13,10 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from make_textures import write_png  # noqa: E402
 
-SIZE = 16
+WIDTH, HEIGHT = 16, 32
 CELL = 2
-PER_ROW = SIZE // CELL
+PER_ROW = WIDTH // CELL
+CAPACITY = PER_ROW * (HEIGHT // CELL)
 
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets", "Resources",
                    "Models", "Palette.png")
@@ -56,10 +57,26 @@ COLOURS = [
     ("fur", (134, 116, 94)), ("fur_dark", (88, 76, 62)), ("fur_mangy", (156, 150, 120)),
     ("nose", (24, 20, 20)), ("gum", (150, 60, 64)), ("tooth", (230, 224, 200)),
     ("claw", (50, 46, 40)), ("collar", (150, 30, 30)),
+    # ground and plants
+    ("grass", (86, 112, 58)), ("grass_dark", (58, 80, 42)), ("grass_dry", (140, 134, 74)),
+    ("leaf", (62, 104, 52)), ("leaf_dark", (38, 70, 40)), ("pine", (34, 62, 48)),
+    ("dirt", (112, 88, 62)), ("dirt_dark", (76, 60, 44)),
+    # stone and concrete
+    ("rock", (112, 110, 104)), ("rock_dark", (74, 74, 72)), ("rock_light", (150, 148, 138)),
+    ("concrete", (150, 146, 136)), ("concrete_dark", (104, 100, 94)), ("asphalt", (52, 52, 56)),
+    ("sand", (190, 168, 120)), ("mud", (66, 52, 40)),
+    # the outpost's paints and cloth
+    ("army", (84, 96, 60)), ("army_dark", (56, 64, 42)), ("sandbag", (168, 148, 104)),
+    ("sandbag_dark", (128, 110, 76)), ("tarp", (50, 84, 120)), ("tarp_dark", (34, 58, 86)),
+    ("cream", (226, 214, 184)), ("paint_red", (176, 40, 34)),
+    # lights, signs and loot
+    ("lamp", (255, 214, 140)), ("bulb", (255, 246, 220)), ("paint_red_dark", (118, 26, 24)),
+    ("money", (90, 160, 80)), ("money_dark", (52, 110, 54)), ("gold", (232, 190, 60)),
+    ("cross_red", (210, 36, 36)), ("signal_green", (80, 230, 120)),
 ]
 
 INDEX = {name: i for i, (name, _) in enumerate(COLOURS)}
-assert len(COLOURS) <= PER_ROW * PER_ROW, "the palette holds 64 colours"
+assert len(COLOURS) <= CAPACITY, "the palette holds %d colours" % CAPACITY
 assert len(INDEX) == len(COLOURS), "palette names repeat"
 
 
@@ -70,7 +87,7 @@ def uv(name):
     i = INDEX[name]
     col, row = i % PER_ROW, i // PER_ROW
     # PNG rows count down from the top, UV v counts up from the bottom.
-    return ((col * CELL + CELL / 2) / SIZE, 1.0 - (row * CELL + CELL / 2) / SIZE)
+    return ((col * CELL + CELL / 2) / WIDTH, 1.0 - (row * CELL + CELL / 2) / HEIGHT)
 
 
 def pixel(x, y):
@@ -81,5 +98,5 @@ def pixel(x, y):
 
 if __name__ == "__main__":
     os.makedirs(os.path.dirname(OUT), exist_ok=True)
-    write_png(OUT, SIZE, SIZE, pixel)
+    write_png(OUT, WIDTH, HEIGHT, pixel)
     print("palette.py: wrote %s (%d colours)" % (os.path.normpath(OUT), len(COLOURS)))
