@@ -195,11 +195,11 @@ TEST_F(ModelTest, ALinearSamplerNoIndicesNoNormalsAndSkinningDataAreRead) {
   ASSERT_EQ(mesh.normals.size(), 3u);
   EXPECT_NEAR(std::abs(mesh.normals[0].z), 1, 1e-6f);
   EXPECT_EQ(model->materials[0]->mainTexture->filter(), TextureFilter::Linear);
-  ASSERT_EQ(part.joints.size(), 3u);
-  EXPECT_EQ(part.joints[1][0], 1);
-  EXPECT_EQ(part.joints[2][0], 2);
-  EXPECT_NEAR(part.weights[1].x, 128 / 255.0f, 1e-6f);
-  EXPECT_NEAR(part.weights[1].y, 127 / 255.0f, 1e-6f);
+  ASSERT_EQ(mesh.boneIndices.size(), 3u);
+  EXPECT_EQ(mesh.boneIndices[1][0], 1);
+  EXPECT_EQ(mesh.boneIndices[2][0], 2);
+  EXPECT_NEAR(mesh.boneWeights[1].x, 128 / 255.0f, 1e-6f);
+  EXPECT_NEAR(mesh.boneWeights[1].y, 127 / 255.0f, 1e-6f);
 }
 
 TEST_F(ModelTest, AModelRendererBuildsTheNamedNodesWithMeshRenderersFromData) {

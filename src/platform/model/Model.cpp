@@ -164,6 +164,7 @@ class Reader {
   ModelPrimitive ReadPrimitive(const tinygltf::Primitive& p, const std::string& where) const;
   std::shared_ptr<Material> ReadMaterial(int index);
   ModelNode ReadNode(int index) const;
+  ModelSkin ReadSkin(int index) const;
   std::vector<int> ReadTree() const;
 
  private:
@@ -267,19 +268,26 @@ ModelPrimitive Reader::ReadPrimitive(const tinygltf::Primitive& p, const std::st
     Fail(where + " has " + std::to_string(mesh.triangles.size()) + " corners, not whole triangles");
   mesh.winding = Winding::Clockwise;
   if (mesh.normals.empty()) mesh.RecalculateNormals();
-  ModelPrimitive out;
   if (attribute("JOINTS_0") >= 0 && attribute("WEIGHTS_0") >= 0) {
     const Elements joints = perVertex("JOINTS_0", 4), weights = perVertex("WEIGHTS_0", 4);
     if (!joints.Unsigned()) Fail(where + " JOINTS_0 are not unsigned integers");
     for (size_t i = 0; i < n; ++i) {
       std::array<uint16_t, 4> j{};
-      for (int c = 0; c < 4; ++c)
+      Vec4 w{weights.Get(i, 0), weights.Get(i, 1), weights.Get(i, 2), weights.Get(i, 3)};
+      float sum = 0;
+      for (int c = 0; c < 4; ++c) {
         j[static_cast<size_t>(c)] = static_cast<uint16_t>(std::min(joints.GetIndex(i, c), 65535u));
-      out.joints.push_back(j);
-      out.weights.emplace_back(weights.Get(i, 0), weights.Get(i, 1), weights.Get(i, 2),
-                               weights.Get(i, 3));
+        if (!std::isfinite(w[c]) || w[c] < 0)
+          Fail(where + " WEIGHTS_0 " + std::to_string(i) + " is not a weight (finite, not below 0)");
+        sum += w[c];
+      }
+      // Weights stored as bytes rarely sum to exactly 1; a vertex that weighs nothing follows
+      // its first bone.
+      mesh.boneWeights.push_back(sum > 1e-6f ? w / sum : Vec4(1, 0, 0, 0));
+      mesh.boneIndices.push_back(j);
     }
   }
+  ModelPrimitive out;
   if (p.material >= 0) CheckIndex(g_.materials, p.material, where, "material");
   out.material = p.material;
   out.mesh = std::make_shared<const Mesh>(std::move(mesh));
@@ -385,6 +393,39 @@ ModelNode Reader::ReadNode(int index) const {
   return node;
 }
 
+ModelSkin Reader::ReadSkin(int index) const {
+  const tinygltf::Skin& k = g_.skins[static_cast<size_t>(index)];
+  const std::string where = "skin " + std::to_string(index) + " (\"" + k.name + "\")";
+  ModelSkin skin;
+  skin.name = k.name;
+  if (k.joints.empty()) Fail(where + " has no joints");
+  if (k.joints.size() > 65535) Fail(where + " has more joints than a vertex can name");
+  for (int joint : k.joints) {
+    CheckIndex(g_.nodes, joint, where, "joint node");
+    skin.joints.push_back(joint);
+  }
+  skin.inverseBind.assign(skin.joints.size(), Mat4(1));
+  if (k.inverseBindMatrices >= 0) {
+    const Elements e = Access(k.inverseBindMatrices, where + " inverseBindMatrices", 16);
+    if (e.count != skin.joints.size())
+      Fail(where + " has " + std::to_string(e.count) + " inverse bind matrices for " +
+           std::to_string(skin.joints.size()) + " joints");
+    // Mirrored across x as the nodes are.
+    const Mat4 mirror = glm::scale(Mat4(1), Vec3(-1, 1, 1));
+    for (size_t j = 0; j < e.count; ++j) {
+      Mat4 m;
+      for (int c = 0; c < 16; ++c) {
+        const float v = e.Get(j, c);
+        if (!std::isfinite(v))
+          Fail(where + " inverse bind matrix " + std::to_string(j) + " is not finite");
+        glm::value_ptr(m)[c] = v;
+      }
+      skin.inverseBind[j] = mirror * m * mirror;
+    }
+  }
+  return skin;
+}
+
 // The roots of the shown tree, once every node below them is known to sit in it once and no
 // deeper than a scene's objects may nest.
 std::vector<int> Reader::ReadTree() const {
@@ -470,8 +511,28 @@ std::shared_ptr<Model> Model::Read(const tinygltf::Model& g, const std::string& 
   }
   for (size_t i = 0; i < g.nodes.size(); ++i)
     model->nodes.push_back(r.ReadNode(static_cast<int>(i)));
+  for (size_t i = 0; i < g.skins.size(); ++i)
+    model->skins.push_back(r.ReadSkin(static_cast<int>(i)));
   model->roots = r.ReadTree();
+  model->CheckSkinnedMeshes(file);
   return model;
+}
+
+// A skinned vertex may only follow bones its node's skin has.
+void Model::CheckSkinnedMeshes(const std::string& file) const {
+  for (size_t n = 0; n < nodes.size(); ++n) {
+    const ModelNode& node = nodes[n];
+    if (node.mesh < 0 || node.skin < 0) continue;
+    const size_t joints = skins[static_cast<size_t>(node.skin)].joints.size();
+    for (const ModelPrimitive& p : meshes[static_cast<size_t>(node.mesh)].primitives)
+      for (size_t v = 0; v < p.mesh->boneIndices.size(); ++v)
+        for (int c = 0; c < 4; ++c)
+          if (p.mesh->boneWeights[v][c] > 0 && p.mesh->boneIndices[v][static_cast<size_t>(c)] >= joints)
+            Fail(file, "node " + std::to_string(n) + " (\"" + node.name + "\"): vertex " +
+                           std::to_string(v) + " follows joint " +
+                           std::to_string(p.mesh->boneIndices[v][static_cast<size_t>(c)]) +
+                           " of a skin with " + std::to_string(joints));
+  }
 }
 
 std::shared_ptr<Model> Model::LoadGlb(const std::filesystem::path& file, const std::string& path) {

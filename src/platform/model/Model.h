@@ -10,7 +10,6 @@
 #include "platform/math/Math.h"
 #include "platform/render/Mesh.h"
 
-#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -33,10 +32,15 @@ struct ModelPrimitive {
   std::shared_ptr<const Mesh> mesh;
   /// Index into Model::materials, or -1 for the engine's default material.
   int material = -1;
-  /// The four joints and weights of each vertex, when the file gives them (empty otherwise);
-  /// kept for skinning.
-  std::vector<std::array<uint16_t, 4>> joints;
-  std::vector<Vec4> weights;
+};
+
+/// The bones a skinned mesh follows: nodes of the model, each with the matrix that takes the
+/// mesh from where it was bound into the bone's own space. A skinned vertex's bone indices
+/// (Mesh::boneIndices) count into `joints`.
+struct ModelSkin {
+  std::string name;
+  std::vector<int> joints;  // indices into Model::nodes
+  std::vector<Mat4> inverseBind;
 };
 
 /// A glTF mesh: the primitives drawn together at a node.
@@ -53,7 +57,7 @@ struct ModelNode {
   Vec3 scale{1, 1, 1};
   /// Index into Model::meshes, or -1 for a node that only holds others.
   int mesh = -1;
-  /// Index into the file's skins, or -1; kept for skinning.
+  /// Index into Model::skins, or -1: the node's mesh follows those bones.
   int skin = -1;
   /// Indices into Model::nodes.
   std::vector<int> children;
@@ -67,6 +71,7 @@ class Model {
   std::vector<int> roots;
   std::vector<ModelMesh> meshes;
   std::vector<std::shared_ptr<Material>> materials;
+  std::vector<ModelSkin> skins;
 
   /// The resource path it was loaded from.
   const std::string& path() const { return path_; }
@@ -84,6 +89,7 @@ class Model {
   // The engine's model of a parsed file, checked throughout.
   static std::shared_ptr<Model> Read(const tinygltf::Model& g, const std::string& file,
                                      const std::string& path);
+  void CheckSkinnedMeshes(const std::string& file) const;
 
   std::string path_;
 };

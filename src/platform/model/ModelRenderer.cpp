@@ -5,6 +5,7 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 
+#include <map>
 #include <string>
 
 namespace nf {
@@ -15,35 +16,99 @@ void ModelRenderer::Awake() {
   const std::string& first = model->nodes[static_cast<size_t>(model->roots.front())].name;
   for (int i = 0; i < transform().childCount(); ++i)
     if (transform().GetChild(i)->gameObject().name() == first) return;
+  std::vector<Transform*> built(model->nodes.size(), nullptr);
   for (int root : model->roots)
-    Build(root, transform());
+    Build(root, transform(), built);
+  Connect(built);
 }
 
-void ModelRenderer::Build(int index, Transform& parent) {
+void ModelRenderer::Build(int index, Transform& parent, std::vector<Transform*>& built) {
   const ModelNode& node = model->nodes[static_cast<size_t>(index)];
   GameObject& object = scene().CreateGameObject(node.name, &parent);
   Transform& t = object.transform();
+  built[static_cast<size_t>(index)] = &t;
   t.SetLocalPosition(node.position);
   t.SetLocalRotation(node.rotation);
   t.SetLocalScale(node.scale);
   if (node.mesh >= 0) {
+    // Pictures replaced once a material, so that the parts sharing one still share its copy.
+    std::map<const Material*, std::shared_ptr<Material>> recoloured;
     const auto& primitives = model->meshes[static_cast<size_t>(node.mesh)].primitives;
     for (size_t i = 0; i < primitives.size(); ++i) {
       // The first part draws on the node's own object, the others on children of it.
       GameObject& holder =
           i == 0 ? object : scene().CreateGameObject(node.name + "." + std::to_string(i), &t);
-      auto& renderer = holder.AddComponent<MeshRenderer>();
+      MeshRenderer& renderer = node.skin >= 0 && primitives[i].mesh->skinned()
+                                   ? holder.AddComponent<SkinnedMeshRenderer>()
+                                   : holder.AddComponent<MeshRenderer>();
       renderer.SetMesh(primitives[i].mesh);
-      if (primitives[i].material >= 0)
-        renderer.SetSharedMaterial(model->materials[static_cast<size_t>(primitives[i].material)]);
+      if (primitives[i].material < 0) continue;
+      std::shared_ptr<Material> material =
+          model->materials[static_cast<size_t>(primitives[i].material)];
+      if (texture && material->mainTexture) {
+        auto& copy = recoloured[material.get()];
+        if (!copy) {
+          copy = std::make_shared<Material>(*material);
+          copy->mainTexture = texture;
+          copy->ForgetPath();
+        }
+        material = copy;
+      }
+      renderer.SetSharedMaterial(std::move(material));
     }
   }
   for (int child : node.children)
-    Build(child, t);
+    Build(child, t, built);
+}
+
+void ModelRenderer::Connect(const std::vector<Transform*>& built) {
+  std::map<std::string_view, size_t> byName;
+  for (size_t i = 0; i < model->nodes.size(); ++i)
+    if (built[i]) byName.emplace(model->nodes[i].name, i);
+  // The renderers of a node's object: its own, then its parts' children in order.
+  auto renderersOf = [&](size_t node) {
+    std::vector<MeshRenderer*> found;
+    Transform& t = *built[node];
+    if (auto* r = t.gameObject().GetComponent<MeshRenderer>()) found.push_back(r);
+    const std::string prefix = model->nodes[node].name + ".";
+    for (int c = 0; c < t.childCount(); ++c) {
+      GameObject& child = t.GetChild(c)->gameObject();
+      if (child.name().rfind(prefix, 0) == 0)
+        if (auto* r = child.GetComponent<MeshRenderer>()) found.push_back(r);
+    }
+    return found;
+  };
+  for (size_t i = 0; i < model->nodes.size(); ++i) {
+    const ModelNode& node = model->nodes[i];
+    if (!built[i] || node.mesh < 0) continue;
+    if (node.skin >= 0) {
+      const ModelSkin& skin = model->skins[static_cast<size_t>(node.skin)];
+      for (MeshRenderer* r : renderersOf(i)) {
+        auto* skinned = dynamic_cast<SkinnedMeshRenderer*>(r);
+        if (!skinned) continue;
+        for (size_t j = 0; j < skin.joints.size(); ++j)
+          skinned->bones.push_back(Ref<Transform>(built[static_cast<size_t>(skin.joints[j])]));
+        skinned->bindposes = skin.inverseBind;
+      }
+    }
+    const std::string_view name = node.name;
+    if (name.size() <= kLightSuffix.size() ||
+        name.substr(name.size() - kLightSuffix.size()) != kLightSuffix)
+      continue;
+    auto full = byName.find(name.substr(0, name.size() - kLightSuffix.size()));
+    if (full == byName.end()) continue;
+    std::vector<MeshRenderer*> light = renderersOf(i), near = renderersOf(full->second);
+    for (size_t p = 0; p < light.size() && p < near.size(); ++p) {
+      if (auto* skinned = dynamic_cast<SkinnedMeshRenderer*>(near[p]))
+        skinned->lodMesh = light[p]->mesh();
+      light[p]->SetEnabled(false);
+    }
+  }
 }
 
 void ModelRenderer::Describe(TypeBuilder<ModelRenderer>& b) {
   NF_FIELD(b, model);
+  NF_FIELD(b, texture);
 }
 
 }  // namespace nf

@@ -1,26 +1,42 @@
 #pragma once
 // Shows a model: when its object wakes, it builds the model's node tree as child objects, named
 // as the nodes are, each drawing its mesh with a MeshRenderer (so batching, tinting and the
-// headless renderer treat them like any other renderer).
+// headless renderer treat them like any other renderer). A mesh with a skin draws with a
+// SkinnedMeshRenderer that follows the bone objects; an Animator on the same object plays the
+// model's clips on them. A node named like another with "_LOD1" after it is not drawn itself: its
+// meshes become the other's light meshes for distance.
 
 #include "platform/model/Model.h"
 #include "platform/scene/Component.h"
 
 #include <memory>
+#include <vector>
 
 namespace nf {
 
+class Texture;
+class Transform;
+
 class ModelRenderer : public Behaviour {
  public:
+  /// The suffix of a node whose meshes are the light version of another node's.
+  static constexpr std::string_view kLightSuffix = "_LOD1";
+
   /// The model shown, by resource path ("Models/Survivor").
   std::shared_ptr<const Model> model;
+  /// Draws the model's textured materials with this picture instead (a second palette that
+  /// recolours a character), or null for the model's own.
+  std::shared_ptr<const Texture> texture;
 
   void Awake() override;
   static void Describe(TypeBuilder<ModelRenderer>& b);
 
  private:
-  // Builds the node at `index` and everything below it under `parent`.
-  void Build(int index, Transform& parent);
+  // Builds the node at `index` and everything below it under `parent`; `built` maps node
+  // indices to their objects.
+  void Build(int index, Transform& parent, std::vector<Transform*>& built);
+  // Gives each skinned renderer its bones, and each light node's meshes to the node it lightens.
+  void Connect(const std::vector<Transform*>& built);
 };
 
 }  // namespace nf

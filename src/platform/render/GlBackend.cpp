@@ -9,7 +9,9 @@ namespace nf {
 
 namespace {
 
-constexpr const char* kVertexShader = R"(#version 300 es
+// The scene's shaders, compiled in variants by the lines put before them: SKINNED (vertices
+// follow bones fetched from the bone picture), DEPTH (only depth, for the shadow map).
+constexpr const char* kVertexShader = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -21,6 +23,15 @@ layout(location = 7) in vec4 aColor;
 layout(location = 8) in vec3 aNormal0;
 layout(location = 9) in vec3 aNormal1;
 layout(location = 10) in vec3 aNormal2;
+#ifdef SKINNED
+layout(location = 11) in uvec4 aJoints;
+layout(location = 12) in vec4 aWeights;
+layout(location = 13) in float aFirstBone;
+uniform highp sampler2D uBones;
+vec4 BoneRow(int texel) {
+  return texelFetch(uBones, ivec2(texel % BONE_WIDTH, texel / BONE_WIDTH), 0);
+}
+#endif
 uniform mat4 uViewProjection;
 uniform vec2 uTextureScale;
 out vec3 vWorld;
@@ -30,23 +41,49 @@ out vec4 vColor;
 out vec3 vCentre;
 void main() {
   mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+#ifdef SKINNED
+  // The weighted sum of the bones' 3 x 4 matrices, row by row.
+  vec4 r0 = vec4(0.0), r1 = vec4(0.0), r2 = vec4(0.0);
+  int first = int(aFirstBone + 0.5);
+  for (int k = 0; k < 4; ++k) {
+    float w = aWeights[k];
+    if (w <= 0.0) continue;
+    int texel = first + 3 * int(aJoints[k]);
+    r0 += w * BoneRow(texel);
+    r1 += w * BoneRow(texel + 1);
+    r2 += w * BoneRow(texel + 2);
+  }
+  vec4 local = vec4(aPosition, 1.0);
+  vec4 world = vec4(dot(r0, local), dot(r1, local), dot(r2, local), 1.0);
+  // Bones turn and move, and scale evenly if at all: their own turn carries the normals.
+  vNormal = vec3(dot(r0.xyz, aNormal), dot(r1.xyz, aNormal), dot(r2.xyz, aNormal));
+  vCentre = vec3(r0.w, r1.w, r2.w);
+#else
   vec4 world = model * vec4(aPosition, 1.0);
-  vWorld = world.xyz;
   vNormal = mat3(aNormal0, aNormal1, aNormal2) * aNormal;
+  vCentre = model[3].xyz;
+#endif
+  vWorld = world.xyz;
   vUv = aUv * uTextureScale;
   vColor = aColor;
-  vCentre = model[3].xyz;
   gl_Position = uViewProjection * world;
 }
 )";
 
-constexpr const char* kFragmentShader = R"(#version 300 es
+constexpr const char* kFragmentShader = R"(
 precision highp float;
+precision highp sampler2DShadow;
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
 in vec3 vCentre;
+out vec4 outColor;
+#ifdef DEPTH
+void main() {
+  outColor = vec4(1.0);
+}
+#else
 uniform int uMode;  // 0 lit, 1 unlit, 2 fog
 uniform sampler2D uTexture;
 uniform vec3 uSunDirection;
@@ -56,7 +93,26 @@ uniform int uPointCount;
 uniform vec4 uPointPositionRange[8];
 uniform vec3 uPointColor[8];
 uniform float uFogRadius;
-out vec4 outColor;
+uniform int uShadows;
+uniform mat4 uShadowMatrix;
+uniform sampler2DShadow uShadowMap;
+uniform float uShadowTexel;
+
+// How much of the sun reaches this point: four filtered taps of the shadow map, 1 outside it.
+float SunVisibility(vec3 n) {
+  if (uShadows == 0) return 1.0;
+  // Pushed off the surface a little along its normal, against shadow acne.
+  vec4 p = uShadowMatrix * vec4(vWorld + n * 0.03, 1.0);
+  vec3 c = p.xyz * 0.5 + 0.5;
+  if (c.x <= 0.0 || c.x >= 1.0 || c.y <= 0.0 || c.y >= 1.0 || c.z >= 1.0) return 1.0;
+  float d = c.z - 0.0015;
+  float o = 0.5 * uShadowTexel;
+  return 0.25 * (texture(uShadowMap, vec3(c.xy + vec2(-o, -o), d)) +
+                 texture(uShadowMap, vec3(c.xy + vec2(o, -o), d)) +
+                 texture(uShadowMap, vec3(c.xy + vec2(-o, o), d)) +
+                 texture(uShadowMap, vec3(c.xy + vec2(o, o), d)));
+}
+
 void main() {
   vec4 base = vColor * texture(uTexture, vUv);
   if (uMode == 2) {
@@ -70,7 +126,10 @@ void main() {
     return;
   }
   vec3 n = normalize(vNormal);
-  vec3 light = uAmbient + uSunColor * max(dot(n, -uSunDirection), 0.0);
+  // The sky lights what faces up a little more than what faces the ground.
+  vec3 light = uAmbient * (0.75 + 0.25 * n.y);
+  float facing = max(dot(n, -uSunDirection), 0.0);
+  if (facing > 0.0) light += uSunColor * facing * SunVisibility(n);
   for (int i = 0; i < uPointCount; ++i) {
     vec3 toLight = uPointPositionRange[i].xyz - vWorld;
     float dist = length(toLight);
@@ -79,6 +138,7 @@ void main() {
   }
   outColor = vec4(base.rgb * light, base.a);
 }
+#endif
 )";
 
 constexpr const char* kUiVertexShader = R"(#version 300 es
@@ -106,9 +166,15 @@ void main() {
 }
 )";
 
-GLuint Compile(GLenum kind, const char* source, std::string* error) {
+// The bone picture's width in texels (three a bone).
+constexpr int kBoneWidth = 1024;
+// The shadow map's side in texels.
+constexpr int kShadowSize = DrawList::kShadowMapSize;
+
+GLuint Compile(GLenum kind, const std::string& source, std::string* error) {
   const GLuint s = glCreateShader(kind);
-  glShaderSource(s, 1, &source, nullptr);
+  const char* text = source.c_str();
+  glShaderSource(s, 1, &text, nullptr);
   glCompileShader(s);
   GLint ok = 0;
   glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -122,23 +188,7 @@ GLuint Compile(GLenum kind, const char* source, std::string* error) {
   return s;
 }
 
-// Per instance: the model matrix, the colour and the normal matrix.
-constexpr int kInstanceFloats = 16 + 4 + 9;
-
-struct GpuMesh {
-  GLuint vao = 0, vertices = 0, indices = 0;
-  GLsizei count = 0;
-  uint32_t version = 0;
-  uint64_t lastFrame = 0;
-};
-
-struct GpuTexture {
-  GLuint id = 0;
-  uint32_t version = 0;
-  uint64_t lastFrame = 0;
-};
-
-GLuint Link(const char* vertex, const char* fragment, std::string* error) {
+GLuint Link(const std::string& vertex, const std::string& fragment, std::string* error) {
   const GLuint vs = Compile(GL_VERTEX_SHADER, vertex, error);
   if (!vs) return 0;
   const GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment, error);
@@ -164,24 +214,81 @@ GLuint Link(const char* vertex, const char* fragment, std::string* error) {
   return program;
 }
 
+// Per instance: the model matrix, the colour, the normal matrix and the first bone.
+constexpr int kInstanceFloats = 16 + 4 + 9 + 1;
+
+struct GpuMesh {
+  GLuint vao = 0, vertices = 0, indices = 0;
+  GLsizei count = 0;
+  uint32_t version = 0;
+  uint64_t lastFrame = 0;
+  bool skinned = false;
+};
+
+struct GpuTexture {
+  GLuint id = 0;
+  uint32_t version = 0;
+  uint64_t lastFrame = 0;
+};
+
+// One variant of the scene's shaders and where its settings go.
+struct SceneProgram {
+  GLuint id = 0;
+  GLint uViewProjection = -1, uTextureScale = -1, uMode = -1, uTexture = -1, uSunDirection = -1,
+        uSunColor = -1, uAmbient = -1, uPointCount = -1, uPointPositionRange = -1,
+        uPointColor = -1, uFogRadius = -1, uBones = -1, uShadows = -1, uShadowMatrix = -1,
+        uShadowMap = -1, uShadowTexel = -1;
+
+  bool Build(bool skinned, bool depth, std::string* error) {
+    std::string defines = "#version 300 es\n#define BONE_WIDTH " + std::to_string(kBoneWidth) + "\n";
+    if (skinned) defines += "#define SKINNED\n";
+    if (depth) defines += "#define DEPTH\n";
+    id = Link(defines + kVertexShader, defines + kFragmentShader, error);
+    if (!id) return false;
+    auto uniform = [&](const char* name) { return glGetUniformLocation(id, name); };
+    uViewProjection = uniform("uViewProjection");
+    uTextureScale = uniform("uTextureScale");
+    uMode = uniform("uMode");
+    uTexture = uniform("uTexture");
+    uSunDirection = uniform("uSunDirection");
+    uSunColor = uniform("uSunColor");
+    uAmbient = uniform("uAmbient");
+    uPointCount = uniform("uPointCount");
+    uPointPositionRange = uniform("uPointPositionRange");
+    uPointColor = uniform("uPointColor");
+    uFogRadius = uniform("uFogRadius");
+    uBones = uniform("uBones");
+    uShadows = uniform("uShadows");
+    uShadowMatrix = uniform("uShadowMatrix");
+    uShadowMap = uniform("uShadowMap");
+    uShadowTexel = uniform("uShadowTexel");
+    return true;
+  }
+};
+
+// Texture units: the surface's picture, the bones, the shadow map.
+constexpr GLint kPictureUnit = 0, kBoneUnit = 1, kShadowUnit = 2;
+
 }  // namespace
 
 struct GlBackend::State {
-  GLuint program = 0;
-  GLint uViewProjection = -1, uTextureScale = -1, uMode = -1, uTexture = -1, uSunDirection = -1,
-        uSunColor = -1, uAmbient = -1, uPointCount = -1, uPointPositionRange = -1, uPointColor = -1,
-        uFogRadius = -1;
+  // Rigid and skinned, lit and depth-only.
+  SceneProgram scene[2], depth[2];
   GLuint instances = 0;
   GLuint white = 0;
   GLuint uiProgram = 0, uiVao = 0, uiVertices = 0;
   GLint uScreen = -1, uUiTexture = -1;
-  GLuint framebuffer = 0, color = 0, depth = 0;
+  GLuint framebuffer = 0, color = 0, depthBuffer = 0;
+  GLuint bones = 0;
+  int boneRows = 0;
+  GLuint shadowFramebuffer = 0, shadowMap = 0;
   int width = 0, height = 0;
   bool hasFrame = false;
   uint64_t frame = 0;
   std::unordered_map<uint64_t, GpuMesh> meshes;
   std::unordered_map<uint64_t, GpuTexture> textures;
   std::vector<float> scratch;
+  std::vector<GLintptr> batchOffsets;  // into the instance buffer, by batch
 
   ~State() {
     for (auto& [id, m] : meshes) {
@@ -192,14 +299,18 @@ struct GlBackend::State {
     for (auto& [id, t] : textures)
       glDeleteTextures(1, &t.id);
     glDeleteTextures(1, &white);
+    glDeleteTextures(1, &bones);
+    glDeleteTextures(1, &shadowMap);
+    glDeleteFramebuffers(1, &shadowFramebuffer);
     glDeleteBuffers(1, &instances);
     glDeleteBuffers(1, &uiVertices);
     glDeleteVertexArrays(1, &uiVao);
     glDeleteProgram(uiProgram);
     glDeleteFramebuffers(1, &framebuffer);
     glDeleteRenderbuffers(1, &color);
-    glDeleteRenderbuffers(1, &depth);
-    glDeleteProgram(program);
+    glDeleteRenderbuffers(1, &depthBuffer);
+    for (SceneProgram* p : {&scene[0], &scene[1], &depth[0], &depth[1]})
+      glDeleteProgram(p->id);
   }
 
   void Resize(int w, int h) {
@@ -209,15 +320,38 @@ struct GlBackend::State {
     if (!framebuffer) {
       glGenFramebuffers(1, &framebuffer);
       glGenRenderbuffers(1, &color);
-      glGenRenderbuffers(1, &depth);
+      glGenRenderbuffers(1, &depthBuffer);
     }
     glBindRenderbuffer(GL_RENDERBUFFER, color);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
-    glBindRenderbuffer(GL_RENDERBUFFER, depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, depthBuffer);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthBuffer);
+  }
+
+  // The shadow map: a depth picture compared as it is sampled (filtered between texels).
+  bool MakeShadowMap() {
+    glGenTextures(1, &shadowMap);
+    glBindTexture(GL_TEXTURE_2D, shadowMap);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0,
+                 GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &shadowFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowMap, 0);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return complete;
   }
 
   GpuMesh& MeshFor(const Mesh& mesh) {
@@ -230,7 +364,10 @@ struct GlBackend::State {
       glGenBuffers(1, &g.indices);
     }
     g.version = mesh.version();
-    // Interleaved position, normal, texture coordinate; normals made when the mesh has none.
+    g.skinned = mesh.skinned() && mesh.boneWeights.size() == mesh.vertices.size();
+    // Interleaved position, normal, texture coordinate, and for a skinned mesh its four bones
+    // (two 16-bit numbers in each of two floats' room) and weights; normals made when the mesh
+    // has none.
     Mesh withNormals;
     const Mesh* source = &mesh;
     if (mesh.normals.size() != mesh.vertices.size()) {
@@ -238,13 +375,19 @@ struct GlBackend::State {
       withNormals.RecalculateNormals();
       source = &withNormals;
     }
-    std::vector<float> data;
-    data.reserve(source->vertices.size() * 8);
+    const size_t floats = g.skinned ? 14 : 8;
+    std::vector<float> data(source->vertices.size() * floats);
     for (size_t i = 0; i < source->vertices.size(); ++i) {
+      float* out = data.data() + i * floats;
       const Vec3& p = source->vertices[i];
       const Vec3& n = source->normals[i];
       const Vec2 t = i < source->uv.size() ? source->uv[i] : Vec2(0, 0);
-      data.insert(data.end(), {p.x, p.y, p.z, n.x, n.y, n.z, t.x, t.y});
+      const float plain[8] = {p.x, p.y, p.z, n.x, n.y, n.z, t.x, t.y};
+      std::memcpy(out, plain, sizeof plain);
+      if (g.skinned) {
+        std::memcpy(out + 8, mesh.boneIndices[i].data(), 4 * sizeof(uint16_t));
+        std::memcpy(out + 10, &mesh.boneWeights[i], 4 * sizeof(float));
+      }
     }
     // Front faces run counter-clockwise on screen; a clockwise mesh is turned round here.
     std::vector<uint32_t> indices;
@@ -263,33 +406,48 @@ struct GlBackend::State {
     glBindBuffer(GL_ARRAY_BUFFER, g.vertices);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(),
                  GL_STATIC_DRAW);
-    const GLsizei stride = 8 * sizeof(float);
+    const GLsizei stride = static_cast<GLsizei>(floats * sizeof(float));
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(12));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(24));
+    if (g.skinned) {
+      glEnableVertexAttribArray(11);
+      glVertexAttribIPointer(11, 4, GL_UNSIGNED_SHORT, stride, reinterpret_cast<void*>(32));
+      glEnableVertexAttribArray(12);
+      glVertexAttribPointer(12, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(40));
+    }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.indices);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * 4),
                  indices.data(), GL_STATIC_DRAW);
-    // The per-instance transform (four columns), colour and normal matrix (three columns).
-    glBindBuffer(GL_ARRAY_BUFFER, instances);
-    const GLsizei instanceStride = kInstanceFloats * sizeof(float);
-    for (int i = 0; i < 5; ++i) {
-      glEnableVertexAttribArray(3 + i);
-      glVertexAttribPointer(3 + i, 4, GL_FLOAT, GL_FALSE, instanceStride,
-                            reinterpret_cast<void*>(static_cast<uintptr_t>(i * 16)));
-      glVertexAttribDivisor(3 + i, 1);
+    for (int i = 3; i <= 10; ++i) {
+      glEnableVertexAttribArray(static_cast<GLuint>(i));
+      glVertexAttribDivisor(static_cast<GLuint>(i), 1);
     }
-    for (int i = 0; i < 3; ++i) {
-      glEnableVertexAttribArray(8 + i);
-      glVertexAttribPointer(8 + i, 3, GL_FLOAT, GL_FALSE, instanceStride,
-                            reinterpret_cast<void*>(static_cast<uintptr_t>(80 + i * 12)));
-      glVertexAttribDivisor(8 + i, 1);
-    }
+    glEnableVertexAttribArray(13);
+    glVertexAttribDivisor(13, 1);
     glBindVertexArray(0);
     return g;
+  }
+
+  // Points the mesh's per-instance attributes at a batch's instances in the instance buffer:
+  // the transform (four columns), colour, normal matrix (three columns) and first bone.
+  void BindInstances(GpuMesh& mesh, GLintptr offset) {
+    glBindVertexArray(mesh.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instances);
+    const GLsizei stride = kInstanceFloats * sizeof(float);
+    auto at = [offset](int floatIndex) {
+      return reinterpret_cast<void*>(static_cast<uintptr_t>(offset) +
+                                     static_cast<uintptr_t>(floatIndex) * sizeof(float));
+    };
+    for (int i = 0; i < 5; ++i)
+      glVertexAttribPointer(static_cast<GLuint>(3 + i), 4, GL_FLOAT, GL_FALSE, stride, at(i * 4));
+    for (int i = 0; i < 3; ++i)
+      glVertexAttribPointer(static_cast<GLuint>(8 + i), 3, GL_FLOAT, GL_FALSE, stride,
+                            at(20 + i * 3));
+    glVertexAttribPointer(13, 1, GL_FLOAT, GL_FALSE, stride, at(29));
   }
 
   GLuint TextureFor(const Texture* texture) {
@@ -310,6 +468,103 @@ struct GlBackend::State {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
     return g.id;
+  }
+
+  // Copies the frame's instances into the instance buffer (one upload), and its bones into the
+  // bone picture, whole rows of it.
+  void Upload(const DrawList& frame) {
+    size_t total = 0;
+    for (const DrawBatch& b : frame.batches)
+      total += b.instances.size();
+    scratch.resize(total * kInstanceFloats);
+    batchOffsets.resize(frame.batches.size());
+    float* out = scratch.data();
+    for (size_t i = 0; i < frame.batches.size(); ++i) {
+      batchOffsets[i] =
+          static_cast<GLintptr>(static_cast<size_t>(out - scratch.data()) * sizeof(float));
+      for (const DrawInstance& d : frame.batches[i].instances) {
+        std::memcpy(out, &d.model[0][0], 16 * sizeof(float));
+        std::memcpy(out + 16, &d.color, 4 * sizeof(float));
+        // Normals follow the inverse transpose, which keeps them true under uneven scale.
+        const glm::mat3 normal = frame.batches[i].skinned
+                                     ? glm::mat3(1)
+                                     : glm::transpose(glm::inverse(glm::mat3(d.model)));
+        std::memcpy(out + 20, &normal[0][0], 9 * sizeof(float));
+        out[29] = static_cast<float>(d.firstBone);
+        out += kInstanceFloats;
+      }
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, instances);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch.size() * sizeof(float)),
+                 scratch.data(), GL_STREAM_DRAW);
+    if (frame.bones.empty()) return;
+    const int rows = static_cast<int>((frame.bones.size() + kBoneWidth - 1) / kBoneWidth);
+    glActiveTexture(GL_TEXTURE0 + kBoneUnit);
+    glBindTexture(GL_TEXTURE_2D, bones);
+    if (rows > boneRows) {
+      // Room for a quarter more, so a growing crowd does not remake it every frame.
+      boneRows = rows + rows / 4 + 1;
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, kBoneWidth, boneRows, 0, GL_RGBA, GL_FLOAT,
+                   nullptr);
+    }
+    const size_t whole = static_cast<size_t>(rows) * kBoneWidth;
+    const float* texels = &frame.bones[0].x;
+    if (whole != frame.bones.size()) {
+      scratch.assign(texels, texels + frame.bones.size() * 4);
+      scratch.resize(whole * 4, 0.0f);
+      texels = scratch.data();
+    }
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kBoneWidth, rows, GL_RGBA, GL_FLOAT, texels);
+    glActiveTexture(GL_TEXTURE0 + kPictureUnit);
+  }
+
+  // Draws every batch `include` accepts with the matching variant of `programs`; `setUp`
+  // gives a program its frame-wide settings once.
+  template <class Include, class SetUp, class PerBatch>
+  void DrawBatches(const DrawList& frame, SceneProgram (&programs)[2], Include include,
+                   SetUp setUp, PerBatch perBatch) {
+    bool ready[2] = {false, false};
+    for (size_t i = 0; i < frame.batches.size(); ++i) {
+      const DrawBatch& batch = frame.batches[i];
+      if (batch.instances.empty() || !include(batch)) continue;
+      GpuMesh& mesh = MeshFor(*batch.mesh);
+      if (!mesh.count) continue;
+      const int variant = batch.skinned && mesh.skinned ? 1 : 0;
+      SceneProgram& program = programs[variant];
+      glUseProgram(program.id);
+      if (!ready[variant]) {
+        ready[variant] = true;
+        setUp(program);
+      }
+      perBatch(program, batch);
+      BindInstances(mesh, batchOffsets[i]);
+      glDrawElementsInstanced(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr,
+                              static_cast<GLsizei>(batch.instances.size()));
+    }
+    glBindVertexArray(0);
+  }
+
+  void DrawShadowMap(const DrawList& frame) {
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
+    glViewport(0, 0, kShadowSize, kShadowSize);
+    glDepthMask(GL_TRUE);
+    glClearDepthf(1);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    // Both sides cast (thin parts and open shapes too); the slope offset keeps lit faces clear.
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 3.0f);
+    DrawBatches(
+        frame, depth,
+        [](const DrawBatch& b) { return b.kind.shader == ShaderKind::Lit; },
+        [&](SceneProgram& p) {
+          glUniformMatrix4fv(p.uViewProjection, 1, GL_FALSE, &frame.shadowMatrix[0][0]);
+          glUniform1i(p.uBones, kBoneUnit);
+        },
+        [](SceneProgram&, const DrawBatch&) {});
+    glDisable(GL_POLYGON_OFFSET_FILL);
   }
 
   // Drops what was not drawn for a while (meshes and pictures that went away).
@@ -338,22 +593,12 @@ struct GlBackend::State {
 
 std::unique_ptr<GlBackend> GlBackend::Create(std::function<void()> present, std::string* error) {
   auto state = std::make_unique<State>();
-  state->program = Link(kVertexShader, kFragmentShader, error);
-  if (!state->program) return nullptr;
+  for (int skinned = 0; skinned < 2; ++skinned) {
+    if (!state->scene[skinned].Build(skinned, false, error)) return nullptr;
+    if (!state->depth[skinned].Build(skinned, true, error)) return nullptr;
+  }
   state->uiProgram = Link(kUiVertexShader, kUiFragmentShader, error);
   if (!state->uiProgram) return nullptr;
-  auto uniform = [&](const char* name) { return glGetUniformLocation(state->program, name); };
-  state->uViewProjection = uniform("uViewProjection");
-  state->uTextureScale = uniform("uTextureScale");
-  state->uMode = uniform("uMode");
-  state->uTexture = uniform("uTexture");
-  state->uSunDirection = uniform("uSunDirection");
-  state->uSunColor = uniform("uSunColor");
-  state->uAmbient = uniform("uAmbient");
-  state->uPointCount = uniform("uPointCount");
-  state->uPointPositionRange = uniform("uPointPositionRange");
-  state->uPointColor = uniform("uPointColor");
-  state->uFogRadius = uniform("uFogRadius");
   state->uScreen = glGetUniformLocation(state->uiProgram, "uScreen");
   state->uUiTexture = glGetUniformLocation(state->uiProgram, "uTexture");
   glGenVertexArrays(1, &state->uiVao);
@@ -375,6 +620,14 @@ std::unique_ptr<GlBackend> GlBackend::Create(std::function<void()> present, std:
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glGenTextures(1, &state->bones);
+  glBindTexture(GL_TEXTURE_2D, state->bones);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  if (!state->MakeShadowMap()) {
+    if (error) *error = "the shadow map's depth target cannot be drawn into";
+    return nullptr;
+  }
   std::unique_ptr<GlBackend> backend(new GlBackend());
   backend->state_ = std::move(state);
   backend->present_ = std::move(present);
@@ -387,6 +640,15 @@ void GlBackend::Render(const DrawList& frame, int width, int height) {
   State& s = *state_;
   ++s.frame;
   s.Resize(width, height);
+  if (frame.hasCamera) {
+    s.Upload(frame);
+    glActiveTexture(GL_TEXTURE0 + kBoneUnit);
+    glBindTexture(GL_TEXTURE_2D, s.bones);
+    if (frame.shadows) s.DrawShadowMap(frame);
+    glActiveTexture(GL_TEXTURE0 + kShadowUnit);
+    glBindTexture(GL_TEXTURE_2D, s.shadowMap);
+    glActiveTexture(GL_TEXTURE0 + kPictureUnit);
+  }
   glBindFramebuffer(GL_FRAMEBUFFER, s.framebuffer);
   glViewport(0, 0, width, height);
   glClearColor(frame.background.r, frame.background.g, frame.background.b, 1);
@@ -400,71 +662,53 @@ void GlBackend::Render(const DrawList& frame, int width, int height) {
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(GL_CCW);
-    glUseProgram(s.program);
     const Mat4 viewProjection = frame.projection * frame.view;
-    glUniformMatrix4fv(s.uViewProjection, 1, GL_FALSE, &viewProjection[0][0]);
-    glUniform3f(s.uSunDirection, frame.sunDirection.x, frame.sunDirection.y, frame.sunDirection.z);
-    glUniform3f(s.uSunColor, frame.sunColor.r, frame.sunColor.g, frame.sunColor.b);
-    glUniform3f(s.uAmbient, frame.ambient.r, frame.ambient.g, frame.ambient.b);
     float positions[4 * DrawList::kMaxPointLights] = {}, colors[3 * DrawList::kMaxPointLights] = {};
     const int points = static_cast<int>(frame.pointLights.size());
     for (int i = 0; i < points; ++i) {
-      const PointLight& p = frame.pointLights[i];
+      const PointLight& p = frame.pointLights[static_cast<size_t>(i)];
       std::memcpy(positions + 4 * i, &p.position, sizeof(Vec3));
       positions[4 * i + 3] = std::max(p.range, 1e-3f);
       colors[3 * i] = p.color.r * p.intensity;
       colors[3 * i + 1] = p.color.g * p.intensity;
       colors[3 * i + 2] = p.color.b * p.intensity;
     }
-    glUniform1i(s.uPointCount, points);
-    if (points) {
-      glUniform4fv(s.uPointPositionRange, points, positions);
-      glUniform3fv(s.uPointColor, points, colors);
-    }
-    glUniform1i(s.uTexture, 0);
-    glActiveTexture(GL_TEXTURE0);
-
-    bool blending = false;
-    for (const DrawBatch& batch : frame.batches) {
-      if (batch.instances.empty()) continue;
-      const bool fog = batch.kind.shader == ShaderKind::Fog;
-      if (fog && !blending) {
-        blending = true;
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glDepthMask(GL_FALSE);
+    auto setUp = [&](SceneProgram& p) {
+      glUniformMatrix4fv(p.uViewProjection, 1, GL_FALSE, &viewProjection[0][0]);
+      glUniform3f(p.uSunDirection, frame.sunDirection.x, frame.sunDirection.y,
+                  frame.sunDirection.z);
+      glUniform3f(p.uSunColor, frame.sunColor.r, frame.sunColor.g, frame.sunColor.b);
+      glUniform3f(p.uAmbient, frame.ambient.r, frame.ambient.g, frame.ambient.b);
+      glUniform1i(p.uPointCount, points);
+      if (points) {
+        glUniform4fv(p.uPointPositionRange, points, positions);
+        glUniform3fv(p.uPointColor, points, colors);
       }
-      GpuMesh& mesh = s.MeshFor(*batch.mesh);
-      if (!mesh.count) continue;
+      glUniform1i(p.uTexture, kPictureUnit);
+      glUniform1i(p.uBones, kBoneUnit);
+      glUniform1i(p.uShadowMap, kShadowUnit);
+      glUniform1i(p.uShadows, frame.shadows ? 1 : 0);
+      glUniformMatrix4fv(p.uShadowMatrix, 1, GL_FALSE, &frame.shadowMatrix[0][0]);
+      glUniform1f(p.uShadowTexel, 1.0f / kShadowSize);
+    };
+    auto perBatch = [&](SceneProgram& p, const DrawBatch& batch) {
       glBindTexture(GL_TEXTURE_2D, s.TextureFor(batch.texture.get()));
-      glUniform1i(s.uMode, static_cast<int>(batch.kind.shader));
-      glUniform2f(s.uTextureScale, batch.kind.textureScale.x, batch.kind.textureScale.y);
-      glUniform1f(s.uFogRadius, batch.kind.fogRadius);
-      s.scratch.resize(batch.instances.size() * kInstanceFloats);
-      float* out = s.scratch.data();
-      for (const DrawInstance& d : batch.instances) {
-        std::memcpy(out, &d.model[0][0], 16 * sizeof(float));
-        out[16] = d.color.r;
-        out[17] = d.color.g;
-        out[18] = d.color.b;
-        out[19] = d.color.a;
-        // Normals follow the inverse transpose, which keeps them true under uneven scale.
-        const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(d.model)));
-        std::memcpy(out + 20, &normal[0][0], 9 * sizeof(float));
-        out += kInstanceFloats;
-      }
-      glBindBuffer(GL_ARRAY_BUFFER, s.instances);
-      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(s.scratch.size() * sizeof(float)),
-                   s.scratch.data(), GL_STREAM_DRAW);
-      glBindVertexArray(mesh.vao);
-      glDrawElementsInstanced(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr,
-                              static_cast<GLsizei>(batch.instances.size()));
-    }
-    glBindVertexArray(0);
-    if (blending) {
-      glDisable(GL_BLEND);
-      glDepthMask(GL_TRUE);
-    }
+      glUniform1i(p.uMode, static_cast<int>(batch.kind.shader));
+      glUniform2f(p.uTextureScale, batch.kind.textureScale.x, batch.kind.textureScale.y);
+      glUniform1f(p.uFogRadius, batch.kind.fogRadius);
+    };
+    s.DrawBatches(
+        frame, s.scene, [](const DrawBatch& b) { return b.kind.shader != ShaderKind::Fog; }, setUp,
+        perBatch);
+    // The see-through veil last, over what it veils.
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    s.DrawBatches(
+        frame, s.scene, [](const DrawBatch& b) { return b.kind.shader == ShaderKind::Fog; }, setUp,
+        perBatch);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
   }
   // The user interface over it, in order, with no depth.
   if (!frame.uiBatches.empty()) {

@@ -92,6 +92,8 @@ bool Mesh::Valid() const {
   if (triangles.size() % 3 != 0) return false;
   if (!normals.empty() && normals.size() != vertices.size()) return false;
   if (!uv.empty() && uv.size() != vertices.size()) return false;
+  if (boneIndices.size() != boneWeights.size()) return false;
+  if (!boneIndices.empty() && boneIndices.size() != vertices.size()) return false;
   for (uint32_t i : triangles)
     if (i >= vertices.size()) return false;
   return true;

@@ -4,6 +4,7 @@
 
 #include "platform/math/Math.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -32,6 +33,11 @@ class Mesh {
   std::vector<uint32_t> triangles;
   /// How `triangles` lists the corners of front faces; the renderer draws both conventions.
   Winding winding = Winding::CounterClockwise;
+  /// For a skinned mesh, one per vertex: the four bones it follows (indices into its
+  /// renderer's bones) and how much each weighs (summing to 1). Empty for a rigid mesh.
+  std::vector<std::array<uint16_t, 4>> boneIndices;
+  std::vector<Vec4> boneWeights;
+  bool skinned() const { return !boneIndices.empty(); }
 
   /// Raised by every change made through Changed(), so users can rebuild what they derived.
   uint32_t version() const { return version_; }
@@ -39,7 +45,7 @@ class Mesh {
   /// Unique among all meshes made by this program, for caches keyed by mesh.
   uint64_t id() const { return id_; }
   /// False when an index points past the vertices, the count is not a multiple of three, or
-  /// normals or texture coordinates are given but not one per vertex.
+  /// normals, texture coordinates or bone weights are given but not one per vertex.
   bool Valid() const;
   /// Face normals averaged at each vertex, facing the front side.
   void RecalculateNormals();

@@ -24,7 +24,7 @@ namespace {
 std::atomic<uint64_t> nextTextureId{1};
 
 const EnumEntry kShaderNames[] = {{"Lit", 0}, {"Unlit", 1}, {"Fog", 2}};
-const EnumEntry kLightNames[] = {{"Directional", 0}, {"Point", 1}};
+const EnumEntry kLightNames[] = {{"Directional", 0}, {"Point", 1}, {"Ambient", 2}};
 const EnumEntry kPrimitiveNames[] = {{"Cube", 0},    {"Sphere", 1}, {"Cylinder", 2},
                                      {"Capsule", 3}, {"Plane", 4},  {"Quad", 5}};
 
@@ -308,6 +308,15 @@ void MeshRenderer::Describe(TypeBuilder<MeshRenderer>& b) {
   NF_INTERNAL(b, own_);
   NF_INTERNAL(b, renderer_);
   NF_INTERNAL(b, index_);
+  NF_INTERNAL(b, skin_);
+}
+
+void SkinnedMeshRenderer::Describe(TypeBuilder<SkinnedMeshRenderer>& b) {
+  b.Inherit<MeshRenderer>();
+  NF_INTERNAL(b, bones);
+  NF_INTERNAL(b, bindposes);
+  NF_INTERNAL(b, lodMesh);
+  NF_FIELD(b, lodDistance);
 }
 
 // Which batch of the frame draws a mesh with a material kind; one entry per batch.
@@ -395,6 +404,78 @@ void Renderer::Remove(Light& l) {
   l.renderer_ = nullptr;
 }
 
+// The full mesh near the camera, the light one beyond the renderer's distance.
+const std::shared_ptr<const Mesh>& Renderer::DrawnMesh(const SkinnedMeshRenderer& r,
+                                                       const DrawList& f) {
+  const std::shared_ptr<const Mesh>& full = r.drawnMesh();
+  if (!r.lodMesh || !f.hasCamera) return full;
+  const Vec3 d = r.transform().position() - f.cameraPosition;
+  return glm::dot(d, d) > r.lodDistance * r.lodDistance ? r.lodMesh : full;
+}
+
+// Appends the renderer's bone matrices (bone from bound pose, in world space) to the frame; a
+// bone that went away holds the mesh where the renderer is.
+uint32_t Renderer::AddBones(const SkinnedMeshRenderer& r, DrawList& f) {
+  const uint32_t first = static_cast<uint32_t>(f.bones.size());
+  const size_t count = std::min(r.bones.size(), r.bindposes.size());
+  for (size_t i = 0; i < count; ++i) {
+    const Transform* bone = r.bones[i].get();
+    const Mat4 m = bone ? bone->localToWorldMatrix() * r.bindposes[i]
+                        : r.transform().localToWorldMatrix();
+    f.bones.emplace_back(m[0][0], m[1][0], m[2][0], m[3][0]);
+    f.bones.emplace_back(m[0][1], m[1][1], m[2][1], m[3][1]);
+    f.bones.emplace_back(m[0][2], m[1][2], m[2][2], m[3][2]);
+  }
+  return first;
+}
+
+Mat4 Renderer::FitShadow(const Camera& camera, const Vec3& sunDirection, int mapSize) {
+  // The light's frame: x and y across the map, z along the light.
+  const Vec3 f = glm::normalize(sunDirection);
+  const Vec3 up = std::abs(f.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+  const Vec3 r = glm::normalize(glm::cross(up, f));
+  const Vec3 u = glm::cross(f, r);
+  // What the camera sees of the ground: where its corner rays meet it, or how far the shadows
+  // reach where they do not; and the camera's own place.
+  const Vec2 size = camera.app().screenSize();
+  std::vector<Vec3> points{camera.transform().position()};
+  for (const Vec2 corner : {Vec2(0, 0), Vec2(size.x, 0), Vec2(0, size.y), size}) {
+    const Ray ray = camera.ScreenPointToRay(corner);
+    float reach = kShadowDistance;
+    if (ray.direction.y < -1e-4f)
+      reach = std::min(reach, (ray.origin.y - 0.0f) / -ray.direction.y);
+    points.push_back(ray.origin + ray.direction * reach);
+  }
+  Vec3 lo(1e30f), hi(-1e30f);
+  for (const Vec3& p : points) {
+    const Vec3 l(glm::dot(r, p), glm::dot(u, p), glm::dot(f, p));
+    lo = glm::min(lo, l);
+    hi = glm::max(hi, l);
+  }
+  // A margin for what stands at the edges, and room towards the light for what casts from
+  // outside the view (a tower behind the camera).
+  constexpr float kMargin = 3, kCasterRoom = 30;
+  lo -= Vec3(kMargin, kMargin, kCasterRoom);
+  hi += Vec3(kMargin, kMargin, kMargin);
+  // A square map of a size that changes in steps, moved in whole texels.
+  float half = std::max(hi.x - lo.x, hi.y - lo.y) * 0.5f;
+  half = std::ceil(half / 2) * 2;
+  const float texel = 2 * half / static_cast<float>(mapSize);
+  Vec2 centre((lo.x + hi.x) * 0.5f, (lo.y + hi.y) * 0.5f);
+  centre = glm::floor(centre / texel) * texel;
+  const float depthMiddle = (lo.z + hi.z) * 0.5f, depthHalf = (hi.z - lo.z) * 0.5f;
+  Mat4 m(1);
+  for (int c = 0; c < 3; ++c) {
+    m[c][0] = r[c] / half;
+    m[c][1] = u[c] / half;
+    m[c][2] = f[c] / depthHalf;
+  }
+  m[3][0] = -centre.x / half;
+  m[3][1] = -centre.y / half;
+  m[3][2] = -depthMiddle / depthHalf;
+  return m;
+}
+
 void Renderer::Collect() {
   DrawList& f = frame_;
   for (DrawBatch& b : f.batches) {
@@ -404,6 +485,7 @@ void Renderer::Collect() {
     batchIndex_->spare.push_back(std::move(b));
   }
   f.batches.clear();
+  f.bones.clear();
   f.pointLights.clear();
   f.instanceCount = 0;
   f.ambient = ambient_;
@@ -416,11 +498,15 @@ void Renderer::Collect() {
     f.background = camera->backgroundColor;
   }
   f.sunColor = Color::Black();
-  bool haveSun = false;
+  bool haveSun = false, haveAmbient = false;
   for (Light* l : lights_) {
     const Color c{l->color.r * l->intensity, l->color.g * l->intensity, l->color.b * l->intensity,
                   1};
-    if (l->type == LightType::Directional && !haveSun) {
+    if (l->type == LightType::Ambient) {
+      if (!haveAmbient) f.ambient = Color::Black();
+      haveAmbient = true;
+      f.ambient = {f.ambient.r + c.r, f.ambient.g + c.g, f.ambient.b + c.b, 1};
+    } else if (l->type == LightType::Directional && !haveSun) {
       haveSun = true;
       f.sunDirection = l->transform().forward();
       f.sunColor = c;
@@ -429,6 +515,8 @@ void Renderer::Collect() {
       f.pointLights.push_back({l->transform().position(), l->color, l->intensity, l->range});
     }
   }
+  f.shadows = shadows_ && camera && haveSun;
+  if (f.shadows) f.shadowMatrix = FitShadow(*camera, f.sunDirection, DrawList::kShadowMapSize);
 
   // Batches by mesh and material kind; the index keeps its buckets from frame to frame.
   auto& index = batchIndex_->map;
@@ -438,7 +526,8 @@ void Renderer::Collect() {
   std::optional<BatchIndex::Key> lastKey;
   size_t lastBatch = 0;
   for (MeshRenderer* r : renderers_) {
-    const std::shared_ptr<const Mesh>& mesh = r->drawnMesh();
+    const SkinnedMeshRenderer* skin = r->skin_;
+    const std::shared_ptr<const Mesh>& mesh = skin ? DrawnMesh(*skin, f) : r->drawnMesh();
     if (!mesh || mesh->triangles.empty()) continue;
     const Material& m = r->drawnMaterial();
     const MaterialKind kind{m.shader, m.mainTexture.get(), m.mainTextureScale,
@@ -456,12 +545,16 @@ void Renderer::Collect() {
           f.batches.back().kind = kind;
           f.batches.back().texture = m.mainTexture;
         }
+        f.batches.back().skinned = skin && mesh->skinned();
       }
       lastKey = key;
       lastBatch = it->second;
     }
-    f.batches[lastBatch].instances.push_back(
-        {r->transform().localToWorldMatrix(), m.color * r->color});
+    DrawBatch& batch = f.batches[lastBatch];
+    if (batch.skinned)
+      batch.instances.push_back({Mat4(1), m.color * r->color, AddBones(*skin, f)});
+    else
+      batch.instances.push_back({r->transform().localToWorldMatrix(), m.color * r->color});
     ++f.instanceCount;
   }
   std::stable_partition(f.batches.begin(), f.batches.end(),
@@ -514,6 +607,7 @@ void RegisterRenderTypes(TypeRegistry& types) {
   types.Register<Camera>();
   types.Register<Light>();
   types.Register<MeshRenderer>();
+  types.Register<SkinnedMeshRenderer>();
   types.Register<ModelRenderer>();
 }
 

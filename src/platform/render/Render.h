@@ -18,6 +18,7 @@
 namespace nf {
 
 class Renderer;
+class SkinnedMeshRenderer;
 
 std::span<const EnumEntry> EnumNames(PrimitiveType);
 
@@ -141,10 +142,12 @@ class Camera : public Behaviour {
   Renderer* renderer_ = nullptr;
 };
 
-enum class LightType { Directional, Point };
+enum class LightType { Directional, Point, Ambient };
 std::span<const EnumEntry> EnumNames(LightType);
 
-/// Sunlight along the object's forward, or a point light that fades out at `range`.
+/// Sunlight along the object's forward (the first one casts shadows), a point light that fades
+/// out at `range`, or the soft light from all around that keeps shaded sides from going black
+/// (the ambient lights' sum replaces the renderer's default while any is on).
 class Light : public Behaviour {
  public:
   LightType type = LightType::Directional;
@@ -189,6 +192,10 @@ class MeshRenderer : public Behaviour {
   ~MeshRenderer() override;
   static void Describe(TypeBuilder<MeshRenderer>& b);
 
+ protected:
+  /// Set by a skinned renderer on itself, so that drawing tells the two kinds apart unasked.
+  const SkinnedMeshRenderer* skin_ = nullptr;
+
  private:
   friend class Renderer;
 
@@ -204,6 +211,22 @@ class MeshRenderer : public Behaviour {
   size_t index_ = 0;  // place in the renderer's list
 };
 
+/// A mesh renderer whose mesh bends with bones (a character's body): each vertex follows the
+/// bones its mesh names (Mesh::boneIndices count into `bones`), from the pose the mesh was bound
+/// in (`bindposes`, one a bone: world space of the bound mesh to the bone's space). Far from the
+/// camera it draws `lodMesh` instead, when it has one (the same bones, fewer triangles).
+class SkinnedMeshRenderer final : public MeshRenderer {
+ public:
+  std::vector<Ref<Transform>> bones;
+  std::vector<Mat4> bindposes;
+  std::shared_ptr<const Mesh> lodMesh;
+  /// From the camera, in world units, beyond which `lodMesh` is drawn.
+  float lodDistance = 12;
+
+  SkinnedMeshRenderer() { skin_ = this; }
+  static void Describe(TypeBuilder<SkinnedMeshRenderer>& b);
+};
+
 /// What makes two materials draw in one batch: everything but the colour.
 struct MaterialKind {
   ShaderKind shader = ShaderKind::Lit;
@@ -216,6 +239,9 @@ struct MaterialKind {
 struct DrawInstance {
   Mat4 model;
   Color color;
+  /// Of a skinned mesh: where its bones start in DrawList::bones (its model matrix is then
+  /// the identity, the bones being in world space).
+  uint32_t firstBone = 0;
 };
 
 /// One draw call: a mesh with one material kind, many times.
@@ -224,6 +250,7 @@ struct DrawBatch {
   MaterialKind kind;
   std::shared_ptr<const Texture> texture;
   std::vector<DrawInstance> instances;
+  bool skinned = false;
 };
 
 struct PointLight {
@@ -247,6 +274,8 @@ struct UiBatch {
 
 struct DrawList {
   static constexpr int kMaxPointLights = 8;
+  /// The side of the sun's shadow map, in texels.
+  static constexpr int kShadowMapSize = 2048;
   bool hasCamera = false;
   Mat4 view{1}, projection{1};
   Vec3 cameraPosition{0, 0, 0};
@@ -254,7 +283,14 @@ struct DrawList {
   Vec3 sunDirection{0, -1, 0};  // the way the light travels
   Color sunColor = Color::Black();
   Color ambient{0.3f, 0.32f, 0.38f, 1};
+  /// Whether the sun casts shadows, and the matrix from the world into its shadow map's space
+  /// (x and y across the map, z its depth, each from -1 to 1).
+  bool shadows = false;
+  Mat4 shadowMatrix{1};
   std::vector<PointLight> pointLights;
+  /// The frame's bone matrices of skinned instances: three rows of a 3 x 4 matrix a bone (world
+  /// space from the space the mesh was bound in).
+  std::vector<Vec4> bones;
   /// Opaque batches first, then the see-through ones (fog).
   std::vector<DrawBatch> batches;
   size_t instanceCount = 0;
@@ -314,6 +350,15 @@ class Renderer final : public EngineSystem {
   /// Writes the last frame as a PNG; false with a reason when there is no picture to write.
   bool Screenshot(const std::filesystem::path& file, std::string* error = nullptr);
   void SetAmbient(const Color& c) { ambient_ = c; }
+  /// Shadows from the sun (on by default).
+  void SetShadows(bool on) { shadows_ = on; }
+  bool shadows() const { return shadows_; }
+  /// How far from the camera, in world units, the sun's shadows reach.
+  static constexpr float kShadowDistance = 40;
+  /// The sun's shadow matrix fitted to what `camera` sees of the ground (up to
+  /// kShadowDistance) with room above it for what casts, its steps snapped to the map's texels
+  /// so that shadows do not crawl as the camera moves.
+  static Mat4 FitShadow(const Camera& camera, const Vec3& sunDirection, int mapSize);
 
   void RegisterCommands(Console& console) override;
 
@@ -329,6 +374,9 @@ class Renderer final : public EngineSystem {
 
  private:
   void Collect();
+  static const std::shared_ptr<const Mesh>& DrawnMesh(const SkinnedMeshRenderer& r,
+                                                      const DrawList& f);
+  static uint32_t AddBones(const SkinnedMeshRenderer& r, DrawList& f);
 
   Application& app_;
   std::unique_ptr<RenderBackend> backend_;
@@ -336,6 +384,7 @@ class Renderer final : public EngineSystem {
   std::vector<Camera*> cameras_;
   std::vector<Light*> lights_;
   Color ambient_{0.3f, 0.32f, 0.38f, 1};
+  bool shadows_ = true;
   DrawList frame_;
   std::vector<DrawContributor*> contributors_;
   struct BatchIndex;
