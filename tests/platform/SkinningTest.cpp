@@ -1,0 +1,155 @@
+// Skinned models: the bones a ModelRenderer gives its skinned meshes, the bone matrices the
+// renderer hands the back end, batching, light meshes at distance and the sun's shadow fit.
+
+#include "TestSupport.h"
+
+#include "platform/model/ModelRenderer.h"
+#include "platform/render/Render.h"
+
+#include <filesystem>
+#include <string>
+
+namespace nf::test {
+namespace {
+
+class SkinningTest : public ::testing::Test {
+ protected:
+  std::filesystem::path assets = FreshDir("assets");
+
+  // A scene of `count` zombies in a row, each turned and moved, seen by a camera.
+  void WriteZombies(int count) {
+    std::filesystem::create_directories(assets / "Resources/Models");
+    std::filesystem::copy_file(
+        std::filesystem::path(NIGHTFALL_DEFAULT_ASSETS) / "Resources/Models/Zombie.glb",
+        assets / "Resources/Models/Zombie.glb");
+    std::string objects =
+        R"({ "name": "Camera", "transform": { "position": [0, 8, -6], "rotation": [55, 0, 0] },
+             "components": [ { "type": "Camera" } ] })";
+    for (int i = 0; i < count; ++i)
+      objects += R"(, { "name": "Z)" + std::to_string(i) + R"(", "transform": { "position": [)" +
+                 std::to_string(i * 2) + R"(, 0, 3], "rotation": [0, 90, 0] },
+                 "components": [ { "type": "ModelRenderer", "model": "Models/Zombie" } ] })";
+    WriteFile(assets / "scenes/Crowd.json", R"({ "objects": [ )" + objects + " ] }");
+  }
+
+  static Vec3 Apply(const DrawList& f, uint32_t firstBone, int bone, const Vec3& p) {
+    const size_t at = firstBone + static_cast<size_t>(bone) * 3;
+    const Vec4 q(p, 1);
+    return {glm::dot(f.bones[at], q), glm::dot(f.bones[at + 1], q), glm::dot(f.bones[at + 2], q)};
+  }
+};
+
+TEST_F(SkinningTest, BonesHoldTheBoundMeshWhereItsObjectIsAndABentBoneMovesItsVertices) {
+  WriteZombies(1);
+  World w(assets);
+  std::string error;
+  ASSERT_TRUE(w.app.LoadSceneNow("Crowd", &error)) << error;
+  auto* skinned = w.scene().Find("Z0/Zombie/ZombieMesh")->GetComponent<SkinnedMeshRenderer>();
+  ASSERT_TRUE(skinned);
+  ASSERT_EQ(skinned->bones.size(), 13u);
+  ASSERT_EQ(skinned->bindposes.size(), 13u);
+  EXPECT_EQ(skinned->bones[0].get(), &w.scene().Find("Z0/Zombie/Root")->transform());
+  w.Frames(1);
+  auto& renderer = *w.app.system<Renderer>();
+  const DrawList& f = renderer.lastFrame();
+  ASSERT_EQ(f.bones.size(), 13u * 3);
+
+  // At rest every bone carries the mesh exactly as the object places it: turned a quarter
+  // about y and moved to (0, 0, 3).
+  const Mesh& mesh = *skinned->mesh();
+  const Mat4 world = w.scene().Find("Z0")->transform().localToWorldMatrix();
+  const Vec3 v = mesh.vertices[mesh.vertices.size() / 2];
+  for (int bone = 0; bone < 13; ++bone)
+    EXPECT_NEAR(glm::distance(Apply(f, 0, bone, v), Vec3(world * Vec4(v, 1))), 0, 1e-4f) << bone;
+
+  // The head bowed: a vertex that follows it moves, one on a shin stays.
+  Transform& head = w.scene().Find("Z0/Zombie/Root/Hips/Spine/Chest/Head")->transform();
+  head.SetLocalRotation(head.localRotation() * glm::angleAxis(0.8f, Vec3(1, 0, 0)));
+  w.Frames(1);
+  int headBone = -1, shinBone = -1;
+  for (int b = 0; b < 13; ++b) {
+    const std::string name = skinned->bones[static_cast<size_t>(b)]->gameObject().name();
+    if (name == "Head") headBone = b;
+    if (name == "Shin.L") shinBone = b;
+  }
+  ASSERT_GE(headBone, 0);
+  ASSERT_GE(shinBone, 0);
+  const Vec3 top(0, 1.55f, 0.3f);  // about where the head was bound
+  EXPECT_GT(glm::distance(Apply(f, 0, headBone, top), Vec3(world * Vec4(top, 1))), 0.05f);
+  EXPECT_NEAR(glm::distance(Apply(f, 0, shinBone, top), Vec3(world * Vec4(top, 1))), 0, 1e-4f);
+}
+
+TEST_F(SkinningTest, ACrowdOfSkinnedModelsIsOneDrawCallWithItsOwnBonesEach) {
+  WriteZombies(40);
+  World w(assets);
+  std::string error;
+  ASSERT_TRUE(w.app.LoadSceneNow("Crowd", &error)) << error;
+  w.Frames(1);
+  const auto& renderer = *w.app.system<Renderer>();
+  const DrawList& f = renderer.lastFrame();
+  size_t skinnedBatches = 0;
+  for (const DrawBatch& b : f.batches) {
+    if (!b.skinned) continue;
+    ++skinnedBatches;
+    EXPECT_EQ(b.instances.size(), 40u);
+    // Each instance's bones start where the one before it ends.
+    for (size_t i = 1; i < b.instances.size(); ++i)
+      EXPECT_EQ(b.instances[i].firstBone - b.instances[i - 1].firstBone, 13u * 3);
+  }
+  EXPECT_EQ(skinnedBatches, 1u);
+  EXPECT_EQ(f.bones.size(), 40u * 13 * 3);
+}
+
+TEST_F(SkinningTest, FarFromTheCameraTheLightMeshIsDrawnWithTheSameBones) {
+  WriteZombies(1);
+  World w(assets);
+  std::string error;
+  ASSERT_TRUE(w.app.LoadSceneNow("Crowd", &error)) << error;
+  auto* skinned = w.scene().Find("Z0/Zombie/ZombieMesh")->GetComponent<SkinnedMeshRenderer>();
+  auto light = std::make_shared<Mesh>(*skinned->mesh());
+  light->triangles.resize(3);
+  skinned->lodMesh = light;
+  skinned->lodDistance = 15;  // the zombie stands 12 from the camera
+  auto drawn = [&] {
+    w.Frames(1);
+    for (const DrawBatch& b : w.app.system<Renderer>()->lastFrame().batches)
+      if (b.skinned) return b.mesh.get();
+    return static_cast<const Mesh*>(nullptr);
+  };
+  EXPECT_EQ(drawn(), skinned->mesh().get());
+  w.scene().Find("Z0")->transform().SetPosition({0, 0, 30});
+  EXPECT_EQ(drawn(), light.get());
+}
+
+TEST(ShadowFit, WhatTheCameraSeesOfTheGroundLiesInsideTheMapAndFarGroundDoesNot) {
+  World w;
+  GameObject& o = w.scene().CreateGameObject("Camera");
+  o.transform().SetPosition({5, 6.5f, -4.6f});
+  o.transform().SetEulerAngles({58, 0, 0});
+  auto& camera = o.AddComponent<Camera>();
+  camera.fieldOfView = 62;
+  for (const Vec3 sun : {Vec3(0.3f, -0.8f, 0.5f), Vec3(0, -1, 0), Vec3(-0.6f, -0.4f, -0.2f)}) {
+    SCOPED_TRACE(testing::Message() << sun.x << "," << sun.y << "," << sun.z);
+    const Mat4 m = Renderer::FitShadow(camera, sun, 2048);
+    auto inside = [&](const Vec3& p) {
+      const Vec4 c = m * Vec4(p, 1);
+      return std::abs(c.x) < 1 && std::abs(c.y) < 1 && std::abs(c.z) < 1;
+    };
+    const Vec2 size = w.app.screenSize();
+    for (const Vec2 s : {Vec2(0, 0), Vec2(size.x, 0), size / 2.0f, Vec2(0, size.y), size}) {
+      const Ray ray = camera.ScreenPointToRay(s);
+      const Vec3 ground = ray.origin + ray.direction * (ray.origin.y / -ray.direction.y);
+      EXPECT_TRUE(inside(ground)) << s.x << "," << s.y;
+      EXPECT_TRUE(inside(ground + Vec3(0, 2, 0)));  // and what stands there
+    }
+    EXPECT_FALSE(inside({5, 0, 80}));
+    EXPECT_FALSE(inside({-60, 0, 0}));
+    // Nearer the light is nearer in the map: what stands in the light's way shades what is
+    // behind it.
+    const Vec3 spot(5, 0, 4);
+    EXPECT_LT((m * Vec4(spot - glm::normalize(sun) * 2.0f, 1)).z, (m * Vec4(spot, 1)).z);
+  }
+}
+
+}  // namespace
+}  // namespace nf::test
