@@ -332,6 +332,67 @@ def render_poses(name, folder):
     arm.animation_data.action = None
 
 
+def render_icon(name, path, objects, azimuth=35.0, elevation=45.0, size=128, margin=0.05):
+    """A size x size shop picture of `objects` (the model's node objects) on a transparent
+    background: Workbench in bright studio light, seen from `elevation` degrees above and azimuth
+    degrees to the model's right of straight in front, through an orthographic camera fitted so
+    that the model fills the frame (`margin` is the free border, a fraction of the frame). Every
+    other object is left out of the picture. Writes the PNG at `path` (folders made as needed)."""
+    scene = bpy.context.scene
+    shown = set(o.name for o in objects)
+    hidden = [o for o in scene.objects if o.name not in shown and not o.hide_render]
+    for o in hidden:
+        o.hide_render = True
+    az, el = math.radians(azimuth), math.radians(elevation)
+    # From the camera towards the model, and the picture's right and up directions.
+    view = Vector((math.sin(az) * math.cos(el), math.cos(az) * math.cos(el), -math.sin(el)))
+    right = view.cross(Vector((0, 0, 1))).normalized()
+    up = right.cross(view).normalized()
+    points = [o.matrix_world @ v.co for o in objects if o.type == "MESH" for v in o.data.vertices]
+    xs, ys, ds = ([p.dot(axis) for p in points] for axis in (right, up, view))
+    centre = right * (min(xs) + max(xs)) / 2 + up * (min(ys) + max(ys)) / 2
+    cam_data = bpy.data.cameras.new(name + "Icon")
+    cam_data.type = "ORTHO"
+    cam_data.ortho_scale = max(max(xs) - min(xs), max(ys) - min(ys)) / (1 - 2 * margin)
+    cam_data.clip_start = 0.01
+    cam_data.clip_end = (max(ds) - min(ds)) + 2.0
+    cam = bpy.data.objects.new(name + "Icon", cam_data)
+    scene.collection.objects.link(cam)
+    cam.location = centre + view * (min(ds) - 1.0)
+    cam.rotation_euler = view.to_track_quat("-Z", "Y").to_euler()
+    previous = (scene.camera, scene.render.film_transparent, scene.render.resolution_x,
+                scene.render.resolution_y, scene.view_settings.view_transform,
+                scene.display.shading.show_object_outline, scene.view_settings.exposure)
+    scene.camera = cam
+    scene.render.engine = "BLENDER_WORKBENCH"
+    scene.display.shading.light = "STUDIO"
+    scene.display.shading.color_type = "TEXTURE"
+    scene.display.shading.show_shadows = False
+    # A thin dark outline keeps the shape apart from any shop background at list size.
+    scene.display.shading.show_object_outline = True
+    scene.display.shading.object_outline_color = (0.02, 0.02, 0.02)
+    # Plain colours, brighter than the night preview: the shop shows them on a lit panel.
+    scene.view_settings.view_transform = "Standard"
+    scene.view_settings.exposure = 1.2
+    scene.render.film_transparent = True
+    scene.render.resolution_x = scene.render.resolution_y = size
+    scene.render.resolution_percentage = 100
+    scene.render.image_settings.file_format = "PNG"
+    scene.render.image_settings.color_mode = "RGBA"
+    for flag in dir(scene.render):
+        if flag.startswith("use_stamp"):
+            setattr(scene.render, flag, False)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    scene.render.filepath = path
+    bpy.ops.render.render(write_still=True)
+    (scene.camera, scene.render.film_transparent, scene.render.resolution_x,
+     scene.render.resolution_y, scene.view_settings.view_transform,
+     scene.display.shading.show_object_outline, scene.view_settings.exposure) = previous
+    for o in hidden:
+        o.hide_render = False
+    return path
+
+
 def check(report, name, max_bones=None, actions=()):
     """Fails the script (non-zero exit) when the written model is not what the game expects."""
     problems = []
@@ -433,7 +494,8 @@ def make_static_model(name, nodes, max_triangles=None, grounded=True, **preview)
     None, pivot (x, y, z) in the model's coordinates, builder(parts)) parents first; each node is one
     mesh whose parts the builder adds, and the game finds a node by its name (a turret's "Head",
     which turns about its pivot). Exports it, checks it (within `max_triangles`; standing on the
-    ground unless `grounded` is false) and renders its preview."""
+    ground unless `grounded` is false) and renders its preview. Returns the node objects by
+    name."""
     clear_scene()
     objs = {}
     tris = 0
@@ -455,3 +517,4 @@ def make_static_model(name, nodes, max_triangles=None, grounded=True, **preview)
         print("%s: %s" % (name, "; ".join(problems)), file=sys.stderr)
         sys.exit(1)
     render_preview(name, **preview)
+    return objs
