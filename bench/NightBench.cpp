@@ -12,14 +12,18 @@
 #include "platform/app/Application.h"
 #include "platform/app/Random.h"
 #include "platform/physics/Physics.h"
+#include "platform/render/GlBackend.h"
+#include "platform/render/Render.h"
 #include "platform/resources/Resources.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
+#include "platform/window/Window.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -132,6 +136,54 @@ void BM_NightWithZombies(benchmark::State& state) {
   state.counters["ratio"] = bareSeconds > 0 ? frameSeconds / bareSeconds : 0;
   state.counters["zombies"] = static_cast<double>(night.app.scene().FindGameObjectsWithTag("Enemy").size());
 }
+
+// The same night drawn at 1280 x 720 through OpenGL ES with the game's models, shadows on or
+// off: in a window under Xvfb when DISPLAY is set (xvfb-run -s "-screen 0 1280x720x24"
+// scripts/bench --benchmark_filter=Window), else offscreen. Each iteration is a whole frame,
+// the wait for the rasteriser included.
+void BM_NightInWindow(benchmark::State& state) {
+  if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  std::string error;
+  auto window = Window::Open("Nightfall Outpost benchmark", 1280, 720, &error);
+  if (!window) {
+    state.SkipWithError(("no window: " + error).c_str());
+    return;
+  }
+  {
+    Night night(static_cast<int>(state.range(0)));
+    if (!night.failure.empty()) {
+      state.SkipWithError(night.failure.c_str());
+      return;
+    }
+    Renderer& renderer = *night.app.system<Renderer>();
+    auto backend = GlBackend::Create([&] { window->Present(); }, &error);
+    if (!backend) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+    renderer.SetBackend(std::move(backend));
+    renderer.SetShadows(state.range(1) != 0);
+    for (int i = 0; i < 10; ++i)
+      night.app.RunFrame(kFrame);
+    for (auto _ : state) {
+      night.app.RunFrame(kFrame);
+      renderer.backend().Finish();
+    }
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["drawCalls"] = static_cast<double>(renderer.drawCalls());
+    state.counters["instances"] = static_cast<double>(renderer.lastFrame().instanceCount);
+    state.SetLabel(window->driver());
+    renderer.SetBackend(nullptr);  // its GL objects go before the window's context
+  }
+}
+
+BENCHMARK(BM_NightInWindow)
+    ->ArgsProduct({{300, 1000}, {1, 0}})
+    ->ArgNames({"zombies", "shadows"})
+    ->Iterations(150)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_NightWithZombies)
     ->Arg(500)

@@ -43,6 +43,7 @@ constexpr const char* kUsage =
     "                      --script (needs a window)\n"
     "  --touch             the mouse plays as a finger: the touch platform\n"
     "  --fps               show frames per second in the title and on standard error\n"
+    "  --no-shadows        draw without the sun's shadows (also: pref set ShadowsOff 1)\n"
     "  --help              this text\n"
     "\n"
     "Without a display, run with --headless, or set SDL_VIDEODRIVER=offscreen to draw (and take\n"
@@ -72,6 +73,7 @@ struct Options {
   std::string screenshot;
   bool touch = false;
   bool fps = false;
+  bool noShadows = false;
   bool help = false;
 };
 
@@ -163,6 +165,8 @@ void ReadOption(OptionReader& r, Options& o) {
     o.touch = r.Flag();
   else if (arg == "--fps")
     o.fps = r.Flag();
+  else if (arg == "--no-shadows")
+    o.noShadows = r.Flag();
   else if (arg == "--help" || arg == "-h")
     o.help = true;
   else
@@ -237,6 +241,7 @@ std::unique_ptr<nf::Window> OpenFrontEnds(nf::Application& app, const Options& o
     return nullptr;
   }
   app.system<nf::Renderer>()->SetBackend(std::move(backend));
+  app.system<nf::Renderer>()->SetShadows(!o.noShadows);
   const std::string driver = window->driver();
   if (driver != "x11" && driver != "wayland" && !std::getenv("SDL_VIDEODRIVER")) {
     std::fprintf(stderr,

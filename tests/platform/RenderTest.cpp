@@ -474,5 +474,46 @@ TEST(Screenshot, TheShowcaseDrawsAPictureAndTheLightChangesIt) {
   EXPECT_LT(lit(untitled), 15);
 }
 
+// A roof over the ground in a slanting sun, seen from straight above: the ground the roof hides
+// from the sun is darker than open ground, and the same with shadows off is not.
+TEST(Screenshot, TheSunsShadowDarkensTheGroundBehindWhatStandsInItsWay) {
+  const auto dir = FreshDir("shadow");
+  const auto assets = dir / "assets";
+  WriteFile(assets / "scenes/Roof.json", R"({ "objects": [
+    { "name": "Camera", "tag": "MainCamera", "transform": { "position": [0, 12, 0], "rotation": [90, 0, 0] },
+      "components": [ { "type": "Camera", "fieldOfView": 60 } ] },
+    { "name": "Sun", "transform": { "rotation": [45, 0, 0] }, "components": [ { "type": "Light" } ] },
+    { "name": "Ground", "transform": { "scale": [4, 1, 4] }, "components": [ { "type": "MeshRenderer", "mesh": "Plane" } ] },
+    { "name": "Roof", "transform": { "position": [0, 2, 0], "scale": [2, 0.1, 2] },
+      "components": [ { "type": "MeshRenderer", "mesh": "Cube" } ] } ] })");
+  auto run = [&](const std::string& extra, const char* shot) {
+    const std::string command =
+        "SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=detect_leaks=0 " + std::string(NIGHTFALL_BINARY) +
+        " --assets " + assets.string() + " --scene Roof --window 640x360 --frames 3" + extra +
+        " --screenshot " + (dir / shot).string() + " > " + (dir / "out.txt").string() + " 2>&1";
+    return std::system(command.c_str());
+  };
+  const int on = run("", "on.png");
+  ASSERT_TRUE(WIFEXITED(on) && WEXITSTATUS(on) == 0);
+  const int off = run(" --no-shadows", "off.png");
+  ASSERT_TRUE(WIFEXITED(off) && WEXITSTATUS(off) == 0);
+  // The sun travels down and towards +z (the top of the picture): the roof's shadow falls
+  // 1 to 3 units past its middle, about a third of the way up from the centre.
+  auto brightness = [](const Picture& p, int y) {
+    int sum = 0;
+    for (int x = 300; x < 340; ++x) {
+      const uint8_t* px = &p.rgba[(static_cast<size_t>(y) * p.width + x) * 4];
+      sum += px[0] + px[1] + px[2];
+    }
+    return sum / 120.0;
+  };
+  const Picture lit = ReadPng(dir / "on.png"), flat = ReadPng(dir / "off.png");
+  ASSERT_EQ(lit.width, 640);
+  ASSERT_EQ(flat.width, 640);
+  const int shaded = 123, open = 284;  // rows of the ground at z = 2.2 and z = -4
+  EXPECT_LT(brightness(lit, shaded), brightness(lit, open) * 0.7);
+  EXPECT_NEAR(brightness(flat, shaded), brightness(flat, open), 3);
+}
+
 }  // namespace
 }  // namespace nf::test

@@ -7,6 +7,7 @@
 #include "platform/scene/DataFile.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
+#include "platform/settings/Settings.h"
 
 #include <stb_image.h>
 #include <stb_image_write.h>
@@ -476,6 +477,10 @@ Mat4 Renderer::FitShadow(const Camera& camera, const Vec3& sunDirection, int map
   return m;
 }
 
+bool Renderer::shadows() const {
+  return shadows_ && app_.settings().GetInt(kShadowsOffKey) == 0;
+}
+
 void Renderer::Collect() {
   DrawList& f = frame_;
   for (DrawBatch& b : f.batches) {
@@ -515,7 +520,7 @@ void Renderer::Collect() {
       f.pointLights.push_back({l->transform().position(), l->color, l->intensity, l->range});
     }
   }
-  f.shadows = shadows_ && camera && haveSun;
+  f.shadows = camera && haveSun && shadows();
   if (f.shadows) f.shadowMatrix = FitShadow(*camera, f.sunDirection, DrawList::kShadowMapSize);
 
   // Batches by mesh and material kind; the index keeps its buckets from frame to frame.

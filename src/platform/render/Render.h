@@ -350,9 +350,11 @@ class Renderer final : public EngineSystem {
   /// Writes the last frame as a PNG; false with a reason when there is no picture to write.
   bool Screenshot(const std::filesystem::path& file, std::string* error = nullptr);
   void SetAmbient(const Color& c) { ambient_ = c; }
-  /// Shadows from the sun (on by default).
+  /// The stored setting that, set to 1, turns the sun's shadows off on a device too slow for them.
+  static constexpr std::string_view kShadowsOffKey = "ShadowsOff";
+  /// Shadows from the sun: on by default, unless the stored setting turns them off.
   void SetShadows(bool on) { shadows_ = on; }
-  bool shadows() const { return shadows_; }
+  bool shadows() const;
   /// How far from the camera, in world units, the sun's shadows reach.
   static constexpr float kShadowDistance = 40;
   /// The sun's shadow matrix fitted to what `camera` sees of the ground (up to
