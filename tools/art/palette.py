@@ -106,7 +106,7 @@ def uv(name):
 
 
 def pixel_of(overrides):
-    """The texel colours of the palette with `overrides` (name -> rgb) in place of the usual ones."""
+    """The texel colours of the palette, with `overrides` (name -> rgb) for the usual ones."""
     def pixel(x, y):
         i = (y // CELL) * PER_ROW + x // CELL
         if i >= len(COLOURS):
