@@ -11,6 +11,12 @@ Colours come from the palette texture (palette.py): every face of a part samples
 colour's 2 x 2 texel square, so the UVs of a face are all equal. Parts are closed convex solids
 with flat shading; each face is wound outwards from the part's middle, so Blender's normal fix-up
 has nothing to flip. Every vertex follows one bone (rigid parts), well within two bones a vertex.
+
+A character's file holds two meshes skinned to the one armature: "<Name>Mesh", the full model, and
+"<Name>Mesh_LOD1", a light one (about 200 triangles) drawn far from the camera. The builders run
+twice, the second time into LightParts: fewer tube segments and ball faces, no part smaller than
+LIGHT_SMALLEST, no part a builder marks detail=True. A builder that merges parts for the light
+mesh asks `p.light`.
 """
 import json
 import math
@@ -43,9 +49,17 @@ def clear_scene():
     return scene
 
 
+LIGHT_SUFFIX = "Mesh_LOD1"
+LIGHT_SMALLEST = 0.08  # metres: the light mesh leaves out parts whose largest extent is below this
+LIGHT_MAX_TRIANGLES = 260
+
+
 class Parts:
     """Collects the parts of one mesh: vertices, faces with their palette colour, and the bone
-    each vertex follows."""
+    each vertex follows. Every part takes detail=True when the light mesh leaves it out; the full
+    mesh keeps it."""
+
+    light = False
 
     def __init__(self):
         self.verts = []
@@ -72,8 +86,10 @@ class Parts:
         self.verts.extend(Vector(v) for v in verts)
         self.bones.extend([bone] * len(verts))
 
-    def box(self, centre, size, colour, bone, top=(1.0, 1.0), shift=(0.0, 0.0)):
+    def box(self, centre, size, colour, bone, top=(1.0, 1.0), shift=(0.0, 0.0), detail=False):
         """A box; top scales the upper face in x and y (a taper) and shift moves it (a lean)."""
+        if self._left_out(max(size), detail):
+            return
         cx, cy, cz = centre
         hx, hy, hz = size[0] / 2, size[1] / 2, size[2] / 2
         verts = []
@@ -83,9 +99,12 @@ class Parts:
         faces = [(0, 3, 2, 1), (4, 5, 6, 7), (0, 1, 5, 4), (1, 2, 6, 5), (2, 3, 7, 6), (3, 0, 4, 7)]
         self._add(verts, faces, colour, bone)
 
-    def tube(self, a, b, ra, rb, colour, bone, segments=6):
+    def tube(self, a, b, ra, rb, colour, bone, segments=6, detail=False):
         """A closed tapered cylinder from a to b (radii ra at a, rb at b)."""
         a, b = Vector(a), Vector(b)
+        if self._left_out(max((b - a).length, 2 * ra, 2 * rb), detail):
+            return
+        segments = self._segments(segments)
         axis = (b - a).normalized()
         side = axis.orthogonal().normalized()
         other = axis.cross(side)
@@ -99,8 +118,11 @@ class Parts:
         faces += [(i, (i + 1) % n, n + (i + 1) % n, n + i) for i in range(n)]
         self._add(verts, faces, colour, bone)
 
-    def ball(self, centre, radii, colour, bone, segments=8, rings=5):
+    def ball(self, centre, radii, colour, bone, segments=8, rings=5, detail=False):
         """A closed ellipsoid of segments x rings faces (triangles at the poles)."""
+        if self._left_out(2 * max(radii), detail):
+            return
+        segments, rings = self._ball_faces(segments, rings)
         c = Vector(centre)
         verts = [c + Vector((0, 0, -radii[2]))]
         for r in range(1, rings):
@@ -123,6 +145,32 @@ class Parts:
 
     def triangles(self):
         return sum(len(f) - 2 for f in self.faces)
+
+    # The full mesh keeps every part as given.
+    def _left_out(self, extent, detail):
+        return False
+
+    def _segments(self, segments):
+        return segments
+
+    def _ball_faces(self, segments, rings):
+        return segments, rings
+
+
+class LightParts(Parts):
+    """The parts of the light mesh: tubes of at most 4 segments, balls of at most 6 x 3 faces, and
+    neither the parts marked detail nor those smaller than LIGHT_SMALLEST."""
+
+    light = True
+
+    def _left_out(self, extent, detail):
+        return detail or extent < LIGHT_SMALLEST
+
+    def _segments(self, segments):
+        return min(segments, 4)
+
+    def _ball_faces(self, segments, rings):
+        return min(segments, 6), min(rings, 3)
 
 
 def palette_material():
@@ -159,9 +207,10 @@ def make_armature(name, bones):
     return obj
 
 
-def build_mesh(name, parts, armature):
-    """One flat-shaded mesh of the parts, skinned to the armature by vertex groups."""
-    mesh = bpy.data.meshes.new(name + "Mesh")
+def build_mesh(name, parts, armature, suffix="Mesh"):
+    """One flat-shaded mesh object "<name><suffix>" of the parts, skinned to the armature by
+    vertex groups; every mesh of the file shares the one palette material."""
+    mesh = bpy.data.meshes.new(name + suffix)
     mesh.from_pydata([tuple(v) for v in parts.verts], [], parts.faces)
     mesh.update()
     layer = mesh.uv_layers.new(name="UVMap")
@@ -170,14 +219,15 @@ def build_mesh(name, parts, armature):
         poly.use_smooth = False
         for li in poly.loop_indices:
             layer.data[li].uv = (u, v)
-    mesh.materials.append(palette_material())
-    obj = bpy.data.objects.new(name + "Mesh", mesh)
+    mesh.materials.append(bpy.data.materials.get("Palette") or palette_material())
+    obj = bpy.data.objects.new(name + suffix, mesh)
     bpy.context.scene.collection.objects.link(obj)
     names = {b.name for b in armature.data.bones}
     groups = {}
     for i, bone in enumerate(parts.bones):
         if bone not in names:
-            raise KeyError("%s: a part follows bone '%s', which the armature lacks" % (name, bone))
+            raise KeyError("%s%s: a part follows bone '%s', which the armature lacks"
+                           % (name, suffix, bone))
         if bone not in groups:
             groups[bone] = obj.vertex_groups.new(name=bone)
         groups[bone].add([i], 1.0, "REPLACE")
@@ -251,19 +301,28 @@ def read_glb_report(path):
     doc = json.loads(data[20:20 + length])
     acc = doc["accessors"]
     tris = 0
+    meshes = {}
     lo, hi = [1e9] * 3, [-1e9] * 3
     for mesh in doc["meshes"]:
         for prim in mesh["primitives"]:
-            tris += acc[prim["indices"]]["count"] // 3
+            count = acc[prim["indices"]]["count"] // 3
+            tris += count
+            meshes[mesh.get("name", "")] = meshes.get(mesh.get("name", ""), 0) + count
             pos = acc[prim["attributes"]["POSITION"]]
             lo = [min(a, b) for a, b in zip(lo, pos["min"])]
             hi = [max(a, b) for a, b in zip(hi, pos["max"])]
     bones = sum(len(s["joints"]) for s in doc.get("skins", []))
+    # The node drawing each mesh, and whether it is skinned.
+    nodes = {n["name"]: {"mesh": doc["meshes"][n["mesh"]].get("name", ""), "skin": n.get("skin")}
+             for n in doc["nodes"] if "mesh" in n}
     anims = {}
+    names = []
     for anim in doc.get("animations", []):
+        names.append(anim["name"])
         anims[anim["name"]] = max(acc[s["input"]]["max"][0] for s in anim["samplers"])
     report = {"file": os.path.basename(path), "bytes": len(data), "triangles": tris,
-              "bones": bones, "animations": anims,
+              "meshes": meshes, "mesh_nodes": nodes, "skins": len(doc.get("skins", [])),
+              "bones": bones, "animations": anims, "animation_list": names,
               "bounds_min": [round(v, 3) for v in lo], "bounds_max": [round(v, 3) for v in hi]}
     print("glb:", json.dumps(report))
     return report
@@ -271,10 +330,15 @@ def read_glb_report(path):
 
 def render_preview(name, distance=6.0, azimuth=30.0, target_z=0.8):
     """A 512 x 512 Workbench picture on a dark ground, looking 58 degrees down like the game's
-    camera, from azimuth degrees to the model's right of straight in front.
+    camera, from azimuth degrees to the model's right of straight in front. It shows the full
+    mesh; the light one is hidden.
 
     With ART_POSES set (a folder), it also renders a picture of each action's first, middle and
-    last frame there, to look the motion over; those pictures are not kept in the project."""
+    last frame there, to look the motion over; with ART_LIGHT set (a folder), a picture of the
+    light mesh alone there. Those pictures are not kept in the project."""
+    light = bpy.data.objects.get(name + LIGHT_SUFFIX)
+    if light is not None:
+        light.hide_render = True
     scene = bpy.context.scene
     bpy.ops.mesh.primitive_plane_add(size=40, location=(0, 0, 0))
     ground = bpy.context.active_object
@@ -315,6 +379,15 @@ def render_preview(name, distance=6.0, azimuth=30.0, target_z=0.8):
     poses = os.environ.get("ART_POSES")
     if poses and name in bpy.data.objects and bpy.data.objects[name].type == "ARMATURE":
         render_poses(name, poses)
+    light_folder = os.environ.get("ART_LIGHT")
+    if light_folder and light is not None:
+        full = bpy.data.objects[name + "Mesh"]
+        full.hide_render, light.hide_render = True, False
+        scene.render.filepath = os.path.join(light_folder, name + LIGHT_SUFFIX + ".png")
+        bpy.ops.render.render(write_still=True)
+        if poses:
+            render_poses(name, light_folder)
+        full.hide_render, light.hide_render = False, True
     return path
 
 
@@ -399,6 +472,24 @@ def check(report, name, max_bones=None, actions=()):
     missing = [a for a in actions if a not in report["animations"]]
     if missing:
         problems.append("missing actions %s" % missing)
+    # Each action once, under its own name, however many meshes the armature moves.
+    if sorted(report["animation_list"]) != sorted(actions):
+        problems.append("animations %s, expected exactly %s" % (report["animation_list"],
+                                                                  sorted(actions)))
+    light = name + LIGHT_SUFFIX
+    for node in (name + "Mesh", light):
+        found = report["mesh_nodes"].get(node)
+        if found is None:
+            problems.append("no mesh node named %s" % node)
+        elif found["skin"] is None:
+            problems.append("%s is not skinned" % node)
+    if len(report["mesh_nodes"]) != 2 or report["skins"] != 1:
+        problems.append("mesh nodes %s and %d skins, expected the two meshes on one skin"
+                        % (sorted(report["mesh_nodes"]), report["skins"]))
+    light_tris = report["meshes"].get(light, 0)
+    if light_tris > LIGHT_MAX_TRIANGLES:
+        problems.append("%s has %d triangles, at most %d" % (light, light_tris,
+                                                             LIGHT_MAX_TRIANGLES))
     if max_bones and report["bones"] > max_bones:
         problems.append("%d bones, at most %d" % (report["bones"], max_bones))
     # Forward is +z: whatever the model holds or reaches out lies in front of it.
@@ -411,9 +502,10 @@ def check(report, name, max_bones=None, actions=()):
         sys.exit(1)
 
 
-def reimport_check(path, name):
+def reimport_check(path, name, actions=()):
     """Loads the written file into an empty scene, the way another tool would read it, and checks
-    that it comes back standing on the ground and facing -Y (the game's +z)."""
+    that it comes back standing on the ground and facing -Y (the game's +z), with both meshes
+    following the armature and each action there once."""
     import numpy
     if not hasattr(numpy, "bool"):
         numpy.bool = bool  # this Blender's importer still uses the old alias
@@ -427,30 +519,51 @@ def reimport_check(path, name):
                 lo = Vector(map(min, lo, p))
                 hi = Vector(map(max, hi, p))
     acts = sorted(a.name for a in bpy.data.actions)
-    print("reimported %s: actions %s, bounds %s .. %s" % (os.path.basename(path), acts,
-          tuple(round(v, 3) for v in lo), tuple(round(v, 3) for v in hi)))
+    skinned = {}
+    for obj in bpy.data.objects:
+        if obj.type == "MESH":
+            arm = [m.object.name for m in obj.modifiers if m.type == "ARMATURE" and m.object]
+            skinned[obj.name] = (arm[0] if arm else None, len(obj.vertex_groups))
+    print("reimported %s: actions %s, meshes %s, bounds %s .. %s" % (
+        os.path.basename(path), acts, skinned, tuple(round(v, 3) for v in lo),
+        tuple(round(v, 3) for v in hi)))
+    problems = []
     if -lo.y <= hi.y or abs(lo.z) > 0.05:
-        print("%s: re-imported, the model does not face -Y from the ground" % name, file=sys.stderr)
+        problems.append("the model does not face -Y from the ground")
+    if len(acts) != len(actions):
+        problems.append("%d actions, expected %d" % (len(acts), len(actions)))
+    for mesh in (name + "Mesh", name + LIGHT_SUFFIX):
+        arm, groups = skinned.get(mesh, (None, 0))
+        if arm is None or groups == 0:
+            problems.append("%s does not follow an armature" % mesh)
+    if len({arm for arm, _ in skinned.values()}) != 1:
+        problems.append("the meshes follow different armatures %s" % skinned)
+    if problems:
+        print("%s: re-imported, %s" % (name, "; ".join(problems)), file=sys.stderr)
         sys.exit(1)
 
 
 def make_model(name, bones, builders, actions, expected_actions, max_bones, **preview):
     """Builds a whole model in an empty file: its armature, the parts each builder adds, the
-    skinned mesh and its actions; exports it, checks the file it wrote, renders its preview and
-    re-imports it. `actions` keys the actions on the armature and returns them."""
+    full and the light skinned meshes and its actions; exports it, checks the file it wrote,
+    renders its preview and re-imports it. `actions` keys the actions on the armature and
+    returns them."""
     clear_scene()
     arm = make_armature(name, bones)
-    parts = Parts()
-    for build in builders:
-        build(parts)
-    build_mesh(name, parts, arm)
+    meshes = []
+    for parts, suffix in ((Parts(), "Mesh"), (LightParts(), LIGHT_SUFFIX)):
+        for build in builders:
+            build(parts)
+        build_mesh(name, parts, arm, suffix)
+        meshes.append(parts.triangles())
     acts = actions(arm)
     path = export_glb(name)
     report = read_glb_report(path)
-    print("%s: %d triangles, lengths %s" % (name, parts.triangles(), acts.lengths))
+    print("%s: %d triangles, %d in the light mesh, lengths %s" % (name, meshes[0], meshes[1],
+                                                                  acts.lengths))
     check(report, name, max_bones=max_bones, actions=expected_actions)
     render_preview(name, **preview)
-    reimport_check(path, name)
+    reimport_check(path, name, expected_actions)
 
 
 def build_static_mesh(name, parts, parent=None, origin=(0.0, 0.0, 0.0)):

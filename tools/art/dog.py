@@ -34,13 +34,18 @@ for _leg, (_top, _knee, _paw, _parent) in LEGS.items():
 
 
 def body(p):
-    p.ball((0, -0.2, 0.5), (0.14, 0.24, 0.15), "fur", "Chest", segments=8, rings=5)
-    p.ball((0, 0.22, 0.5), (0.12, 0.2, 0.12), "fur", "Hips", segments=8, rings=5)
-    p.box((0, 0.02, 0.46), (0.18, 0.3, 0.12), "fur_dark", "Hips", top=(1.2, 1.0))
+    p.ball((0, -0.2, 0.5), (0.14, 0.24, 0.15), "fur", "Chest", segments=8, rings=5, detail=True)
+    p.ball((0, 0.22, 0.5), (0.12, 0.2, 0.12), "fur", "Hips", segments=8, rings=5, detail=True)
+    if p.light:
+        # A ball of few faces is shorter than the full one: longer balls, so that the chest and
+        # the hips still meet.
+        p.ball((0, -0.2, 0.5), (0.15, 0.31, 0.15), "fur", "Chest")
+        p.ball((0, 0.21, 0.5), (0.13, 0.28, 0.12), "fur", "Hips")
+    p.box((0, 0.02, 0.46), (0.18, 0.3, 0.12), "fur_dark", "Hips", top=(1.2, 1.0), detail=True)
     # Mangy patches and bare ribs along the flank, a torn collar.
-    p.box((-0.13, -0.12, 0.5), (0.04, 0.18, 0.12), "fur_mangy", "Chest")
-    p.box((0.12, 0.18, 0.52), (0.04, 0.12, 0.08), "gum", "Hips")
-    p.box((0, 0.1, 0.63), (0.06, 0.34, 0.04), "fur_dark", "Hips")
+    p.box((-0.13, -0.12, 0.5), (0.04, 0.18, 0.12), "fur_mangy", "Chest", detail=True)
+    p.box((0.12, 0.18, 0.52), (0.04, 0.12, 0.08), "gum", "Hips", detail=True)
+    p.box((0, 0.1, 0.63), (0.06, 0.34, 0.04), "fur_dark", "Hips", detail=True)
     p.tube((0, -0.36, 0.5), (0, -0.44, 0.62), 0.095, 0.09, "collar", "Chest", segments=8)
     p.tube((0, 0.38, 0.56), (0, 0.62, 0.66), 0.035, 0.015, "fur_dark", "Tail", segments=5)
 
@@ -55,7 +60,7 @@ def head(p):
         p.box((0.045 * side, -0.595, 0.675), (0.03, 0.02, 0.025), "zombie_eye", "Head")
         p.box((0.035 * side, -0.68, 0.58), (0.015, 0.015, 0.03), "tooth", "Head")
     p.box((0, -0.62, 0.555), (0.09, 0.2, 0.04), "gum", "Jaw")
-    p.box((0, -0.63, 0.585), (0.07, 0.14, 0.02), "tooth", "Jaw")
+    p.box((0, -0.63, 0.585), (0.07, 0.14, 0.02), "tooth", "Jaw", detail=True)
 
 
 def legs(p):
@@ -67,7 +72,8 @@ def legs(p):
             thick = 0.06 if leg == "Back" else 0.05
             p.tube(t, k, thick, 0.035, "fur", leg + "Upper" + side, segments=6)
             p.tube(k, w, 0.032, 0.026, "fur_dark", leg + "Lower" + side, segments=6)
-            p.box((w[0], w[1] - 0.02, 0.025), (0.06, 0.09, 0.05), "claw", leg + "Lower" + side)
+            p.box((w[0], w[1] - 0.02, 0.025), (0.06, 0.09, 0.05), "claw", leg + "Lower" + side,
+                  detail=True)
 
 
 def actions(arm):

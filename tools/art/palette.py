@@ -3,8 +3,10 @@
 """The models are coloured by UV: every face samples the middle of one 2 x 2 texel square of a
 16 x 32 texture (128 colours) (nearest filtering), so a colour is exact however the exporter splits vertices.
 
-Run from anywhere: tools/art/palette.py writes assets/Resources/Models/Palette.png. The Blender
-scripts import this file for uv(name). Only the standard library is used.
+Run from anywhere: tools/art/palette.py writes assets/Resources/Models/Palette.png, and beside it
+PaletteRotten.png: the same layout with the zombie's skin and clothes recoloured (ROTTEN), so a
+zombie drawn with it is another zombie. The Blender scripts import this file for uv(name). Only the
+standard library is used.
 """
 import os
 import sys
@@ -18,8 +20,10 @@ CELL = 2
 PER_ROW = WIDTH // CELL
 CAPACITY = PER_ROW * (HEIGHT // CELL)
 
-OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets", "Resources",
-                   "Models", "Palette.png")
+MODELS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets",
+                      "Resources", "Models")
+OUT = os.path.join(MODELS, "Palette.png")
+ROTTEN_OUT = os.path.join(MODELS, "PaletteRotten.png")
 
 # Muted, a little saturated so that they survive a dark blue night light; ordered by family, eight
 # to a row of the texture.
@@ -75,9 +79,20 @@ COLOURS = [
     ("cross_red", (210, 36, 36)), ("signal_green", (80, 230, 120)),
 ]
 
+# The second zombie: longer dead, its skin gone a pale blue-grey, a green work shirt where the first
+# one wears red, near-black trousers. Every other colour stays, so the eyes and blood still read.
+ROTTEN = {
+    "zombie_skin": (140, 152, 162), "zombie_skin_dark": (92, 102, 114),
+    "zombie_pale": (188, 196, 200), "zombie_grey": (74, 78, 84),
+    "shirt_red": (70, 108, 58), "shirt_red_dark": (44, 70, 38),
+    "trousers_brown": (46, 42, 40), "trousers_dark": (30, 28, 28),
+}
+
 INDEX = {name: i for i, (name, _) in enumerate(COLOURS)}
 assert len(COLOURS) <= CAPACITY, "the palette holds %d colours" % CAPACITY
 assert len(INDEX) == len(COLOURS), "palette names repeat"
+assert set(ROTTEN) <= set(INDEX), "ROTTEN recolours colours the palette lacks: %s" % sorted(
+    set(ROTTEN) - set(INDEX))
 
 
 def uv(name):
@@ -90,13 +105,20 @@ def uv(name):
     return ((col * CELL + CELL / 2) / WIDTH, 1.0 - (row * CELL + CELL / 2) / HEIGHT)
 
 
-def pixel(x, y):
-    i = (y // CELL) * PER_ROW + x // CELL
-    rgb = COLOURS[i][1] if i < len(COLOURS) else (255, 0, 255)
-    return list(rgb) + [255]
+def pixel_of(overrides):
+    """The texel colours of the palette, with `overrides` (name -> rgb) for the usual ones."""
+    def pixel(x, y):
+        i = (y // CELL) * PER_ROW + x // CELL
+        if i >= len(COLOURS):
+            return [255, 0, 255, 255]
+        name, rgb = COLOURS[i]
+        return list(overrides.get(name, rgb)) + [255]
+    return pixel
 
 
 if __name__ == "__main__":
     os.makedirs(os.path.dirname(OUT), exist_ok=True)
-    write_png(OUT, WIDTH, HEIGHT, pixel)
+    write_png(OUT, WIDTH, HEIGHT, pixel_of({}))
     print("palette.py: wrote %s (%d colours)" % (os.path.normpath(OUT), len(COLOURS)))
+    write_png(ROTTEN_OUT, WIDTH, HEIGHT, pixel_of(ROTTEN))
+    print("palette.py: wrote %s (%d recoloured)" % (os.path.normpath(ROTTEN_OUT), len(ROTTEN)))
