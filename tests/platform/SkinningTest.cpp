@@ -7,7 +7,9 @@
 #include "platform/render/Render.h"
 
 #include <filesystem>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace nf::test {
 namespace {
@@ -23,7 +25,7 @@ class SkinningTest : public ::testing::Test {
         std::filesystem::path(NIGHTFALL_DEFAULT_ASSETS) / "Resources/Models/Zombie.glb",
         assets / "Resources/Models/Zombie.glb");
     std::string objects =
-        R"({ "name": "Camera", "transform": { "position": [0, 8, -6], "rotation": [55, 0, 0] },
+        R"({ "name": "Camera", "transform": { "position": [0, 6, -3], "rotation": [55, 0, 0] },
              "components": [ { "type": "Camera" } ] })";
     for (int i = 0; i < count; ++i)
       objects += R"(, { "name": "Z)" + std::to_string(i) + R"(", "transform": { "position": [)" +
@@ -87,38 +89,46 @@ TEST_F(SkinningTest, ACrowdOfSkinnedModelsIsOneDrawCallWithItsOwnBonesEach) {
   w.Frames(1);
   const auto& renderer = *w.app.system<Renderer>();
   const DrawList& f = renderer.lastFrame();
-  size_t skinnedBatches = 0;
+  // Near and far, the full mesh and the light one: two batches however many zombies.
+  size_t skinnedBatches = 0, instances = 0;
+  std::set<uint32_t> firstBones;
   for (const DrawBatch& b : f.batches) {
     if (!b.skinned) continue;
     ++skinnedBatches;
-    EXPECT_EQ(b.instances.size(), 40u);
-    // Each instance's bones start where the one before it ends.
-    for (size_t i = 1; i < b.instances.size(); ++i)
-      EXPECT_EQ(b.instances[i].firstBone - b.instances[i - 1].firstBone, 13u * 3);
+    instances += b.instances.size();
+    for (const DrawInstance& d : b.instances) {
+      EXPECT_EQ(d.firstBone % (13 * 3), 0u);
+      firstBones.insert(d.firstBone);
+    }
   }
-  EXPECT_EQ(skinnedBatches, 1u);
+  EXPECT_EQ(skinnedBatches, 2u);
+  EXPECT_EQ(instances, 40u);
+  EXPECT_EQ(firstBones.size(), 40u);  // each its own bones
   EXPECT_EQ(f.bones.size(), 40u * 13 * 3);
 }
 
-TEST_F(SkinningTest, FarFromTheCameraTheLightMeshIsDrawnWithTheSameBones) {
+TEST_F(SkinningTest, FarFromTheCameraTheModelsLightMeshIsDrawnWithTheSameBones) {
   WriteZombies(1);
   World w(assets);
   std::string error;
   ASSERT_TRUE(w.app.LoadSceneNow("Crowd", &error)) << error;
   auto* skinned = w.scene().Find("Z0/Zombie/ZombieMesh")->GetComponent<SkinnedMeshRenderer>();
-  auto light = std::make_shared<Mesh>(*skinned->mesh());
-  light->triangles.resize(3);
-  skinned->lodMesh = light;
-  skinned->lodDistance = 15;  // the zombie stands 12 from the camera
+  ASSERT_TRUE(skinned->lodMesh);
+  EXPECT_LT(skinned->lodMesh->triangles.size(), skinned->mesh()->triangles.size() / 2);
+  // The light node is not drawn for itself.
+  GameObject* light = w.scene().Find("Z0/Zombie/ZombieMesh_LOD1");
+  ASSERT_TRUE(light);
+  EXPECT_FALSE(light->GetComponent<MeshRenderer>()->enabled());
   auto drawn = [&] {
     w.Frames(1);
+    std::vector<const Mesh*> meshes;
     for (const DrawBatch& b : w.app.system<Renderer>()->lastFrame().batches)
-      if (b.skinned) return b.mesh.get();
-    return static_cast<const Mesh*>(nullptr);
+      if (b.skinned) meshes.push_back(b.mesh.get());
+    return meshes;
   };
-  EXPECT_EQ(drawn(), skinned->mesh().get());
+  EXPECT_EQ(drawn(), std::vector<const Mesh*>{skinned->mesh().get()});
   w.scene().Find("Z0")->transform().SetPosition({0, 0, 30});
-  EXPECT_EQ(drawn(), light.get());
+  EXPECT_EQ(drawn(), std::vector<const Mesh*>{skinned->lodMesh.get()});
 }
 
 TEST(ShadowFit, WhatTheCameraSeesOfTheGroundLiesInsideTheMapAndFarGroundDoesNot) {
