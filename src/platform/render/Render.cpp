@@ -504,6 +504,7 @@ void Renderer::Collect() {
   }
   f.sunColor = Color::Black();
   bool haveSun = false, haveAmbient = false;
+  float sunStrength = 0;
   for (Light* l : lights_) {
     const Color c{l->color.r * l->intensity, l->color.g * l->intensity, l->color.b * l->intensity,
                   1};
@@ -511,16 +512,22 @@ void Renderer::Collect() {
       if (!haveAmbient) f.ambient = Color::Black();
       haveAmbient = true;
       f.ambient = {f.ambient.r + c.r, f.ambient.g + c.g, f.ambient.b + c.b, 1};
-    } else if (l->type == LightType::Directional && !haveSun) {
-      haveSun = true;
-      f.sunDirection = l->transform().forward();
-      f.sunColor = c;
+    } else if (l->type == LightType::Directional) {
+      // One directional light shines and casts shadows: the strongest (the moon once the
+      // setting sun has dimmed below it).
+      const float strength = c.r + c.g + c.b;
+      if (!haveSun || strength > sunStrength) {
+        haveSun = true;
+        sunStrength = strength;
+        f.sunDirection = l->transform().forward();
+        f.sunColor = c;
+      }
     } else if (l->type == LightType::Point &&
                f.pointLights.size() < static_cast<size_t>(DrawList::kMaxPointLights)) {
       f.pointLights.push_back({l->transform().position(), l->color, l->intensity, l->range});
     }
   }
-  f.shadows = camera && haveSun && shadows();
+  f.shadows = camera && sunStrength > 0 && shadows();
   if (f.shadows) f.shadowMatrix = FitShadow(*camera, f.sunDirection, DrawList::kShadowMapSize);
 
   // Batches by mesh and material kind; the index keeps its buckets from frame to frame.

@@ -145,9 +145,9 @@ class Camera : public Behaviour {
 enum class LightType { Directional, Point, Ambient };
 std::span<const EnumEntry> EnumNames(LightType);
 
-/// Sunlight along the object's forward (the first one casts shadows), a point light that fades
-/// out at `range`, or the soft light from all around that keeps shaded sides from going black
-/// (the ambient lights' sum replaces the renderer's default while any is on).
+/// Sunlight along the object's forward (the strongest one shines and casts shadows), a point
+/// light that fades out at `range`, or the soft light from all around that keeps shaded sides
+/// from going black (the ambient lights' sum replaces the renderer's default while any is on).
 class Light : public Behaviour {
  public:
   LightType type = LightType::Directional;
