@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "platform/animation/Animation.h"
 #include "platform/model/Model.h"
 #include "platform/model/ModelRenderer.h"
 #include "platform/render/Render.h"
@@ -111,6 +112,43 @@ std::string CrateGlb(const std::function<void(GlbWriter&)>& change = {},
   g.json["scene"] = 0;
   if (change) change(g);
   return g.Bytes();
+}
+
+// The crate, animated: "Swing" turns the lid a quarter round (LINEAR), steps the body along x
+// (STEP), carries a morph channel and a lid scale that never leaves its rest, and turns the body
+// back from its rest by a cubic spline over 2 s; "Still" only holds the lid where it rests.
+// `stepTimes` are the stepping channel's key times; `change` alters the file.
+std::string AnimatedCrateGlb(const std::function<void(GlbWriter&)>& change = {},
+                             std::vector<float> stepTimes = {0, 0.5f, 1}) {
+  return CrateGlb([&](GlbWriter& g) {
+    const float h = 0.70710678f;
+    auto sampler = [&](const std::vector<float>& times, const std::vector<float>& values,
+                       const char* type, const char* interpolation) {
+      const size_t width = std::string(type) == "VEC4" ? 4 : std::string(type) == "VEC3" ? 3 : 1;
+      return Json{{"input", g.Accessor(times, 5126, times.size(), "SCALAR")},
+                  {"output", g.Accessor(values, 5126, values.size() / width, type)},
+                  {"interpolation", interpolation}};
+    };
+    auto channel = [](int sampler, int node, const char* path) {
+      return Json{{"sampler", sampler}, {"target", {{"node", node}, {"path", path}}}};
+    };
+    Json swing = {{"name", "Swing"}};
+    swing["samplers"] = Json::array(
+        {sampler({0, 1}, {0, 0, 0, 1, 0, h, 0, h}, "VEC4", "LINEAR"),
+         sampler(stepTimes, {1, 2, 3, 2, 2, 3, 3, 2, 3}, "VEC3", "STEP"),
+         sampler({0, 1}, {0, 1}, "SCALAR", "LINEAR"),
+         sampler({0, 1}, {2, 1, 1, 2, 1, 1}, "VEC3", "LINEAR"),
+         sampler({0, 2}, {9, 9, 9, 9, 0, h, 0, h, 9, 9, 9, 9, 9, 9, 9, 9, 0, 0, 0, 1, 9, 9, 9, 9},
+                 "VEC4", "CUBICSPLINE")});
+    swing["channels"] =
+        Json::array({channel(0, 1, "rotation"), channel(1, 0, "translation"),
+                     channel(2, 0, "weights"), channel(3, 1, "scale"), channel(4, 0, "rotation")});
+    Json still = {{"name", "Still"}};
+    still["samplers"] = Json::array({sampler({0, 0.5f}, {0, 1, 0, 0, 1, 0}, "VEC3", "LINEAR")});
+    still["channels"] = Json::array({channel(0, 1, "translation")});
+    g.json["animations"] = Json::array({swing, still});
+    if (change) change(g);
+  });
 }
 
 class ModelTest : public ::testing::Test {
@@ -232,6 +270,119 @@ TEST_F(ModelTest, AModelRendererBuildsTheNamedNodesWithMeshRenderersFromData) {
   // A copy brings its built parts along instead of building them twice.
   GameObject& copy = w.scene().Instantiate(*w.scene().Find("Crate"));
   EXPECT_EQ(copy.transform().childCount(), 1);
+}
+
+TEST_F(ModelTest, AnimationsBecomeClipsOverTheBuiltPartsMirroredLikeTheNodes) {
+  WriteModel("Crate", AnimatedCrateGlb());
+  World w(assets);
+  std::string error;
+  auto model = w.app.resources().LoadModel("Models/Crate", &error);
+  ASSERT_TRUE(model) << error;
+  ASSERT_EQ(model->animations.size(), 2u);
+  const AnimationClip& swing = *model->animations[0];
+  EXPECT_EQ(swing.name, "Swing");
+  EXPECT_EQ(swing.path(), "Models/Crate#Swing");
+  EXPECT_EQ(model->FindAnimation("Swing").get(), &swing);
+  EXPECT_FALSE(model->FindAnimation("Run"));
+  EXPECT_FLOAT_EQ(swing.length, 2);
+  EXPECT_FALSE(swing.loop);
+  // The morph channel and the scale that stays at rest are left out.
+  ASSERT_EQ(swing.tracks.size(), 3u);
+  const AnimationClip::Track& lid = swing.tracks[0];
+  EXPECT_EQ(lid.path, "Body/Lid");
+  EXPECT_EQ(lid.property, AnimatedProperty::LocalQuaternion);
+  ASSERT_EQ(lid.keys.size(), 2u);
+  // Rotations mirror as the nodes' do: y and z turn the other way.
+  EXPECT_NEAR(glm::length(lid.keys[1].value - Vec4(0, -0.70710678f, 0, 0.70710678f)), 0, 1e-6f);
+  const Vec4 half = lid.Sample(0.5f);
+  const Quat expected = AngleAxis(-45, Vec3(0, 1, 0));
+  EXPECT_NEAR(std::abs(glm::dot(Quat(half.w, half.x, half.y, half.z), expected)), 1, 1e-6f);
+  const AnimationClip::Track& body = swing.tracks[1];
+  EXPECT_EQ(body.path, "Body");
+  EXPECT_EQ(body.property, AnimatedProperty::LocalPosition);
+  EXPECT_EQ(body.interpolation, Interpolation::Step);
+  EXPECT_NEAR(glm::length(body.Sample(0.75f) - Vec4(-2, 2, 3, 0)), 0, 1e-6f);
+  EXPECT_NEAR(glm::length(body.Sample(0.49f) - Vec4(-1, 2, 3, 0)), 0, 1e-6f);
+  // A cubic spline keeps the value of each key, not its tangents.
+  const AnimationClip::Track& turn = swing.tracks[2];
+  EXPECT_EQ(turn.property, AnimatedProperty::LocalQuaternion);
+  ASSERT_EQ(turn.keys.size(), 2u);
+  EXPECT_NEAR(glm::length(turn.keys[1].value - Vec4(0, 0, 0, 1)), 0, 1e-6f);
+  const AnimationClip& still = *model->animations[1];
+  EXPECT_EQ(still.name, "Still");
+  EXPECT_TRUE(still.tracks.empty());
+  EXPECT_FLOAT_EQ(still.length, 0.5f);
+}
+
+TEST_F(ModelTest, AnAnimatorBesideTheModelRendererPosesTheBuiltParts) {
+  WriteModel("Crate", AnimatedCrateGlb());
+  WriteFile(assets / "Resources/Animations/Crate.controller.json",
+            R"({ "states": [ { "name": "Swing", "clip": "Models/Crate#Swing" } ] })");
+  WriteFile(assets / "scenes/Yard.json", R"({ "objects": [ { "name": "Crate", "components": [
+      { "type": "ModelRenderer", "model": "Models/Crate" },
+      { "type": "Animator", "controller": "Animations/Crate" } ] } ] })");
+  World w(assets);
+  std::string error;
+  ASSERT_TRUE(w.app.LoadSceneNow("Yard", &error)) << error;
+  auto* animator = w.scene().Find("Crate")->GetComponent<Animator>();
+  Transform& body = w.scene().Find("Crate/Body")->transform();
+  Transform& lid = w.scene().Find("Crate/Body/Lid")->transform();
+  w.Seconds(0.75);
+  const float t = animator->stateTime();
+  ASSERT_GT(t, 0.5f);
+  ASSERT_LT(t, 1);
+  const AnimationClip& swing = *w.app.resources().LoadModel("Models/Crate")->animations[0];
+  const Vec4 key = swing.tracks[0].Sample(t);
+  EXPECT_NEAR(std::abs(glm::dot(lid.localRotation(), Quat(key.w, key.x, key.y, key.z))), 1, 1e-5f);
+  EXPECT_LT(std::abs(glm::dot(lid.localRotation(), IdentityQuat())), 0.99f);
+  // The step holds its second key until the third.
+  EXPECT_NEAR(glm::length(body.localPosition() - Vec3(-2, 2, 3)), 0, 1e-5f);
+  w.Seconds(2);
+  EXPECT_NEAR(glm::length(body.localPosition() - Vec3(-3, 2, 3)), 0, 1e-5f);
+  EXPECT_NEAR(std::abs(glm::dot(body.localRotation(), IdentityQuat())), 1, 1e-5f);
+}
+
+TEST_F(ModelTest, BrokenAnimationsAreRefusedNamingTheAnimationTheChannelAndTheFault) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* fault;
+  } cases[] = {
+      {"Counts", AnimatedCrateGlb([](GlbWriter& g) {
+         const int output = g.json["animations"][0]["samplers"][1]["output"];
+         g.json["accessors"][static_cast<size_t>(output)]["count"] = 2;
+       }),
+       "animation 'Swing', channel 1, sampler 1 has 3 key times and 2 values"},
+      {"Node", AnimatedCrateGlb([](GlbWriter& g) {
+         g.json["animations"][0]["channels"][3]["target"]["node"] = 9;
+       }),
+       "animation 'Swing', channel 3 names node 9, which does not exist"},
+      {"Sampler", AnimatedCrateGlb([](GlbWriter& g) {
+         g.json["animations"][1]["channels"][0]["sampler"] = 4;
+       }),
+       "animation 'Still', channel 0 names sampler 4, which does not exist"},
+      {"Times", AnimatedCrateGlb({}, {0, 0.5f, 0.5f}),
+       "animation 'Swing', channel 1, sampler 1: key times go up, and key 2"},
+      {"Backwards", AnimatedCrateGlb({}, {0, 0.5f, 0.25f}), "key 2 at 0.250000 s comes after"},
+      {"Interpolation", AnimatedCrateGlb([](GlbWriter& g) {
+         g.json["animations"][0]["samplers"][0]["interpolation"] = "SMOOTH";
+       }),
+       "sampler 0 interpolates by \"SMOOTH\""},
+      {"Cubic", AnimatedCrateGlb([](GlbWriter& g) {
+         g.json["animations"][0]["samplers"][0]["interpolation"] = "CUBICSPLINE";
+       }),
+       "has 2 key times and 2 values (a cubic spline needs three a key)"},
+  };
+  for (const Case& k : cases)
+    WriteModel(k.name, k.bytes);
+  World w(assets);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    std::string error;
+    EXPECT_FALSE(w.app.resources().LoadModel(std::string("Models/") + k.name, &error));
+    EXPECT_THAT(error, HasSubstr(std::string(k.name) + ".glb"));
+    EXPECT_THAT(error, HasSubstr(k.fault));
+  }
 }
 
 TEST_F(ModelTest, BrokenFilesAreRefusedNamingTheFileAndTheFault) {

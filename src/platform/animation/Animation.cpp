@@ -1,5 +1,6 @@
 #include "platform/animation/Animation.h"
 
+#include "platform/model/Model.h"
 #include "platform/reflect/DataObject.h"
 #include "platform/reflect/LoadContext.h"
 #include "platform/render/Render.h"
@@ -18,17 +19,39 @@ namespace nf {
 
 namespace {
 
-const EnumEntry kProperties[] = {{"localPosition", 0},
-                                 {"localRotation", 1},
-                                 {"localScale", 2},
-                                 {"color", 3},
-                                 {"materialColor", 4}};
+const EnumEntry kProperties[] = {{"localPosition", 0}, {"localRotation", 1},
+                                 {"localScale", 2},    {"color", 3},
+                                 {"materialColor", 4}, {"localQuaternion", 5}};
+const EnumEntry kInterpolations[] = {{"linear", 0}, {"step", 1}};
 
 int Width(AnimatedProperty p) {
-  return p == AnimatedProperty::Color || p == AnimatedProperty::MaterialColor ? 4 : 3;
+  return p == AnimatedProperty::Color || p == AnimatedProperty::MaterialColor ||
+                 p == AnimatedProperty::LocalQuaternion
+             ? 4
+             : 3;
 }
 
-std::shared_ptr<AnimationClip> LoadClip(Resources& r, std::string_view path, std::string* error) {
+// "Models/Zombie#Walk": the animation "Walk" of the model "Models/Zombie".
+std::shared_ptr<const AnimationClip> LoadModelClip(Resources& r, std::string_view path,
+                                                   std::string* error) {
+  const size_t hash = path.find('#');
+  const std::string_view modelPath = path.substr(0, hash), name = path.substr(hash + 1);
+  const std::shared_ptr<const Model> model = r.LoadModel(modelPath, error);
+  if (!model) return nullptr;
+  if (auto clip = model->FindAnimation(name)) return clip;
+  if (error) {
+    std::string names;
+    for (const auto& clip : model->animations)
+      names += (names.empty() ? "" : ", ") + clip->name;
+    *error = "no animation '" + std::string(name) + "' in " + std::string(modelPath) +
+             (names.empty() ? "; it has none" : "; it has " + names);
+  }
+  return nullptr;
+}
+
+std::shared_ptr<const AnimationClip> LoadClip(Resources& r, std::string_view path,
+                                              std::string* error) {
+  if (path.find('#') != std::string_view::npos) return LoadModelClip(r, path, error);
   return std::static_pointer_cast<AnimationClip>(r.LoadCached(
       path, ".json", "animation clip", error,
       [](const std::filesystem::path& file, const std::string& p) -> std::shared_ptr<void> {
@@ -45,13 +68,15 @@ std::shared_ptr<AnimatorController> LoadController(Resources& r, std::string_vie
       }));
 }
 
-const char* KeyShape(int width) {
-  return width == 3 ? "a key [time, x, y, z]" : "a key [time, r, g, b, a]";
+const char* KeyShape(AnimatedProperty p) {
+  if (p == AnimatedProperty::LocalQuaternion) return "a key [time, x, y, z, w]";
+  return Width(p) == 3 ? "a key [time, x, y, z]" : "a key [time, r, g, b, a]";
 }
 
-AnimationClip::Key ReadKey(const Json& j, int width, LoadContext& ctx) {
+AnimationClip::Key ReadKey(const Json& j, AnimatedProperty property, LoadContext& ctx) {
+  const int width = Width(property);
   if (!j.is_array() || j.size() != static_cast<size_t>(width) + 1)
-    ctx.FailExpected(KeyShape(width), j);
+    ctx.FailExpected(KeyShape(property), j);
   AnimationClip::Key key{0, {0, 0, 0, 0}};
   {
     DataPlace at(ctx, "[0]");
@@ -61,17 +86,27 @@ AnimationClip::Key ReadKey(const Json& j, int width, LoadContext& ctx) {
     DataPlace at(ctx, "[" + std::to_string(c) + "]");
     key.value[c - 1] = ReadNumber(j[static_cast<size_t>(c)], ctx);
   }
+  if (property == AnimatedProperty::LocalQuaternion) {
+    // In double, so that large numbers cannot overflow on the way.
+    double squares = 0;
+    for (int c = 0; c < 4; ++c)
+      squares += static_cast<double>(key.value[c]) * key.value[c];
+    const double length = std::sqrt(squares);
+    if (!(length > 1e-6)) ctx.Fail("a quaternion key of length 0 is no rotation");
+    key.value = Vec4(glm::dvec4(key.value) / length);
+  }
   return key;
 }
 
 AnimationClip::Track ReadTrack(const Json& j, LoadContext& ctx) {
-  const DataObject data(j, ctx, "a track", {"path", "property", "keys"});
+  const DataObject data(j, ctx, "a track", {"path", "property", "keys", "interpolation"});
   AnimationClip::Track track;
   track.path = data.Text("path", "");
   track.property = static_cast<AnimatedProperty>(data.Choice("property", kProperties));
-  const int width = Width(track.property);
+  track.interpolation =
+      static_cast<Interpolation>(data.Choice("interpolation", kInterpolations, 0));
   data.List("keys", true, [&](const Json& k) {
-    const AnimationClip::Key key = ReadKey(k, width, ctx);
+    const AnimationClip::Key key = ReadKey(k, track.property, ctx);
     if (!track.keys.empty() && key.time < track.keys.back().time)
       ctx.Fail("keys go in time order: " + ShortJson(k[0]) + " comes after " +
                ShortJson(FloatJson(track.keys.back().time)));
@@ -171,7 +206,8 @@ void ReadBlend(const Json& j, const AnimatorController& c, AnimatorController::S
 }
 
 AnimatorController::State ReadState(const Json& j, const AnimatorController& c, LoadContext& ctx) {
-  const DataObject data(j, ctx, "a state", {"name", "clip", "blend", "speed", "unscaledTime"});
+  const DataObject data(j, ctx, "a state",
+                        {"name", "clip", "blend", "speed", "unscaledTime", "loop", "events"});
   AnimatorController::State state;
   state.name = data.Text("name");
   if (c.FindState(state.name) >= 0) {
@@ -188,6 +224,15 @@ AnimatorController::State ReadState(const Json& j, const AnimatorController& c, 
   } else {
     ReadBlend(data.Get("blend"), c, state, ctx);
   }
+  if (data.Has("loop")) state.loop = data.Flag("loop", false);
+  // An event past the longest of the state's clips would never fire.
+  float longest = state.clip ? state.clip->length : 0;
+  for (const auto& [clip, threshold] : state.blend)
+    longest = std::max(longest, clip->length);
+  data.List("events", false,
+            [&](const Json& e) { state.events.push_back(ReadEvent(e, longest, ctx)); });
+  std::stable_sort(state.events.begin(), state.events.end(),
+                   [](const auto& a, const auto& b) { return a.time < b.time; });
   return state;
 }
 
@@ -235,6 +280,10 @@ std::span<const EnumEntry> EnumNames(AnimatedProperty) {
   return kProperties;
 }
 
+std::span<const EnumEntry> EnumNames(Interpolation) {
+  return kInterpolations;
+}
+
 Vec4 AnimationClip::Track::Sample(float time) const {
   if (keys.empty()) return {0, 0, 0, 0};
   if (time <= keys.front().time) return keys.front().value;
@@ -243,9 +292,15 @@ Vec4 AnimationClip::Track::Sample(float time) const {
                                [](float t, const Key& k) { return t < k.time; });
   const Key& b = *next;
   const Key& a = *(next - 1);
+  if (interpolation == Interpolation::Step) return a.value;
   const float span = b.time - a.time;
   const float f = span > 0 ? (time - a.time) / span : 1;
-  return a.value + (b.value - a.value) * f;
+  if (property != AnimatedProperty::LocalQuaternion) return a.value + (b.value - a.value) * f;
+  // q and -q are one rotation: going towards the nearer of the two takes the short way round.
+  const Vec4 to = glm::dot(a.value, b.value) < 0 ? -b.value : b.value;
+  const Vec4 q = a.value + (to - a.value) * f;
+  const float length = glm::length(q);
+  return length > 1e-6f ? q / length : a.value;
 }
 
 std::shared_ptr<AnimationClip> AnimationClip::Load(const std::filesystem::path& file,
@@ -267,7 +322,7 @@ std::shared_ptr<AnimationClip> AnimationClip::Load(const std::filesystem::path& 
 }
 
 const Codec& AnimationClip::SharedCodec() {
-  static const SharedResourceCodec<AnimationClip> codec("an animation clip", &LoadClip);
+  static const SharedResourceCodec<const AnimationClip> codec("an animation clip", &LoadClip);
   return codec;
 }
 
@@ -277,8 +332,8 @@ float AnimatorController::State::Length() const {
 }
 
 bool AnimatorController::State::Loops() const {
-  if (clip) return clip->loop;
-  return !blend.empty() && blend.front().first->loop;
+  if (clip) return Loops(*clip);
+  return !blend.empty() && Loops(*blend.front().first);
 }
 
 int AnimatorController::FindState(std::string_view name) const {
@@ -420,10 +475,11 @@ const std::vector<int>& Animator::ChannelsOf(const AnimationClip& clip) {
   return clipChannels_.back().channels;
 }
 
-void Animator::FireEvents(const AnimationClip& clip, float from, float to) {
+void Animator::FireEvents(const std::vector<AnimationClip::Event>& events, float length, bool loop,
+                          float from, float to) {
   // Events in (from, to] of the clip's own time.
   auto fire = [&](float lo, float hi) {
-    for (const AnimationClip::Event& e : clip.events) {
+    for (const AnimationClip::Event& e : events) {
       if (e.time > lo && e.time <= hi) {
         BoundCall call{&gameObject(), e.component, e.method, e.arg};
         std::string error;
@@ -431,8 +487,8 @@ void Animator::FireEvents(const AnimationClip& clip, float from, float to) {
       }
     }
   };
-  const float length = clip.length;
-  if (!clip.loop) {
+  if (events.empty()) return;
+  if (!loop) {
     fire(from == 0 ? -1 : from, std::min(to, length));  // an event at 0 fires on the first step
     return;
   }
@@ -453,6 +509,8 @@ void Animator::FireEvents(const AnimationClip& clip, float from, float to) {
 void Animator::Update() {
   if (controller != playing_) Restart();
   if (!controller || state_ < 0) return;
+  // An event may set another controller and play it at once: this one stays alive meanwhile.
+  const std::shared_ptr<const AnimatorController> keep = playing_;
   // Transitions, at most one a frame: from this state or from any.
   const AnimatorController::State* state = &controller->states[state_];
   for (const auto& t : controller->transitions) {
@@ -483,16 +541,21 @@ void Animator::Update() {
   const float before = stateTime_;
   stateTime_ += dt;
   const int entered = state_;
-  if (state->clip) {
-    FireEvents(*state->clip, before, stateTime_);
-  } else if (!state->blend.empty()) {
-    // A blend fires the events of the clip that weighs most at this value (the nearest).
+  // A blend fires the events of the clip that weighs most at this value (the nearest).
+  const AnimationClip* timing = state->clip.get();
+  if (!timing && !state->blend.empty()) {
     const float v = BlendValue(*state);
-    const auto nearest = std::min_element(state->blend.begin(), state->blend.end(),
-                                          [v](const auto& a, const auto& b) {
-                                            return std::abs(a.second - v) < std::abs(b.second - v);
-                                          });
-    FireEvents(*nearest->first, before, stateTime_);
+    timing = std::min_element(state->blend.begin(), state->blend.end(),
+                              [v](const auto& a, const auto& b) {
+                                return std::abs(a.second - v) < std::abs(b.second - v);
+                              })
+                 ->first.get();
+  }
+  if (timing) {
+    const bool loops = state->Loops(*timing);
+    FireEvents(timing->events, timing->length, loops, before, stateTime_);
+    if (state_ == entered && controller == playing_)
+      FireEvents(state->events, timing->length, loops, before, stateTime_);
   }
   // An event may have moved the animator on (or removed it): then it has applied itself.
   if (state_ == entered) Apply();
@@ -534,15 +597,21 @@ void Animator::Apply() {
   for (int k = 0; k < clipCount; ++k) {
     const auto& [clip, weight] = clips[k];
     const float t =
-        clip->loop ? std::fmod(stateTime_, clip->length) : std::min(stateTime_, clip->length);
+        s.Loops(*clip) ? std::fmod(stateTime_, clip->length) : std::min(stateTime_, clip->length);
     const std::vector<int>& slots = ChannelsOf(*clip);
     for (size_t i = 0; i < clip->tracks.size(); ++i) {
       Channel& c = channels_[static_cast<size_t>(slots[i])];
+      Vec4 value = clip->tracks[i].Sample(t);
       if (!c.reached) {
         c.reached = true;
+        c.firstValue = value;
         order_.push_back(slots[i]);
+      } else if (c.first->property == AnimatedProperty::LocalQuaternion &&
+                 glm::dot(value, c.firstValue) < 0) {
+        // Summed on the first one's side, or two near rotations would cancel out.
+        value = -value;
       }
-      c.sum += clip->tracks[i].Sample(t) * weight;
+      c.sum += value * weight;
       c.weight += weight;
     }
   }
@@ -560,6 +629,10 @@ void Animator::Apply() {
         break;
       case AnimatedProperty::LocalScale:
         target->SetLocalScale(Vec3(value));
+        break;
+      case AnimatedProperty::LocalQuaternion:
+        if (const float length = glm::length(value); length > 1e-6f)
+          target->SetLocalRotation(Quat(value.w, value.x, value.y, value.z) / length);
         break;
       case AnimatedProperty::Color:
         if (auto* image = target->gameObject().GetComponent<Image>())

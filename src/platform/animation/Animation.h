@@ -9,7 +9,13 @@
 //     40, 0, 0]] } ], "events": [ { "time": 1, "component": "Fader", "method": "OnFadeComplete" } ]
 //     }
 // Properties: localPosition, localRotation (Euler degrees), localScale (three numbers a key),
-// color (the Image's) and materialColor (the MeshRenderer's own material; four numbers a key).
+// localQuaternion (a rotation as x, y, z, w; blended the short way round), color (the Image's)
+// and materialColor (the MeshRenderer's own material; four numbers a key). A track may say
+// "interpolation": "step" to hold each key's value until the next one (the default is "linear").
+//
+// A model's animations are clips too, named by the model's resource path, '#' and the
+// animation's name ("Models/Zombie#Walk"); their tracks reach the parts a ModelRenderer on the
+// same object builds ("Zombie/Root/Hips"). They neither loop nor carry events of their own.
 //
 // A controller file (Animations/Hero.controller.json):
 //   { "parameters": { "Speed": 0, "Attack": "trigger" }, "entry": "Move",
@@ -21,6 +27,11 @@
 //                      { "from": "Any", "to": "Idle", "parameter": "Speed", "less": 0.1 } ] }
 // A blend may name two float parameters instead of one, "parameters": ["MoveX", "MoveY"]: it
 // then blends by the length of the vector they make (a joystick's deflection in any direction).
+// A state may say whether its clip loops, over the clip's own flag (a blend: each of its clips),
+// and add events at clip times, fired as the clip's own are (each loop):
+//   { "name": "Walk", "clip": "Models/Zombie#Walk", "loop": true },
+//   { "name": "Attack", "clip": "Models/Zombie#Attack", "loop": false,
+//     "events": [ { "time": 0.3, "component": "EnemyAttack", "method": "Hit" } ] }
 
 #include "platform/reflect/Reflect.h"
 #include "platform/scene/Component.h"
@@ -36,8 +47,19 @@ namespace nf {
 
 class Resources;
 
-enum class AnimatedProperty { LocalPosition, LocalRotation, LocalScale, Color, MaterialColor };
+enum class AnimatedProperty {
+  LocalPosition,
+  LocalRotation,
+  LocalScale,
+  Color,
+  MaterialColor,
+  LocalQuaternion
+};
 std::span<const EnumEntry> EnumNames(AnimatedProperty);
+
+/// How a track goes from one key to the next.
+enum class Interpolation { Linear, Step };
+std::span<const EnumEntry> EnumNames(Interpolation);
 
 class AnimationClip {
  public:
@@ -49,6 +71,8 @@ class AnimationClip {
     std::string path;  // of a descendant ("" for the animated object itself)
     AnimatedProperty property;
     std::vector<Key> keys;  // by time
+    Interpolation interpolation = Interpolation::Linear;
+    /// The value at `time`; a quaternion (x, y, z, w) comes out of unit length.
     Vec4 Sample(float time) const;
   };
   struct Event {
@@ -60,6 +84,8 @@ class AnimationClip {
   /// The shortest and longest clips a file may give, in seconds.
   static constexpr float kMinLength = 0.001f, kMaxLength = 3600;
 
+  /// A model's clip: the animation's name in the file; empty for a clip file.
+  std::string name;
   float length = 1;
   bool loop = false;
   std::vector<Track> tracks;
@@ -72,6 +98,7 @@ class AnimationClip {
   static const Codec& SharedCodec();
 
  private:
+  friend class Model;  // names the clips it reads
   std::string path_;
 };
 
@@ -86,8 +113,14 @@ class AnimatorController {
     std::vector<std::pair<std::shared_ptr<const AnimationClip>, float>> blend;
     float speed = 1;
     bool unscaledTime = false;
+    /// Over the clips' own flags when set.
+    std::optional<bool> loop;
+    /// Fired at clip times besides the clip's own events, by time.
+    std::vector<AnimationClip::Event> events;
     float Length() const;
     bool Loops() const;
+    /// Whether `clip`, one of the state's, loops in it.
+    bool Loops(const AnimationClip& clip) const { return loop.value_or(clip.loop); }
   };
   struct Transition {
     int from = -1;  // -1: from any state
@@ -138,7 +171,8 @@ class Animator : public Behaviour {
   void Restart();
   void Enter(int state);
   void Apply();
-  void FireEvents(const AnimationClip& clip, float from, float to);
+  void FireEvents(const std::vector<AnimationClip::Event>& events, float length, bool loop,
+                  float from, float to);
   void WarnOnce(const std::string& what);
   /// The value a blend state weighs its clips by.
   float BlendValue(const AnimatorController::State& s) const;
@@ -149,6 +183,7 @@ class Animator : public Behaviour {
     const AnimationClip::Track* first = nullptr;  // the first track seen for it
     Ref<Transform> target;
     Vec4 sum{0, 0, 0, 0};
+    Vec4 firstValue{0, 0, 0, 0};  // this frame's first sample, whose side quaternions take
     float weight = 0;
     bool reached = false;  // by a clip in play this frame
   };

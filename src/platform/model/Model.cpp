@@ -1,5 +1,6 @@
 #include "platform/model/Model.h"
 
+#include "platform/animation/Animation.h"
 #include "platform/reflect/Reflect.h"
 #include "platform/render/Render.h"
 #include "platform/resources/Resources.h"
@@ -10,6 +11,7 @@
 #include <glm/gtx/matrix_decompose.hpp>
 #include "platform/model/Gltf.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -467,6 +469,158 @@ std::vector<int> Reader::ReadTree() const {
 
 }  // namespace
 
+namespace {
+
+// Each node's path below the object that holds the ModelRenderer ("Zombie/Root/Hips"), as the
+// renderer names the parts it builds; empty for a node outside the shown tree.
+std::vector<std::string> NodePaths(const Model& model) {
+  std::vector<std::string> paths(model.nodes.size());
+  std::vector<int> pending;
+  for (int root : model.roots) {
+    paths[static_cast<size_t>(root)] = model.nodes[static_cast<size_t>(root)].name;
+    pending.push_back(root);
+  }
+  while (!pending.empty()) {
+    const int node = pending.back();
+    pending.pop_back();
+    for (int c : model.nodes[static_cast<size_t>(node)].children) {
+      paths[static_cast<size_t>(c)] =
+          paths[static_cast<size_t>(node)] + "/" + model.nodes[static_cast<size_t>(c)].name;
+      pending.push_back(c);
+    }
+  }
+  return paths;
+}
+
+// A node's pose in the form a track of `property` keeps it.
+Vec4 RestValue(const ModelNode& node, AnimatedProperty property) {
+  switch (property) {
+    case AnimatedProperty::LocalPosition:
+      return Vec4(node.position, 0);
+    case AnimatedProperty::LocalScale:
+      return Vec4(node.scale, 0);
+    default:
+      return Vec4(node.rotation.x, node.rotation.y, node.rotation.z, node.rotation.w);
+  }
+}
+
+bool SameValue(const Vec4& a, const Vec4& b, AnimatedProperty property) {
+  constexpr float kClose = 1e-5f;
+  auto close = [](const Vec4& d) {
+    return std::abs(d.x) < kClose && std::abs(d.y) < kClose && std::abs(d.z) < kClose &&
+           std::abs(d.w) < kClose;
+  };
+  // q and -q are one rotation.
+  return close(a - b) || (property == AnimatedProperty::LocalQuaternion && close(a + b));
+}
+
+// One key's value, mirrored across x like the nodes.
+Vec4 ReadValue(const Reader& r, const Elements& values, size_t element, AnimatedProperty property,
+               const std::string& where) {
+  Vec4 v{0, 0, 0, 0};
+  for (int c = 0; c < values.components; ++c)
+    v[c] = values.Get(element, c);
+  if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z) || !std::isfinite(v.w))
+    r.Fail(where + ": value " + std::to_string(element) + " is not finite");
+  if (property != AnimatedProperty::LocalQuaternion) {
+    if (property == AnimatedProperty::LocalPosition) v.x = -v.x;
+    return v;
+  }
+  v.y = -v.y;
+  v.z = -v.z;
+  const float length = glm::length(v);
+  if (!(length > 1e-6f)) r.Fail(where + ": rotation " + std::to_string(element) + " has length 0");
+  return v / length;
+}
+
+// The track of one channel; its keys empty when the channel is not read. `length` grows to
+// its last key.
+AnimationClip::Track ReadChannel(const Reader& r, const tinygltf::Animation& a, size_t index,
+                                 const std::string& where, float& length) {
+  const tinygltf::AnimationChannel& channel = a.channels[index];
+  AnimationClip::Track track;
+  if (channel.target_path == "translation") {
+    track.property = AnimatedProperty::LocalPosition;
+  } else if (channel.target_path == "rotation") {
+    track.property = AnimatedProperty::LocalQuaternion;
+  } else if (channel.target_path == "scale") {
+    track.property = AnimatedProperty::LocalScale;
+  } else if (channel.target_path == "weights") {
+    return track;  // morph targets are not drawn
+  } else {
+    r.Fail(where + " animates \"" + channel.target_path +
+           "\"; only translation, rotation, scale and weights are known");
+  }
+  r.CheckIndex(a.samplers, channel.sampler, where, "sampler");
+  const tinygltf::AnimationSampler& sampler = a.samplers[static_cast<size_t>(channel.sampler)];
+  const std::string at = where + ", sampler " + std::to_string(channel.sampler);
+  const bool cubic = sampler.interpolation == "CUBICSPLINE";
+  if (sampler.interpolation == "STEP") {
+    track.interpolation = Interpolation::Step;
+  } else if (!cubic && sampler.interpolation != "LINEAR" && !sampler.interpolation.empty()) {
+    r.Fail(at + " interpolates by \"" + sampler.interpolation +
+           "\"; only LINEAR, STEP and CUBICSPLINE are read");
+  }
+  const Elements times = r.Access(sampler.input, at + " input", 1);
+  const Elements values = r.Access(sampler.output, at + " output",
+                                   track.property == AnimatedProperty::LocalQuaternion ? 4 : 3);
+  // A cubic spline keeps an in-tangent, the value and an out-tangent a key; the value is
+  // enough for the game's motions.
+  const size_t per = cubic ? 3 : 1;
+  if (times.count == 0) r.Fail(at + " has no keys");
+  if (values.count != times.count * per)
+    r.Fail(at + " has " + std::to_string(times.count) + " key times and " +
+           std::to_string(values.count) + " values" +
+           (cubic ? " (a cubic spline needs three a key)" : ""));
+  for (size_t i = 0; i < times.count; ++i) {
+    const float time = times.Get(i, 0);
+    if (!std::isfinite(time) || time < 0 || time > AnimationClip::kMaxLength)
+      r.Fail(at + ": key " + std::to_string(i) + " is at " + std::to_string(time) +
+             " s, outside 0 to " + std::to_string(AnimationClip::kMaxLength) + " s");
+    if (!track.keys.empty() && !(time > track.keys.back().time))
+      r.Fail(at + ": key times go up, and key " + std::to_string(i) + " at " +
+             std::to_string(time) + " s comes after " + std::to_string(track.keys.back().time) +
+             " s");
+    track.keys.push_back(
+        {time, ReadValue(r, values, i * per + (cubic ? 1 : 0), track.property, at)});
+  }
+  length = std::max(length, track.keys.back().time);
+  return track;
+}
+
+// An animation of the file as a clip over the parts a ModelRenderer builds.
+std::shared_ptr<AnimationClip> ReadAnimation(const Reader& r, const tinygltf::Animation& a,
+                                             size_t index, const Model& model,
+                                             const std::vector<std::string>& paths) {
+  auto clip = std::make_shared<AnimationClip>();
+  clip->name = a.name.empty() ? "Animation " + std::to_string(index) : a.name;
+  float length = 0;
+  for (size_t i = 0; i < a.channels.size(); ++i) {
+    const std::string where = "animation '" + clip->name + "', channel " + std::to_string(i);
+    r.CheckIndex(model.nodes, a.channels[i].target_node, where, "node");
+    AnimationClip::Track track = ReadChannel(r, a, i, where, length);
+    const size_t node = static_cast<size_t>(a.channels[i].target_node);
+    if (track.keys.empty() || paths[node].empty()) continue;
+    track.path = paths[node];
+    // Exporters write every channel of every bone; those that hold still cost a sample each
+    // frame of every animated object for nothing.
+    const Vec4 rest = RestValue(model.nodes[node], track.property);
+    const Vec4 first = track.keys.front().value;
+    auto all = [&track](const Vec4& v) {
+      return std::all_of(track.keys.begin(), track.keys.end(), [&](const AnimationClip::Key& k) {
+        return SameValue(k.value, v, track.property);
+      });
+    };
+    if (all(rest)) continue;
+    if (all(first)) track.keys.resize(1);
+    clip->tracks.push_back(std::move(track));
+  }
+  clip->length = std::max(length, AnimationClip::kMinLength);
+  return clip;
+}
+
+}  // namespace
+
 std::shared_ptr<Model> Model::ReadGlb(std::string_view bytes, const std::string& file,
                                       const std::string& path) {
   CheckContainer(bytes, file);
@@ -515,6 +669,12 @@ std::shared_ptr<Model> Model::Read(const tinygltf::Model& g, const std::string& 
     model->skins.push_back(r.ReadSkin(static_cast<int>(i)));
   model->roots = r.ReadTree();
   model->CheckSkinnedMeshes(file);
+  const std::vector<std::string> paths = NodePaths(*model);
+  for (size_t i = 0; i < g.animations.size(); ++i) {
+    auto clip = ReadAnimation(r, g.animations[i], i, *model, paths);
+    clip->path_ = path + "#" + clip->name;
+    model->animations.push_back(std::move(clip));
+  }
   return model;
 }
 
@@ -537,6 +697,12 @@ void Model::CheckSkinnedMeshes(const std::string& file) const {
 
 std::shared_ptr<Model> Model::LoadGlb(const std::filesystem::path& file, const std::string& path) {
   return ReadGlb(ReadDataFile(file), file.string(), path);
+}
+
+std::shared_ptr<const AnimationClip> Model::FindAnimation(std::string_view name) const {
+  for (const auto& clip : animations)
+    if (clip->name == name) return clip;
+  return nullptr;
 }
 
 const Codec& Model::SharedCodec() {

@@ -23,6 +23,7 @@ class Model;
 
 namespace nf {
 
+class AnimationClip;
 class Codec;
 class Material;
 class Resources;
@@ -72,9 +73,16 @@ class Model {
   std::vector<ModelMesh> meshes;
   std::vector<std::shared_ptr<Material>> materials;
   std::vector<ModelSkin> skins;
+  /// The file's animations as clips, named as in the file, known by the model's path, '#' and
+  /// their name ("Models/Zombie#Walk"); their tracks reach the parts a ModelRenderer on the
+  /// animated object builds ("Zombie/Root/Hips"). Channels that never leave their node's rest
+  /// are left out.
+  std::vector<std::shared_ptr<AnimationClip>> animations;
 
   /// The resource path it was loaded from.
   const std::string& path() const { return path_; }
+  /// The animation named `name`, or null.
+  std::shared_ptr<const AnimationClip> FindAnimation(std::string_view name) const;
 
   /// Reads a .glb file known by the resource path `path`; throws DataError naming the file and
   /// what is wrong with it.
