@@ -217,7 +217,6 @@ def generator(p):
     p.box((-0.3, -0.3, 0.42), (0.18, 0.03, 0.1), "black", None)
     p.box((-0.34, -0.32, 0.42), (0.04, 0.02, 0.04), "signal_green", None)
     p.box((-0.26, -0.32, 0.42), (0.04, 0.02, 0.04), "hazard", None)
-    p.tube((-0.42, -0.05, 0.2), (-0.7, -0.4, 0.015), 0.015, 0.015, "black", None, segments=3)
 
 
 def car_wreck(p):
@@ -250,6 +249,14 @@ def car_wreck(p):
         p.tube((x - 0.12, y, 0.3), (x + 0.12, y, 0.3), 0.3, 0.3, "rubber", None, segments=8)
         p.tube((x - 0.14 if x < 0 else x + 0.14, y, 0.3), (x - 0.1 if x < 0 else x + 0.1, y, 0.3),
                0.14, 0.14, "metal", None, segments=6)
+    # Rot and damage: the roof caved in, scabs of deep rust, a door torn off the left side.
+    p.box((0.1, 0.3, 1.37), (0.8, 0.7, 0.02), "mud", None, turn=8)
+    for x, y, sx, sy in ((-0.4, -1.2, 0.5, 0.35), (0.35, -1.6, 0.3, 0.25), (-0.2, 1.6, 0.5, 0.3)):
+        p.box((x, y, 0.94 if y < 0 else 0.89), (sx, sy, 0.02), "dirt_dark", None, turn=15)
+    p.box((0.9, -0.1, 0.66), (0.03, 0.8, 0.36), "black", None)
+    p.box((0.86, -0.1, 0.52), (0.05, 0.7, 0.06), "mud", None)
+    for y in (-1.3, 1.1):
+        p.box((-0.9, y, 0.62), (0.03, 0.4, 0.18), "dirt_dark", None)
     p.box((0.76, -1.25, 0.16), (0.24, 0.34, 0.32), "paint_red_dark", None)
     p.tube((0.62, -1.25, 0.34), (0.84, -1.25, 0.34), 0.1, 0.1, "metal_dark", None, segments=6)
 
