@@ -62,6 +62,125 @@ def ground():
     write_png(os.path.join(OUT, "Ground.png"), size, size, pixel)
 
 
+def tiling_noise(size, cells, rng):
+    """Smooth value noise over a size x size tile with `cells` lattice cells a side, wrapping at
+    the edges (so the picture tiles); a list of rows of values in 0..1."""
+    lattice = [[rng.random() for _ in range(cells)] for _ in range(cells)]
+    step = size / cells
+    out = []
+    for y in range(size):
+        fy = y / step
+        j0 = int(fy)
+        ty = fy - j0
+        ty = ty * ty * (3 - 2 * ty)
+        row_a, row_b = lattice[j0 % cells], lattice[(j0 + 1) % cells]
+        row = []
+        for x in range(size):
+            fx = x / step
+            i0 = int(fx)
+            tx = fx - i0
+            tx = tx * tx * (3 - 2 * tx)
+            i1 = (i0 + 1) % cells
+            i0 %= cells
+            a = row_a[i0] + (row_a[i1] - row_a[i0]) * tx
+            b = row_b[i0] + (row_b[i1] - row_b[i0]) * tx
+            row.append(a + (b - a) * ty)
+        out.append(row)
+    return out
+
+
+def ground_dirt():
+    """Packed earth with patches of dry grass, a worn footpath across it, the two ruts of a
+    vehicle's tyres along it and small stones; 256 x 256, seamless, muted so that figures stand
+    out on it by day and under the moon. Written as GroundDirt.png."""
+    size = 256
+    rng = random.Random(11)
+    broad = tiling_noise(size, 4, rng)
+    middle = tiling_noise(size, 16, rng)
+    fine = tiling_noise(size, 64, rng)
+    patches = tiling_noise(size, 8, rng)
+    grain = [[rng.random() for _ in range(size)] for _ in range(size)]
+    # Grass blades: short streaks, each a few pixels tall, from a seeded scatter.
+    blades = [[0.0] * size for _ in range(size)]
+    for _ in range(9000):
+        x, y, length = rng.randrange(size), rng.randrange(size), rng.randint(2, 5)
+        lean = rng.choice((-1, 0, 0, 1))
+        shade = rng.uniform(0.4, 1.0)
+        for k in range(length):
+            blades[(y - k) % size][(x + (lean * k) // 3) % size] = shade
+
+    def wrap(d):
+        return (d + size / 2) % size - size / 2
+
+    def track_distance(x, y):
+        # The ruts run down the tile along a gentle curve that closes over one tile's height.
+        centre = 150 + 18 * math.sin(2 * math.pi * y / size)
+        d = abs(wrap(x - centre))
+        return min(abs(d - 13), abs(d + 13))
+
+    def path_distance(x, y):
+        centre = 70 + 22 * math.sin(2 * math.pi * x / size + 1.0) + 6 * math.sin(
+            6 * math.pi * x / size)
+        return abs(wrap(y - centre))
+
+    stones = []
+    for _ in range(45):
+        stones.append((rng.uniform(0, size), rng.uniform(0, size), rng.uniform(0.8, 2.2),
+                       rng.uniform(0.8, 1.0)))
+    stone_at = {}
+    for sx, sy, r, tint in stones:
+        for dy in range(-4, 5):
+            for dx in range(-4, 5):
+                px, py = int(sx + dx) % size, int(sy + dy) % size
+                ddx, ddy = wrap(px + 0.5 - sx), wrap(py + 0.5 - sy)
+                if ddx * ddx + ddy * ddy <= r * r:
+                    # Lit from the top-left: the stone's lower right is darker.
+                    stone_at[(px, py)] = tint * (1.08 - 0.25 * (ddx + ddy) / (2 * r))
+                elif (ddx - 1) ** 2 + (ddy - 1) ** 2 <= r * r and (px, py) not in stone_at:
+                    stone_at[(px, py)] = -1.0  # its shadow on the ground
+
+    def pixel(x, y):
+        v = 0.5 * broad[y][x] + 0.3 * middle[y][x] + 0.2 * fine[y][x]
+        earth = [96 + 34 * v, 80 + 28 * v, 60 + 20 * v]
+        # Dry grass where the patch noise is high, thinning to tufts at the patches' edges.
+        g = (patches[y][x] - 0.5) * 5 + (middle[y][x] - 0.5) * 1.5
+        cover = max(0.0, min(1.0, g))
+        if blades[y][x] and g > -0.6:
+            cover = max(cover, 0.7 * blades[y][x])
+        grass_v = 0.6 + 0.4 * fine[y][x]
+        grass = [(112 + 22 * blades[y][x]) * grass_v, (106 + 14 * blades[y][x]) * grass_v,
+                 70 * grass_v]
+        c = [e * (1 - cover) + gr * cover for e, gr in zip(earth, grass)]
+        # The footpath: bare, lighter, smoother earth, its edges ragged with the fine noise; it
+        # too fades out in places, where the ruts are plain.
+        path = path_distance(x, y) - 5 - 3 * fine[y][x]
+        if path < 0:
+            k = min(1.0, -path / 2.5) * max(0.15, min(0.8, (0.75 - broad[y][x]) * 2.5))
+            worn = [122 + 10 * v, 104 + 8 * v, 80 + 6 * v]
+            c = [a * (1 - k) + b * k for a, b in zip(c, worn)]
+        # The ruts: pressed darker, the tread leaving faint bars across them; they fade out
+        # where the ground is harder, so that the tiling does not draw lines across the map.
+        rut = track_distance(x, y) - 4.0
+        fade = max(0.0, min(1.0, (broad[y][x] - 0.3) * 2.5)) * 0.8
+        if rut < 0 and fade > 0:
+            tread = 0.93 if (y // 3) % 2 == 0 else 1.0
+            k = min(1.0, -rut / 2.0) * fade
+            pressed = [(82 + 16 * v) * tread, (68 + 12 * v) * tread, (52 + 8 * v) * tread]
+            c = [a * (1 - k) + b * k for a, b in zip(c, pressed)]
+        elif rut < 1.5:
+            c = [a * (1 + 0.05 * fade) for a in c]  # the ridge of earth pushed up beside it
+        stone = stone_at.get((x, y))
+        if stone is not None:
+            if stone < 0:
+                c = [a * 0.72 for a in c]
+            else:
+                c = [118 * stone, 114 * stone, 106 * stone]
+        k = 0.94 + 0.12 * grain[y][x]
+        return [int(max(0, min(255, a * k))) for a in c] + [255]
+
+    write_png(os.path.join(OUT, "GroundDirt.png"), size, size, pixel)
+
+
 def stripes():
     """Hazard stripes for crates and barricades."""
     size = 64
@@ -239,6 +358,7 @@ def crosshair_icon():
 if __name__ == "__main__":
     os.makedirs(OUT, exist_ok=True)
     ground()
+    ground_dirt()
     stripes()
     ring_icon()
     grenade_shape()

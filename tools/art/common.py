@@ -86,8 +86,11 @@ class Parts:
         self.verts.extend(Vector(v) for v in verts)
         self.bones.extend([bone] * len(verts))
 
-    def box(self, centre, size, colour, bone, top=(1.0, 1.0), shift=(0.0, 0.0), detail=False):
-        """A box; top scales the upper face in x and y (a taper) and shift moves it (a lean)."""
+    def box(self, centre, size, colour, bone, top=(1.0, 1.0), shift=(0.0, 0.0), turn=0.0,
+            detail=False):
+        """A box; top scales the upper face in x and y (a taper) and shift moves it (a lean); turn
+        (degrees) spins the whole box about the upright through its centre, counter-clockwise seen
+        from above."""
         if self._left_out(max(size), detail):
             return
         cx, cy, cz = centre
@@ -96,7 +99,37 @@ class Parts:
         for z, sx, sy, dx, dy in ((-hz, 1, 1, 0, 0), (hz, top[0], top[1], shift[0], shift[1])):
             for x, y in ((-1, -1), (1, -1), (1, 1), (-1, 1)):
                 verts.append((cx + dx + x * hx * sx, cy + dy + y * hy * sy, cz + z))
+        if turn:
+            c, s = math.cos(math.radians(turn)), math.sin(math.radians(turn))
+            verts = [(cx + (x - cx) * c - (y - cy) * s, cy + (x - cx) * s + (y - cy) * c, z)
+                     for x, y, z in verts]
         faces = [(0, 3, 2, 1), (4, 5, 6, 7), (0, 1, 5, 4), (1, 2, 6, 5), (2, 3, 7, 6), (3, 0, 4, 7)]
+        self._add(verts, faces, colour, bone)
+
+    def solid(self, verts, faces, colour, bone):
+        """A closed solid from its corners and its faces (corner indices in order round each face,
+        either way round: each is wound outwards from the solid's middle). colour is one name or a
+        list of one name a face."""
+        colours = [colour] * len(faces) if isinstance(colour, str) else list(colour)
+        if len(colours) != len(faces):
+            raise ValueError("solid: %d faces but %d colours" % (len(faces), len(colours)))
+        start = len(self.faces)
+        self._add(verts, faces, colours[0], bone)
+        for i, name in enumerate(colours):
+            palette.uv(name)
+            self.colours[start + i] = name
+
+    def cone(self, base, tip, radius, colour, bone, segments=6):
+        """A closed cone (a pyramid of `segments` sides) from the middle of its base to its tip."""
+        a, b = Vector(base), Vector(tip)
+        axis = (b - a).normalized()
+        side = axis.orthogonal().normalized()
+        other = axis.cross(side)
+        verts = [a + (side * math.cos(t) + other * math.sin(t)) * radius
+                 for t in (2 * math.pi * (i + 0.5) / segments for i in range(segments))]
+        verts.append(b)
+        faces = [tuple(range(segments))]
+        faces += [(i, (i + 1) % segments, segments) for i in range(segments)]
         self._add(verts, faces, colour, bone)
 
     def tube(self, a, b, ra, rb, colour, bone, segments=6, detail=False):
@@ -328,19 +361,20 @@ def read_glb_report(path):
     return report
 
 
-def render_preview(name, distance=6.0, azimuth=30.0, target_z=0.8):
+def render_preview(name, distance=6.0, azimuth=30.0, target_z=0.8, ground_z=0.0):
     """A 512 x 512 Workbench picture on a dark ground, looking 58 degrees down like the game's
     camera, from azimuth degrees to the model's right of straight in front. It shows the full
     mesh; the light one is hidden.
 
     With ART_POSES set (a folder), it also renders a picture of each action's first, middle and
     last frame there, to look the motion over; with ART_LIGHT set (a folder), a picture of the
-    light mesh alone there. Those pictures are not kept in the project."""
+    light mesh alone there. Those pictures are not kept in the project. The dark ground lies at
+    ground_z (a model that does not stand on the ground is shown whole above it)."""
     light = bpy.data.objects.get(name + LIGHT_SUFFIX)
     if light is not None:
         light.hide_render = True
     scene = bpy.context.scene
-    bpy.ops.mesh.primitive_plane_add(size=40, location=(0, 0, 0))
+    bpy.ops.mesh.primitive_plane_add(size=40, location=(0, 0, ground_z))
     ground = bpy.context.active_object
     ground_mat = bpy.data.materials.new("Ground")
     ground_mat.diffuse_color = (0.05, 0.07, 0.05, 1)
@@ -629,5 +663,7 @@ def make_static_model(name, nodes, max_triangles=None, grounded=True, **preview)
     if problems:
         print("%s: %s" % (name, "; ".join(problems)), file=sys.stderr)
         sys.exit(1)
+    if not grounded:
+        preview.setdefault("ground_z", min(0.0, lo))
     render_preview(name, **preview)
     return objs
