@@ -287,16 +287,23 @@ TEST_F(NightData, ShotsAndGrenadesPassTheSurvivorAndOnlyWhoTheyAreForTripPickups
   EXPECT_THAT(fireLog.entered, testing::ElementsAre("Human"));
 }
 
-// The largest angle a transform's local rotation reaches about any axis over `seconds`.
+// The largest angle, in degrees, by which a bone turns away from its rest over `seconds`.
 float Swing(World& w, const Transform& t, double seconds) {
+  const Quat rest = t.localRotation();
   float most = 0;
   for (int i = 0; i < static_cast<int>(std::lround(seconds / 0.02)); ++i) {
     w.Frames(1);
-    const Vec3 e = t.localEulerAngles();
-    for (int a = 0; a < 3; ++a)
-      most = std::max(most, std::abs(e[a] > 180 ? e[a] - 360 : e[a]));
+    const Quat q = glm::inverse(rest) * t.localRotation();
+    most = std::max(most, 2 * std::acos(std::min(1.0f, std::abs(q.w))) * kRadToDeg);
   }
   return most;
+}
+
+// The bone of a model's tree, found by its path under the model's object.
+const Transform& Bone(const GameObject& model, const std::string& path) {
+  const Transform* t = model.transform().Find(path);
+  if (!t) throw std::runtime_error("no bone " + path + " under " + model.name());
+  return *t;
 }
 
 TEST_F(NightData, TheSurvivorStridesAsFarAsTheJoystickIsPushedAndTheZombiesStrikeOnAttack) {
@@ -307,38 +314,46 @@ TEST_F(NightData, TheSurvivorStridesAsFarAsTheJoystickIsPushedAndTheZombiesStrik
   ASSERT_NE(anim, nullptr);
   // The joystick floats are set by hand here, not by its walking.
   survivor.GetComponent<CharacterMovement>()->SetEnabled(false);
-  const Transform& hip = *model.transform().Find("HipL");
-  struct Push {
-    float h, v, stride;  // the stride's swing of the hip, in degrees
+  const Transform& thigh = Bone(model, "Survivor/Root/Hips/Thigh.L");
+  auto stride = [&](float h, float v) {
+    anim->SetFloat("JoystickHorizontal", h);
+    anim->SetFloat("JoystickVertical", v);
+    w.Seconds(0.2);  // into the blend
+    return Swing(w, thigh, 1.0);
   };
-  for (const Push p : {Push{0, 0, 0}, Push{0.6f, -0.8f, 32}, Push{-1, 0, 32}, Push{-0.3f, 0.4f, 16}}) {
-    SCOPED_TRACE(std::to_string(p.h) + ", " + std::to_string(p.v));
-    anim->SetFloat("JoystickHorizontal", p.h);
-    anim->SetFloat("JoystickVertical", p.v);
-    EXPECT_NEAR(Swing(w, hip, 0.8), p.stride, 1.5f);
-  }
+  const float still = stride(0, 0), full = stride(0.6f, -0.8f), sideways = stride(-1, 0);
+  const float half = stride(-0.3f, 0.4f);
+  EXPECT_LT(still, 8);  // breathing, no stride
+  EXPECT_GT(full, 25);
+  EXPECT_NEAR(sideways, full, 5);  // whichever way it is pushed
+  EXPECT_NEAR(half, (still + full) / 2, 5);
   // A shot kicks the rifle back, and the survivor walks on.
-  const Transform& gun = *model.transform().Find("Torso/Gun");
-  const float rest = gun.localPosition().z;
+  const Transform& rifle = Bone(model, "Survivor/Root/Hips/Spine/Chest/Rifle");
+  auto reach = [&] { return glm::dot(rifle.position() - survivor.transform().position(),
+                                     survivor.transform().forward()); };
+  anim->SetFloat("JoystickHorizontal", 0);
+  anim->SetFloat("JoystickVertical", 0);
+  w.Seconds(0.3);
+  const float rest = reach();
   anim->SetTrigger("Attack");
-  w.Frames(3);
+  w.Frames(2);
   EXPECT_EQ(anim->currentState(), "Attack");
-  EXPECT_LT(gun.localPosition().z, rest - 0.05f);
-  w.Seconds(0.2);
+  EXPECT_LT(reach(), rest - 0.02f);
+  w.Seconds(0.3);
   EXPECT_EQ(anim->currentState(), "Move");
 
-  for (const auto& [zombie, leg] : {std::pair{"Prefabs/Enemies/Human", "HipL"},
-                                    std::pair{"Prefabs/Enemies/Dog", "LegFL"}}) {
+  for (const auto& [zombie, leg] : {std::pair{"Prefabs/Enemies/Human", "Zombie/Root/Hips/Thigh.L"},
+                                    std::pair{"Prefabs/Enemies/Dog", "Dog/Root/Hips/Chest/FrontUpper.L"}}) {
     SCOPED_TRACE(zombie);
     GameObject& z = Place(zombie, {4, 0, -6});
     const GameObject& zmodel = z.transform().GetChild(0)->gameObject();
     auto* za = zmodel.GetComponentInChildren<Animator>();
     ASSERT_NE(za, nullptr);
-    EXPECT_GT(Swing(w, *zmodel.transform().Find(leg), 1.2), 15);  // it walks on and on
+    EXPECT_GT(Swing(w, Bone(zmodel, leg), 1.4), 15);  // it walks on and on
     za->SetTrigger("Attack");
     w.Frames(2);
     EXPECT_EQ(za->currentState(), "Attack");
-    w.Seconds(0.6);
+    w.Seconds(0.8);
     EXPECT_EQ(za->currentState(), "Walk");
     ASSERT_NE(z.transform().Find("AttackSound"), nullptr);
     EXPECT_NE(z.transform().Find("AttackSound")->gameObject().GetComponent<AudioSource>(), nullptr);

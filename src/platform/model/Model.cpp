@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <set>
 #include <utility>
 
 namespace nf {
@@ -602,21 +603,43 @@ std::shared_ptr<AnimationClip> ReadAnimation(const Reader& r, const tinygltf::An
     const size_t node = static_cast<size_t>(a.channels[i].target_node);
     if (track.keys.empty() || paths[node].empty()) continue;
     track.path = paths[node];
-    // Exporters write every channel of every bone; those that hold still cost a sample each
-    // frame of every animated object for nothing.
-    const Vec4 rest = RestValue(model.nodes[node], track.property);
+    // A channel that holds still is one key, sampled for nothing.
     const Vec4 first = track.keys.front().value;
-    auto all = [&track](const Vec4& v) {
-      return std::all_of(track.keys.begin(), track.keys.end(), [&](const AnimationClip::Key& k) {
-        return SameValue(k.value, v, track.property);
-      });
-    };
-    if (all(rest)) continue;
-    if (all(first)) track.keys.resize(1);
+    if (std::all_of(track.keys.begin(), track.keys.end(), [&](const AnimationClip::Key& k) {
+          return SameValue(k.value, first, track.property);
+        }))
+      track.keys.resize(1);
     clip->tracks.push_back(std::move(track));
   }
   clip->length = std::max(length, AnimationClip::kMinLength);
   return clip;
+}
+
+// Exporters write every channel of every bone. A channel that no animation of the model moves
+// off its node's rest is left out of them all; one that some animation moves stays in every
+// animation that has it, so that a blend or the next state brings it back to rest.
+void DropChannelsAtRest(Model& model, const std::vector<std::string>& paths) {
+  std::map<std::string_view, size_t> nodeOf;
+  for (size_t n = 0; n < paths.size(); ++n)
+    if (!paths[n].empty()) nodeOf.emplace(paths[n], n);
+  std::set<std::pair<std::string, AnimatedProperty>> moved;
+  for (const auto& clip : model.animations)
+    for (const AnimationClip::Track& track : clip->tracks) {
+      const Vec4 rest = RestValue(model.nodes[nodeOf.at(track.path)], track.property);
+      for (const AnimationClip::Key& k : track.keys)
+        if (!SameValue(k.value, rest, track.property)) {
+          moved.emplace(track.path, track.property);
+          break;
+        }
+    }
+  for (const auto& clip : model.animations) {
+    auto& tracks = clip->tracks;
+    tracks.erase(std::remove_if(tracks.begin(), tracks.end(),
+                                [&](const AnimationClip::Track& t) {
+                                  return !moved.count({t.path, t.property});
+                                }),
+                 tracks.end());
+  }
 }
 
 }  // namespace
@@ -675,6 +698,7 @@ std::shared_ptr<Model> Model::Read(const tinygltf::Model& g, const std::string& 
     clip->path_ = path + "#" + clip->name;
     model->animations.push_back(std::move(clip));
   }
+  DropChannelsAtRest(*model, paths);
   return model;
 }
 

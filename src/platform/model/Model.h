@@ -75,8 +75,8 @@ class Model {
   std::vector<ModelSkin> skins;
   /// The file's animations as clips, named as in the file, known by the model's path, '#' and
   /// their name ("Models/Zombie#Walk"); their tracks reach the parts a ModelRenderer on the
-  /// animated object builds ("Zombie/Root/Hips"). Channels that never leave their node's rest
-  /// are left out.
+  /// animated object builds ("Zombie/Root/Hips"). Channels that no animation moves off its node's
+  /// rest are left out.
   std::vector<std::shared_ptr<AnimationClip>> animations;
 
   /// The resource path it was loaded from.
