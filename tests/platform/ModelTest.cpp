@@ -261,6 +261,7 @@ TEST_F(ModelTest, AModelRendererBuildsTheNamedNodesWithMeshRenderersFromData) {
   }
   // Both parts share a mesh and a material: one batch of two.
   GameObject& eye = w.scene().CreateGameObject("Eye");
+  eye.transform().SetPosition({0, 2, -10});
   eye.AddComponent<Camera>();
   w.Frames(1);
   const DrawList& frame = w.app.system<Renderer>()->lastFrame();

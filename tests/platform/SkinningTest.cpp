@@ -18,19 +18,25 @@ class SkinningTest : public ::testing::Test {
  protected:
   std::filesystem::path assets = FreshDir("assets");
 
-  // A scene of `count` zombies in a row, each turned and moved, seen by a camera.
-  void WriteZombies(int count) {
+  // A scene of `count` zombies in rows of eight 0.8 apart in front of a camera, each turned
+  // and moved, and `behind` more behind the camera.
+  void WriteZombies(int count, int behind = 0) {
     std::filesystem::create_directories(assets / "Resources/Models");
     std::filesystem::copy_file(
         std::filesystem::path(NIGHTFALL_DEFAULT_ASSETS) / "Resources/Models/Zombie.glb",
         assets / "Resources/Models/Zombie.glb");
     std::string objects =
-        R"({ "name": "Camera", "transform": { "position": [0, 6, -3], "rotation": [55, 0, 0] },
+        R"({ "name": "Camera", "transform": { "position": [0, 6, -3], "rotation": [35, 0, 0] },
              "components": [ { "type": "Camera" } ] })";
-    for (int i = 0; i < count; ++i)
+    auto zombie = [&](int i, float x, float z) {
       objects += R"(, { "name": "Z)" + std::to_string(i) + R"(", "transform": { "position": [)" +
-                 std::to_string(i * 2) + R"(, 0, 3], "rotation": [0, 90, 0] },
+                 std::to_string(x) + ", 0, " + std::to_string(z) + R"(], "rotation": [0, 90, 0] },
                  "components": [ { "type": "ModelRenderer", "model": "Models/Zombie" } ] })";
+    };
+    for (int i = 0; i < count; ++i)
+      zombie(i, static_cast<float>(i % 8 - 4) * 0.8f, 3 + static_cast<float>(i / 8) * 0.8f);
+    for (int i = 0; i < behind; ++i)
+      zombie(count + i, static_cast<float>(i), -8);
     WriteFile(assets / "scenes/Crowd.json", R"({ "objects": [ )" + objects + " ] }");
   }
 
@@ -60,6 +66,7 @@ TEST_F(SkinningTest, BonesHoldTheBoundMeshWhereItsObjectIsAndABentBoneMovesItsVe
   // about y and moved to (0, 0, 3).
   const Mesh& mesh = *skinned->mesh();
   const Mat4 world = w.scene().Find("Z0")->transform().localToWorldMatrix();
+  ASSERT_GT(glm::length(Vec3(world[3])), 1);  // moved and turned, so that it shows
   const Vec3 v = mesh.vertices[mesh.vertices.size() / 2];
   for (int bone = 0; bone < 13; ++bone)
     EXPECT_NEAR(glm::distance(Apply(f, 0, bone, v), Vec3(world * Vec4(v, 1))), 0, 1e-4f) << bone;
@@ -81,29 +88,29 @@ TEST_F(SkinningTest, BonesHoldTheBoundMeshWhereItsObjectIsAndABentBoneMovesItsVe
   EXPECT_NEAR(glm::distance(Apply(f, 0, shinBone, top), Vec3(world * Vec4(top, 1))), 0, 1e-4f);
 }
 
-TEST_F(SkinningTest, ACrowdOfSkinnedModelsIsOneDrawCallWithItsOwnBonesEach) {
-  WriteZombies(40);
+TEST_F(SkinningTest, ACrowdInViewIsOneDrawCallWithItsOwnBonesEachAndWhatIsBehindCostsNothing) {
+  WriteZombies(40, 10);
   World w(assets);
   std::string error;
   ASSERT_TRUE(w.app.LoadSceneNow("Crowd", &error)) << error;
   w.Frames(1);
   const auto& renderer = *w.app.system<Renderer>();
   const DrawList& f = renderer.lastFrame();
-  // Near and far, the full mesh and the light one: two batches however many zombies.
-  size_t skinnedBatches = 0, instances = 0;
+  size_t skinnedBatches = 0;
   std::set<uint32_t> firstBones;
   for (const DrawBatch& b : f.batches) {
     if (!b.skinned) continue;
     ++skinnedBatches;
-    instances += b.instances.size();
+    EXPECT_EQ(b.instances.size(), 40u);
     for (const DrawInstance& d : b.instances) {
       EXPECT_EQ(d.firstBone % (13 * 3), 0u);
       firstBones.insert(d.firstBone);
     }
   }
-  EXPECT_EQ(skinnedBatches, 2u);
-  EXPECT_EQ(instances, 40u);
+  EXPECT_EQ(skinnedBatches, 1u);
   EXPECT_EQ(firstBones.size(), 40u);  // each its own bones
+  // The ten behind the camera are left out, bones and all.
+  EXPECT_EQ(f.culled, 10u);
   EXPECT_EQ(f.bones.size(), 40u * 13 * 3);
 }
 
@@ -127,7 +134,7 @@ TEST_F(SkinningTest, FarFromTheCameraTheModelsLightMeshIsDrawnWithTheSameBones) 
     return meshes;
   };
   EXPECT_EQ(drawn(), std::vector<const Mesh*>{skinned->mesh().get()});
-  w.scene().Find("Z0")->transform().SetPosition({0, 0, 30});
+  w.scene().Find("Z0")->transform().SetPosition({0, 0, 14});  // 18 from the camera
   EXPECT_EQ(drawn(), std::vector<const Mesh*>{skinned->lodMesh.get()});
 }
 

@@ -288,7 +288,8 @@ struct GlBackend::State {
   std::unordered_map<uint64_t, GpuMesh> meshes;
   std::unordered_map<uint64_t, GpuTexture> textures;
   std::vector<float> scratch;
-  std::vector<GLintptr> batchOffsets;  // into the instance buffer, by batch
+  // Where each batch's instances start in the instance buffer.
+  std::vector<GLintptr> batchOffsets, shadowOffsets;
 
   ~State() {
     for (auto& [id, m] : meshes) {
@@ -470,30 +471,35 @@ struct GlBackend::State {
     return g.id;
   }
 
-  // Copies the frame's instances into the instance buffer (one upload), and its bones into the
-  // bone picture, whole rows of it.
+  // Copies the frame's instances, the camera's and the shadow map's, into the instance buffer
+  // (one upload), and its bones into the bone picture, whole rows of it.
   void Upload(const DrawList& frame) {
     size_t total = 0;
-    for (const DrawBatch& b : frame.batches)
-      total += b.instances.size();
+    for (const auto* list : {&frame.batches, &frame.shadowBatches})
+      for (const DrawBatch& b : *list)
+        total += b.instances.size();
     scratch.resize(total * kInstanceFloats);
-    batchOffsets.resize(frame.batches.size());
     float* out = scratch.data();
-    for (size_t i = 0; i < frame.batches.size(); ++i) {
-      batchOffsets[i] =
-          static_cast<GLintptr>(static_cast<size_t>(out - scratch.data()) * sizeof(float));
-      for (const DrawInstance& d : frame.batches[i].instances) {
-        std::memcpy(out, &d.model[0][0], 16 * sizeof(float));
-        std::memcpy(out + 16, &d.color, 4 * sizeof(float));
-        // Normals follow the inverse transpose, which keeps them true under uneven scale.
-        const glm::mat3 normal = frame.batches[i].skinned
-                                     ? glm::mat3(1)
-                                     : glm::transpose(glm::inverse(glm::mat3(d.model)));
-        std::memcpy(out + 20, &normal[0][0], 9 * sizeof(float));
-        out[29] = static_cast<float>(d.firstBone);
-        out += kInstanceFloats;
+    auto write = [&](const std::vector<DrawBatch>& list, std::vector<GLintptr>& offsets) {
+      offsets.resize(list.size());
+      for (size_t i = 0; i < list.size(); ++i) {
+        offsets[i] =
+            static_cast<GLintptr>(static_cast<size_t>(out - scratch.data()) * sizeof(float));
+        for (const DrawInstance& d : list[i].instances) {
+          std::memcpy(out, &d.model[0][0], 16 * sizeof(float));
+          std::memcpy(out + 16, &d.color, 4 * sizeof(float));
+          // Normals follow the inverse transpose, which keeps them true under uneven scale.
+          const glm::mat3 normal = list[i].skinned
+                                       ? glm::mat3(1)
+                                       : glm::transpose(glm::inverse(glm::mat3(d.model)));
+          std::memcpy(out + 20, &normal[0][0], 9 * sizeof(float));
+          out[29] = static_cast<float>(d.firstBone);
+          out += kInstanceFloats;
+        }
       }
-    }
+    };
+    write(frame.batches, batchOffsets);
+    write(frame.shadowBatches, shadowOffsets);
     glBindBuffer(GL_ARRAY_BUFFER, instances);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch.size() * sizeof(float)),
                  scratch.data(), GL_STREAM_DRAW);
@@ -521,11 +527,11 @@ struct GlBackend::State {
   // Draws every batch `include` accepts with the matching variant of `programs`; `setUp`
   // gives a program its frame-wide settings once.
   template <class Include, class SetUp, class PerBatch>
-  void DrawBatches(const DrawList& frame, SceneProgram (&programs)[2], Include include,
-                   SetUp setUp, PerBatch perBatch) {
+  void DrawBatches(const std::vector<DrawBatch>& batches, const std::vector<GLintptr>& offsets,
+                   SceneProgram (&programs)[2], Include include, SetUp setUp, PerBatch perBatch) {
     bool ready[2] = {false, false};
-    for (size_t i = 0; i < frame.batches.size(); ++i) {
-      const DrawBatch& batch = frame.batches[i];
+    for (size_t i = 0; i < batches.size(); ++i) {
+      const DrawBatch& batch = batches[i];
       if (batch.instances.empty() || !include(batch)) continue;
       GpuMesh& mesh = MeshFor(*batch.mesh);
       if (!mesh.count) continue;
@@ -537,7 +543,7 @@ struct GlBackend::State {
         setUp(program);
       }
       perBatch(program, batch);
-      BindInstances(mesh, batchOffsets[i]);
+      BindInstances(mesh, offsets[i]);
       glDrawElementsInstanced(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr,
                               static_cast<GLsizei>(batch.instances.size()));
     }
@@ -557,8 +563,7 @@ struct GlBackend::State {
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 3.0f);
     DrawBatches(
-        frame, depth,
-        [](const DrawBatch& b) { return b.kind.shader == ShaderKind::Lit; },
+        frame.shadowBatches, shadowOffsets, depth, [](const DrawBatch&) { return true; },
         [&](SceneProgram& p) {
           glUniformMatrix4fv(p.uViewProjection, 1, GL_FALSE, &frame.shadowMatrix[0][0]);
           glUniform1i(p.uBones, kBoneUnit);
@@ -698,15 +703,15 @@ void GlBackend::Render(const DrawList& frame, int width, int height) {
       glUniform1f(p.uFogRadius, batch.kind.fogRadius);
     };
     s.DrawBatches(
-        frame, s.scene, [](const DrawBatch& b) { return b.kind.shader != ShaderKind::Fog; }, setUp,
-        perBatch);
+        frame.batches, s.batchOffsets, s.scene,
+        [](const DrawBatch& b) { return b.kind.shader != ShaderKind::Fog; }, setUp, perBatch);
     // The see-through veil last, over what it veils.
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
     s.DrawBatches(
-        frame, s.scene, [](const DrawBatch& b) { return b.kind.shader == ShaderKind::Fog; }, setUp,
-        perBatch);
+        frame.batches, s.batchOffsets, s.scene,
+        [](const DrawBatch& b) { return b.kind.shader == ShaderKind::Fog; }, setUp, perBatch);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
   }

@@ -1,5 +1,6 @@
 #include "platform/render/Mesh.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
@@ -97,6 +98,23 @@ bool Mesh::Valid() const {
   for (uint32_t i : triangles)
     if (i >= vertices.size()) return false;
   return true;
+}
+
+const Mesh::Bounds& Mesh::bounds() const {
+  if (hasBounds_ && boundsVersion_ == version_) return bounds_;
+  Vec3 lo(0), hi(0);
+  if (!vertices.empty()) lo = hi = vertices.front();
+  for (const Vec3& v : vertices) {
+    lo = glm::min(lo, v);
+    hi = glm::max(hi, v);
+  }
+  bounds_.centre = (lo + hi) * 0.5f;
+  bounds_.radius = 0;
+  for (const Vec3& v : vertices)
+    bounds_.radius = std::max(bounds_.radius, glm::distance(v, bounds_.centre));
+  boundsVersion_ = version_;
+  hasBounds_ = true;
+  return bounds_;
 }
 
 void Mesh::RecalculateNormals() {

@@ -50,6 +50,14 @@ class Mesh {
   /// Face normals averaged at each vertex, facing the front side.
   void RecalculateNormals();
 
+  /// A sphere around every vertex, in the mesh's own space.
+  struct Bounds {
+    Vec3 centre{0, 0, 0};
+    float radius = 0;
+  };
+  /// Worked out on first use after a change (Changed()), then kept.
+  const Bounds& bounds() const;
+
   /// A new mesh of one of the built-in shapes (empty for a value that names none).
   static Mesh Make(PrimitiveType type);
   /// The shared, never-changed mesh of a built-in shape; an empty one for a value that names
@@ -62,6 +70,9 @@ class Mesh {
  private:
   uint32_t version_ = 0;
   uint64_t id_;
+  mutable Bounds bounds_;
+  mutable uint32_t boundsVersion_ = 0;
+  mutable bool hasBounds_ = false;
 };
 
 }  // namespace nf

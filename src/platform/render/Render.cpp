@@ -320,7 +320,7 @@ void SkinnedMeshRenderer::Describe(TypeBuilder<SkinnedMeshRenderer>& b) {
   NF_FIELD(b, lodDistance);
 }
 
-// Which batch of the frame draws a mesh with a material kind; one entry per batch.
+// Which batch of a list draws a mesh with a material kind; one entry per batch.
 struct Renderer::BatchIndex {
   struct Key {
     uint64_t mesh;
@@ -342,12 +342,54 @@ struct Renderer::BatchIndex {
   std::unordered_map<Key, size_t, KeyHash> map;
   // Last frame's batches, emptied, so that their instance lists keep their room.
   std::vector<DrawBatch> spare;
+  // Neighbouring renderers (the parts of one figure) often share a batch.
+  std::optional<Key> lastKey;
+  size_t lastBatch = 0;
+
+  // Empties the list for a new frame, keeping its batches' room.
+  void Begin(std::vector<DrawBatch>& list) {
+    for (DrawBatch& b : list) {
+      b.mesh.reset();
+      b.texture.reset();
+      b.instances.clear();
+      spare.push_back(std::move(b));
+    }
+    list.clear();
+    map.clear();
+    lastKey.reset();
+  }
+
+  DrawBatch& For(std::vector<DrawBatch>& list, const std::shared_ptr<const Mesh>& mesh,
+                 const MaterialKind& kind, const std::shared_ptr<const Texture>& texture,
+                 bool skinned) {
+    const Key key{mesh->id(), kind};
+    if (!lastKey || !(*lastKey == key)) {
+      auto [it, added] = map.try_emplace(key, list.size());
+      if (added) {
+        if (spare.empty()) {
+          list.push_back({});
+        } else {
+          list.push_back(std::move(spare.back()));
+          spare.pop_back();
+        }
+        DrawBatch& b = list.back();
+        b.mesh = mesh;
+        b.kind = kind;
+        b.texture = texture;
+        b.skinned = skinned;
+      }
+      lastKey = key;
+      lastBatch = it->second;
+    }
+    return list[lastBatch];
+  }
 };
 
 Renderer::Renderer(Application& app)
     : app_(app),
       backend_(std::make_unique<NullRenderBackend>()),
-      batchIndex_(std::make_unique<BatchIndex>()) {}
+      batchIndex_(std::make_unique<BatchIndex>()),
+      shadowIndex_(std::make_unique<BatchIndex>()) {}
 
 Renderer::~Renderer() {
   for (MeshRenderer* r : renderers_)
@@ -406,6 +448,33 @@ void Renderer::Remove(Light& l) {
 }
 
 // The full mesh near the camera, the light one beyond the renderer's distance.
+// The planes of a view (a camera's, or the sun's shadow map), to leave out what lies wholly
+// outside it; one that is off sees everything.
+struct Renderer::Culling {
+  Vec4 planes[6];
+  bool on = false;
+
+  static Culling Of(const Mat4& viewProjection, bool on) {
+    Culling c;
+    c.on = on;
+    if (!on) return c;
+    const Mat4 t = glm::transpose(viewProjection);
+    for (int i = 0; i < 3; ++i) {
+      c.planes[2 * i] = t[3] + t[i];
+      c.planes[2 * i + 1] = t[3] - t[i];
+    }
+    for (Vec4& p : c.planes)
+      p /= std::max(glm::length(Vec3(p)), 1e-12f);
+    return c;
+  }
+  bool Sees(const Vec3& centre, float radius) const {
+    if (!on) return true;
+    for (const Vec4& p : planes)
+      if (glm::dot(Vec3(p), centre) + p.w < -radius) return false;
+    return true;
+  }
+};
+
 const std::shared_ptr<const Mesh>& Renderer::DrawnMesh(const SkinnedMeshRenderer& r,
                                                        const DrawList& f) {
   const std::shared_ptr<const Mesh>& full = r.drawnMesh();
@@ -483,14 +552,10 @@ bool Renderer::shadows() const {
 
 void Renderer::Collect() {
   DrawList& f = frame_;
-  for (DrawBatch& b : f.batches) {
-    b.mesh.reset();
-    b.texture.reset();
-    b.instances.clear();
-    batchIndex_->spare.push_back(std::move(b));
-  }
-  f.batches.clear();
+  batchIndex_->Begin(f.batches);
+  shadowIndex_->Begin(f.shadowBatches);
   f.bones.clear();
+  f.culled = 0;
   f.pointLights.clear();
   f.instanceCount = 0;
   f.ambient = ambient_;
@@ -530,44 +595,45 @@ void Renderer::Collect() {
   f.shadows = camera && sunStrength > 0 && shadows();
   if (f.shadows) f.shadowMatrix = FitShadow(*camera, f.sunDirection, DrawList::kShadowMapSize);
 
-  // Batches by mesh and material kind; the index keeps its buckets from frame to frame.
-  auto& index = batchIndex_->map;
-  auto& spare = batchIndex_->spare;
-  index.clear();
-  // Neighbouring renderers (the parts of one figure) often share a batch.
-  std::optional<BatchIndex::Key> lastKey;
-  size_t lastBatch = 0;
+  // Batches by mesh and material kind, of what the camera can see, and of what casts shadows
+  // into the sun's map.
+  const Culling view = Culling::Of(f.projection * f.view, f.hasCamera);
+  const Culling sun = Culling::Of(f.shadowMatrix, f.shadows);
   for (MeshRenderer* r : renderers_) {
     const SkinnedMeshRenderer* skin = r->skin_;
     const std::shared_ptr<const Mesh>& mesh = skin ? DrawnMesh(*skin, f) : r->drawnMesh();
     if (!mesh || mesh->triangles.empty()) continue;
+    const Mat4 world = r->transform().localToWorldMatrix();
+    // A skinned mesh's bones carry it about its object: room for a stride or a fall.
+    const Mesh::Bounds& bounds = mesh->bounds();
+    const float scale = std::max({glm::length(Vec3(world[0])), glm::length(Vec3(world[1])),
+                                  glm::length(Vec3(world[2]))});
+    const Vec3 centre(world * Vec4(bounds.centre, 1));
+    const float radius = skin ? bounds.radius * scale * 1.3f + 0.3f : bounds.radius * scale;
     const Material& m = r->drawnMaterial();
-    const MaterialKind kind{m.shader, m.mainTexture.get(), m.mainTextureScale,
-                            m.shader == ShaderKind::Fog ? m.GetFloat(Material::kFogRadius) : 0};
-    const BatchIndex::Key key{mesh->id(), kind};
-    if (!lastKey || !(*lastKey == key)) {
-      auto [it, added] = index.try_emplace(key, f.batches.size());
-      if (added) {
-        if (spare.empty()) {
-          f.batches.push_back({mesh, kind, m.mainTexture, {}});
-        } else {
-          f.batches.push_back(std::move(spare.back()));
-          spare.pop_back();
-          f.batches.back().mesh = mesh;
-          f.batches.back().kind = kind;
-          f.batches.back().texture = m.mainTexture;
-        }
-        f.batches.back().skinned = skin && mesh->skinned();
-      }
-      lastKey = key;
-      lastBatch = it->second;
+    const bool seen = view.Sees(centre, radius);
+    const bool casts = f.shadows && m.shader == ShaderKind::Lit && sun.Sees(centre, radius);
+    if (!seen && !casts) {
+      ++f.culled;
+      continue;
     }
-    DrawBatch& batch = f.batches[lastBatch];
-    if (batch.skinned)
-      batch.instances.push_back({Mat4(1), m.color * r->color, AddBones(*skin, f)});
-    else
-      batch.instances.push_back({r->transform().localToWorldMatrix(), m.color * r->color});
-    ++f.instanceCount;
+    const bool skinned = skin && mesh->skinned();
+    const DrawInstance instance{skinned ? Mat4(1) : world, m.color * r->color,
+                                skinned ? AddBones(*skin, f) : 0};
+    if (seen) {
+      const MaterialKind kind{m.shader, m.mainTexture.get(), m.mainTextureScale,
+                              m.shader == ShaderKind::Fog ? m.GetFloat(Material::kFogRadius) : 0};
+      batchIndex_->For(f.batches, mesh, kind, m.mainTexture, skinned).instances.push_back(instance);
+      ++f.instanceCount;
+    } else {
+      ++f.culled;
+    }
+    if (casts) {
+      // Shadows need no detail: a skinned figure casts with its light mesh.
+      const std::shared_ptr<const Mesh>& caster = skin && skin->lodMesh ? skin->lodMesh : mesh;
+      shadowIndex_->For(f.shadowBatches, caster, MaterialKind{}, nullptr, skinned && caster->skinned())
+          .instances.push_back(instance);
+    }
   }
   std::stable_partition(f.batches.begin(), f.batches.end(),
                         [](const DrawBatch& b) { return b.kind.shader != ShaderKind::Fog; });

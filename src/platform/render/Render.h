@@ -291,9 +291,13 @@ struct DrawList {
   /// The frame's bone matrices of skinned instances: three rows of a 3 x 4 matrix a bone (world
   /// space from the space the mesh was bound in).
   std::vector<Vec4> bones;
-  /// Opaque batches first, then the see-through ones (fog).
+  /// What the camera sees: opaque batches first, then the see-through ones (fog).
   std::vector<DrawBatch> batches;
   size_t instanceCount = 0;
+  /// What casts a shadow into the sun's map (lit, within the map); empty without shadows.
+  std::vector<DrawBatch> shadowBatches;
+  /// Renderers left out because they lie wholly outside the view (and the sun's map).
+  size_t culled = 0;
   /// The user interface, drawn over the scene in order.
   std::vector<UiVertex> uiVertices;
   std::vector<UiBatch> uiBatches;
@@ -343,7 +347,9 @@ class Renderer final : public EngineSystem {
   /// The batches of the last frame drawn.
   const DrawList& lastFrame() const { return frame_; }
   /// Draw calls of the last frame: one per batch.
-  size_t drawCalls() const { return frame_.batches.size() + frame_.uiBatches.size(); }
+  size_t drawCalls() const {
+    return frame_.batches.size() + frame_.shadowBatches.size() + frame_.uiBatches.size();
+  }
   void AddContributor(DrawContributor& c) { contributors_.push_back(&c); }
   void RemoveContributor(DrawContributor& c);
 
@@ -390,7 +396,8 @@ class Renderer final : public EngineSystem {
   DrawList frame_;
   std::vector<DrawContributor*> contributors_;
   struct BatchIndex;
-  std::unique_ptr<BatchIndex> batchIndex_;
+  struct Culling;
+  std::unique_ptr<BatchIndex> batchIndex_, shadowIndex_;
 };
 
 /// Registers the drawing component types for data files.
