@@ -172,7 +172,16 @@ void BM_NightInWindow(benchmark::State& state) {
     state.counters["fps"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["drawCalls"] = static_cast<double>(renderer.drawCalls());
-    state.counters["instances"] = static_cast<double>(renderer.lastFrame().instanceCount);
+    const DrawList& f = renderer.lastFrame();
+    state.counters["instances"] = static_cast<double>(f.instanceCount);
+    auto triangles = [](const std::vector<DrawBatch>& batches) {
+      double n = 0;
+      for (const DrawBatch& b : batches)
+        n += static_cast<double>(b.instances.size() * b.mesh->triangles.size() / 3);
+      return n;
+    };
+    state.counters["triangles"] = triangles(f.batches);
+    state.counters["shadowTriangles"] = triangles(f.shadowBatches);
     state.SetLabel(window->driver());
     renderer.SetBackend(nullptr);  // its GL objects go before the window's context
   }

@@ -42,6 +42,7 @@ void ModelRenderer::Build(int index, Transform& parent, std::vector<Transform*>&
                                    ? holder.AddComponent<SkinnedMeshRenderer>()
                                    : holder.AddComponent<MeshRenderer>();
       renderer.SetMesh(primitives[i].mesh);
+      renderer.castShadows = castShadows;
       if (primitives[i].material < 0) continue;
       std::shared_ptr<Material> material =
           model->materials[static_cast<size_t>(primitives[i].material)];
@@ -109,6 +110,7 @@ void ModelRenderer::Connect(const std::vector<Transform*>& built) {
 void ModelRenderer::Describe(TypeBuilder<ModelRenderer>& b) {
   NF_FIELD(b, model);
   NF_FIELD(b, texture);
+  NF_FIELD(b, castShadows);
 }
 
 }  // namespace nf

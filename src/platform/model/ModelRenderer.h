@@ -27,6 +27,8 @@ class ModelRenderer : public Behaviour {
   /// Draws the model's textured materials with this picture instead (a second palette that
   /// recolours a character), or null for the model's own.
   std::shared_ptr<const Texture> texture;
+  /// Whether the built parts cast shadows in the sun (small ground scatter need not).
+  bool castShadows = true;
 
   void Awake() override;
   static void Describe(TypeBuilder<ModelRenderer>& b);

@@ -73,17 +73,16 @@ void main() {
 constexpr const char* kFragmentShader = R"(
 precision highp float;
 precision highp sampler2DShadow;
+#ifdef DEPTH
+// Depth only: no colour is written, so the rasteriser has nothing to shade.
+void main() {}
+#else
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
 in vec3 vCentre;
 out vec4 outColor;
-#ifdef DEPTH
-void main() {
-  outColor = vec4(1.0);
-}
-#else
 uniform int uMode;  // 0 lit, 1 unlit, 2 fog
 uniform sampler2D uTexture;
 uniform vec3 uSunDirection;
@@ -96,21 +95,16 @@ uniform float uFogRadius;
 uniform int uShadows;
 uniform mat4 uShadowMatrix;
 uniform sampler2DShadow uShadowMap;
-uniform float uShadowTexel;
 
-// How much of the sun reaches this point: four filtered taps of the shadow map, 1 outside it.
+// How much of the sun reaches this point: one tap of the shadow map, which compares the four
+// nearest texels and blends them (a soft edge for one lookup); 1 outside the map.
 float SunVisibility(vec3 n) {
   if (uShadows == 0) return 1.0;
   // Pushed off the surface a little along its normal, against shadow acne.
   vec4 p = uShadowMatrix * vec4(vWorld + n * 0.03, 1.0);
   vec3 c = p.xyz * 0.5 + 0.5;
   if (c.x <= 0.0 || c.x >= 1.0 || c.y <= 0.0 || c.y >= 1.0 || c.z >= 1.0) return 1.0;
-  float d = c.z - 0.0015;
-  float o = 0.5 * uShadowTexel;
-  return 0.25 * (texture(uShadowMap, vec3(c.xy + vec2(-o, -o), d)) +
-                 texture(uShadowMap, vec3(c.xy + vec2(o, -o), d)) +
-                 texture(uShadowMap, vec3(c.xy + vec2(-o, o), d)) +
-                 texture(uShadowMap, vec3(c.xy + vec2(o, o), d)));
+  return texture(uShadowMap, vec3(c.xy, c.z - 0.0015));
 }
 
 void main() {
@@ -237,7 +231,7 @@ struct SceneProgram {
   GLint uViewProjection = -1, uTextureScale = -1, uMode = -1, uTexture = -1, uSunDirection = -1,
         uSunColor = -1, uAmbient = -1, uPointCount = -1, uPointPositionRange = -1,
         uPointColor = -1, uFogRadius = -1, uBones = -1, uShadows = -1, uShadowMatrix = -1,
-        uShadowMap = -1, uShadowTexel = -1;
+        uShadowMap = -1;
 
   bool Build(bool skinned, bool depth, std::string* error) {
     std::string defines = "#version 300 es\n#define BONE_WIDTH " + std::to_string(kBoneWidth) + "\n";
@@ -261,7 +255,6 @@ struct SceneProgram {
     uShadows = uniform("uShadows");
     uShadowMatrix = uniform("uShadowMatrix");
     uShadowMap = uniform("uShadowMap");
-    uShadowTexel = uniform("uShadowTexel");
     return true;
   }
 };
@@ -694,7 +687,6 @@ void GlBackend::Render(const DrawList& frame, int width, int height) {
       glUniform1i(p.uShadowMap, kShadowUnit);
       glUniform1i(p.uShadows, frame.shadows ? 1 : 0);
       glUniformMatrix4fv(p.uShadowMatrix, 1, GL_FALSE, &frame.shadowMatrix[0][0]);
-      glUniform1f(p.uShadowTexel, 1.0f / kShadowSize);
     };
     auto perBatch = [&](SceneProgram& p, const DrawBatch& batch) {
       glBindTexture(GL_TEXTURE_2D, s.TextureFor(batch.texture.get()));

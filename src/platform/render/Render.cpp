@@ -305,6 +305,7 @@ void MeshRenderer::Describe(TypeBuilder<MeshRenderer>& b) {
     return view;
   };
   NF_FIELD(b, color);
+  NF_FIELD(b, castShadows);
   NF_INTERNAL(b, mesh_);
   NF_INTERNAL(b, own_);
   NF_INTERNAL(b, renderer_);
@@ -612,7 +613,8 @@ void Renderer::Collect() {
     const float radius = skin ? bounds.radius * scale * 1.3f + 0.3f : bounds.radius * scale;
     const Material& m = r->drawnMaterial();
     const bool seen = view.Sees(centre, radius);
-    const bool casts = f.shadows && m.shader == ShaderKind::Lit && sun.Sees(centre, radius);
+    const bool casts = f.shadows && r->castShadows && m.shader == ShaderKind::Lit &&
+                       sun.Sees(centre, radius);
     if (!seen && !casts) {
       ++f.culled;
       continue;

@@ -173,6 +173,9 @@ class MeshRenderer : public Behaviour {
   PrimitiveType primitive = PrimitiveType::Cube;
   /// Multiplies the material's colour for this renderer alone, without a copy of the material.
   Color color = Color::White();
+  /// Whether it casts a shadow in the sun (a lit material's; a flat ground has nothing under it
+  /// to shade and is cheaper left out).
+  bool castShadows = true;
 
   std::shared_ptr<const Mesh> mesh() const;
   void SetMesh(std::shared_ptr<const Mesh> mesh) { mesh_ = std::move(mesh); }
@@ -275,7 +278,7 @@ struct UiBatch {
 struct DrawList {
   static constexpr int kMaxPointLights = 8;
   /// The side of the sun's shadow map, in texels.
-  static constexpr int kShadowMapSize = 2048;
+  static constexpr int kShadowMapSize = 1024;
   bool hasCamera = false;
   Mat4 view{1}, projection{1};
   Vec3 cameraPosition{0, 0, 0};
