@@ -3,6 +3,7 @@
 // places in the same run: the ratio says what the game's own work costs on top of the physics.
 
 #include "BareBullet.h"
+#include "GlWindow.h"
 
 #include "character/CharacterStats.h"
 #include "core/GameLogic.h"
@@ -12,18 +13,15 @@
 #include "platform/app/Application.h"
 #include "platform/app/Random.h"
 #include "platform/physics/Physics.h"
-#include "platform/render/GlBackend.h"
 #include "platform/render/Render.h"
 #include "platform/resources/Resources.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
-#include "platform/window/Window.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -142,13 +140,8 @@ void BM_NightWithZombies(benchmark::State& state) {
 // scripts/bench --benchmark_filter=Window), else offscreen. Each iteration is a whole frame,
 // the wait for the rasteriser included.
 void BM_NightInWindow(benchmark::State& state) {
-  if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  std::string error;
-  auto window = Window::Open("Nightfall Outpost benchmark", 1280, 720, &error);
-  if (!window) {
-    state.SkipWithError(("no window: " + error).c_str());
-    return;
-  }
+  auto window = bench::OpenWindow(state);
+  if (!window) return;
   {
     Night night(static_cast<int>(state.range(0)));
     if (!night.failure.empty()) {
@@ -156,12 +149,7 @@ void BM_NightInWindow(benchmark::State& state) {
       return;
     }
     Renderer& renderer = *night.app.system<Renderer>();
-    auto backend = GlBackend::Create([&] { window->Present(); }, &error);
-    if (!backend) {
-      state.SkipWithError(error.c_str());
-      return;
-    }
-    renderer.SetBackend(std::move(backend));
+    if (!bench::DrawIn(*window, renderer, state)) return;
     renderer.SetShadows(state.range(1) != 0);
     for (int i = 0; i < 10; ++i)
       night.app.RunFrame(kFrame);

@@ -3,12 +3,12 @@
 // frame through OpenGL ES, which draws offscreen without a display, or in a window under Xvfb
 // when DISPLAY is set (xvfb-run scripts/bench --benchmark_filter=Draw).
 
+#include "GlWindow.h"
+
 #include "platform/app/Application.h"
-#include "platform/render/GlBackend.h"
 #include "platform/render/Render.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
-#include "platform/window/Window.h"
 
 #include <benchmark/benchmark.h>
 
@@ -87,22 +87,12 @@ void BM_CollectBatches(benchmark::State& state) {
 }
 
 void BM_DrawFrame(benchmark::State& state) {
-  if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  std::string error;
-  auto window = Window::Open("Nightfall Outpost benchmark", 1280, 720, &error);
-  if (!window) {
-    state.SkipWithError(("no window: " + error).c_str());
-    return;
-  }
+  auto window = bench::OpenWindow(state);
+  if (!window) return;
   {
     Crowd crowd(static_cast<int>(state.range(0)));
     Renderer& renderer = *crowd.app.system<Renderer>();
-    auto backend = GlBackend::Create([&] { window->Present(); }, &error);
-    if (!backend) {
-      state.SkipWithError(error.c_str());
-      return;
-    }
-    renderer.SetBackend(std::move(backend));
+    if (!bench::DrawIn(*window, renderer, state)) return;
     double cpu = 0;
     for (auto _ : state) {
       crowd.Move();

@@ -1,0 +1,39 @@
+#pragma once
+// The window the drawing benchmarks draw in: 1280 x 720 through OpenGL ES, in the X server of
+// DISPLAY (xvfb-run) when there is one, else offscreen.
+
+#include "platform/render/GlBackend.h"
+#include "platform/render/Render.h"
+#include "platform/window/Window.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace nf::bench {
+
+/// The window, or null with the benchmark skipped.
+inline std::unique_ptr<Window> OpenWindow(benchmark::State& state) {
+  if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  std::string error;
+  auto window = Window::Open("Nightfall Outpost benchmark", 1280, 720, &error);
+  if (!window) state.SkipWithError(("no window: " + error).c_str());
+  return window;
+}
+
+/// Gives the renderer a GL back end that shows in `window`; false with the benchmark skipped
+/// when it cannot draw there. Take it away (SetBackend(nullptr)) before the window closes.
+inline bool DrawIn(Window& window, Renderer& renderer, benchmark::State& state) {
+  std::string error;
+  auto backend = GlBackend::Create([&window] { window.Present(); }, &error);
+  if (!backend) {
+    state.SkipWithError(error.c_str());
+    return false;
+  }
+  renderer.SetBackend(std::move(backend));
+  return true;
+}
+
+}  // namespace nf::bench
