@@ -248,7 +248,8 @@ void CharacterShooting::ThrowGrenade() {
   }
   nextFireGun = now + kind->fireRate;
   GameObject& grenade = Instantiate(*original, muzzle->position(), IdentityQuat());
-  if (MeshRenderer* renderer = grenade.GetComponent<MeshRenderer>())
+  // Its first renderer shows the kind; a model beside it keeps its own colours.
+  if (MeshRenderer* renderer = grenade.GetComponentInChildren<MeshRenderer>())
     renderer->material().color = kind->color;
   if (Rigidbody* body = grenade.GetComponent<Rigidbody>())
     body->AddForce(muzzle->forward() * kind->fireForce, ForceMode::Force);

@@ -190,7 +190,18 @@ TEST_F(ModelTest, LoadsItsNodeTreeMeshesAndMaterialsMirroredIntoTheEnginesWorld)
   EXPECT_EQ(mesh.vertices[4], Vec3(-2, 0, 0));
   EXPECT_EQ(mesh.normals[0], Vec3(0, 0, 1));
   EXPECT_EQ(mesh.uv[2], Vec2(1, 1));
-  EXPECT_EQ(mesh.winding, Winding::Clockwise);
+  EXPECT_EQ(mesh.winding, Winding::CounterClockwise);
+  // Each triangle's front, by its winding, faces the way the file's normals point: the model is
+  // seen from outside, not from within.
+  for (size_t i = 0; i < mesh.triangles.size(); i += 3) {
+    const Vec3 a = mesh.vertices[mesh.triangles[i]], b = mesh.vertices[mesh.triangles[i + 1]],
+               c = mesh.vertices[mesh.triangles[i + 2]];
+    EXPECT_GT(glm::dot(glm::cross(c - a, b - a), mesh.normals[mesh.triangles[i]]), 0)
+        << "triangle " << i / 3;
+  }
+  Mesh recalculated = mesh;
+  recalculated.RecalculateNormals();
+  EXPECT_NEAR(glm::length(recalculated.normals[0] - mesh.normals[0]), 0, 1e-5f);
   EXPECT_TRUE(mesh.Valid());
 
   ASSERT_EQ(model->materials.size(), 1u);

@@ -306,6 +306,36 @@ const Transform& Bone(const GameObject& model, const std::string& path) {
   return *t;
 }
 
+// A thrown grenade shows its kind on its band, the first renderer under it; the model beside
+// the band keeps its own colours.
+TEST_F(NightData, AThrownGrenadeShowsItsKindOnItsBandBesideItsModel) {
+  StartNight();
+  auto* gun = Find("Survivor").GetComponent<CharacterShooting>();
+  ASSERT_NE(gun, nullptr);
+  for (int kind : {0, 1}) {
+    SCOPED_TRACE(kind);
+    gun->ChangeGrenade(kind);
+    gun->grenadeList[static_cast<size_t>(kind)].currentGrenadeAmount = 1;
+    gun->nextFireGun = 0;
+    gun->ThrowGrenade();
+    GameObject* grenade = nullptr;
+    for (GameObject* o : w.scene().FindGameObjectsWithTag("Bullet"))
+      if (o->GetComponent<GrenadeStats>()) grenade = o;
+    ASSERT_NE(grenade, nullptr);
+    const Color want = gun->grenadeList[static_cast<size_t>(kind)].color;
+    Transform* band = grenade->transform().Find("Band");
+    Transform* body = grenade->transform().Find("Body/Grenade");
+    ASSERT_NE(band, nullptr);
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(band->gameObject().GetComponent<MeshRenderer>()->material().color, want);
+    const MeshRenderer* part = body->gameObject().GetComponent<MeshRenderer>();
+    ASSERT_NE(part, nullptr);
+    EXPECT_NE(part->sharedMaterial()->color, want);
+    w.scene().Destroy(*grenade);
+    w.Frames(1);
+  }
+}
+
 TEST_F(NightData, TheSurvivorStridesAsFarAsTheJoystickIsPushedAndTheZombiesStrikeOnAttack) {
   GameObject& survivor = Place("Prefabs/Characters/Survivor", {0, 0, -6});
   const GameObject& model = survivor.transform().GetChild(0)->gameObject();

@@ -269,7 +269,10 @@ ModelPrimitive Reader::ReadPrimitive(const tinygltf::Primitive& p, const std::st
   }
   if (mesh.triangles.size() % 3 != 0)
     Fail(where + " has " + std::to_string(mesh.triangles.size()) + " corners, not whole triangles");
-  mesh.winding = Winding::Clockwise;
+  // The file's fronts run counter-clockwise in its right-handed space; mirrored across x into
+  // the left-handed world they run counter-clockwise by the engine's own convention too (the
+  // mirror turns both the corners' order on screen and the handedness they are judged in).
+  mesh.winding = Winding::CounterClockwise;
   if (mesh.normals.empty()) mesh.RecalculateNormals();
   if (attribute("JOINTS_0") >= 0 && attribute("WEIGHTS_0") >= 0) {
     const Elements joints = perVertex("JOINTS_0", 4), weights = perVertex("WEIGHTS_0", 4);
