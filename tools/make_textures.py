@@ -181,6 +181,30 @@ def ground_dirt():
     write_png(os.path.join(OUT, "GroundDirt.png"), size, size, pixel)
 
 
+def yard():
+    """The outpost's cleared yard, where the day's buildings go: raked sandy earth a shade lighter
+    than the wasteland, one 1 m cell a tile, its edges a faint worn line so the cells read without
+    looking like a placeholder. 64 x 64, seamless."""
+    size = 64
+    rng = random.Random(11)
+    fine = tiling_noise(size, 8, rng)
+    coarse = tiling_noise(size, 2, rng)
+    grit = [[rng.random() for _ in range(size)] for _ in range(size)]
+
+    def pixel(x, y):
+        v = 0.5 * coarse[y][x] + 0.35 * fine[y][x] + 0.15 * grit[y][x]
+        earth = (150 + 34 * v, 124 + 30 * v, 92 + 24 * v)
+        # A few raked furrows across the cell, and a pebble here and there.
+        furrow = 0.96 if (y + int(3 * fine[y][x])) % 11 == 0 else 1.0
+        pebble = 0.8 if grit[y][x] > 0.985 else 1.0
+        edge = min(x, size - 1 - x, y, size - 1 - y)
+        line = 0.86 if edge == 0 else 0.95 if edge == 1 else 1.0
+        k = furrow * pebble * line
+        return [int(max(0, min(255, c * k))) for c in earth] + [255]
+
+    write_png(os.path.join(OUT, "Yard.png"), size, size, pixel)
+
+
 def stripes():
     """Hazard stripes for crates and barricades."""
     size = 64
@@ -359,6 +383,7 @@ if __name__ == "__main__":
     os.makedirs(OUT, exist_ok=True)
     ground()
     ground_dirt()
+    yard()
     stripes()
     ring_icon()
     grenade_shape()
