@@ -150,7 +150,7 @@ void BM_NightInWindow(benchmark::State& state) {
     }
     Renderer& renderer = *night.app.system<Renderer>();
     if (!bench::DrawIn(*window, renderer, state)) return;
-    renderer.SetShadows(state.range(1) != 0);
+    renderer.SetShadows(state.range(1) ? Renderer::kShadowsOn : Renderer::kShadowsOff);
     for (int i = 0; i < 10; ++i)
       night.app.RunFrame(kFrame);
     for (auto _ : state) {

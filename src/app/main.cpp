@@ -43,7 +43,8 @@ constexpr const char* kUsage =
     "                      --script (needs a window)\n"
     "  --touch             the mouse plays as a finger: the touch platform\n"
     "  --fps               show frames per second in the title and on standard error\n"
-    "  --no-shadows        draw without the sun's shadows (also: pref set ShadowsOff 1)\n"
+    "  --shadows MODE      the sun's shadows: on, off, or auto (the default: the stored\n"
+    "                      setting Shadows, 1 on, 2 off; else on unless drawn in software)\n"
     "  --help              this text\n"
     "\n"
     "Without a display, run with --headless, or set SDL_VIDEODRIVER=offscreen to draw (and take\n"
@@ -73,7 +74,7 @@ struct Options {
   std::string screenshot;
   bool touch = false;
   bool fps = false;
-  bool noShadows = false;
+  int shadows = nf::Renderer::kShadowsAuto;
   bool help = false;
 };
 
@@ -127,6 +128,13 @@ class OptionReader {
   std::optional<std::string> inlineValue_;
 };
 
+int ReadShadows(const std::string& text) {
+  if (text == "on") return nf::Renderer::kShadowsOn;
+  if (text == "off") return nf::Renderer::kShadowsOff;
+  if (text == "auto") return nf::Renderer::kShadowsAuto;
+  BadOption("--shadows takes on, off or auto, not \"" + text + "\"");
+}
+
 void ReadWindowSize(const std::string& text, Options& o) {
   int w = 0, h = 0;
   char extra = 0;
@@ -165,8 +173,8 @@ void ReadOption(OptionReader& r, Options& o) {
     o.touch = r.Flag();
   else if (arg == "--fps")
     o.fps = r.Flag();
-  else if (arg == "--no-shadows")
-    o.noShadows = r.Flag();
+  else if (arg == "--shadows")
+    o.shadows = ReadShadows(r.Value());
   else if (arg == "--help" || arg == "-h")
     o.help = true;
   else
@@ -241,7 +249,7 @@ std::unique_ptr<nf::Window> OpenFrontEnds(nf::Application& app, const Options& o
     return nullptr;
   }
   app.system<nf::Renderer>()->SetBackend(std::move(backend));
-  app.system<nf::Renderer>()->SetShadows(!o.noShadows);
+  app.system<nf::Renderer>()->SetShadows(o.shadows);
   const std::string driver = window->driver();
   if (driver != "x11" && driver != "wayland" && !std::getenv("SDL_VIDEODRIVER")) {
     std::fprintf(stderr,

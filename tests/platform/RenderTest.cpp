@@ -493,9 +493,9 @@ TEST(Screenshot, TheSunsShadowDarkensTheGroundBehindWhatStandsInItsWay) {
         " --screenshot " + (dir / shot).string() + " > " + (dir / "out.txt").string() + " 2>&1";
     return std::system(command.c_str());
   };
-  const int on = run("", "on.png");
+  const int on = run(" --shadows on", "on.png");
   ASSERT_TRUE(WIFEXITED(on) && WEXITSTATUS(on) == 0);
-  const int off = run(" --no-shadows", "off.png");
+  const int off = run(" --shadows off", "off.png");
   ASSERT_TRUE(WIFEXITED(off) && WEXITSTATUS(off) == 0);
   // The sun travels down and towards +z (the top of the picture): the roof's shadow falls
   // 1 to 3 units past its middle, about a third of the way up from the centre.

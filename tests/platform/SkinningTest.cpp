@@ -5,8 +5,10 @@
 
 #include "platform/model/ModelRenderer.h"
 #include "platform/render/Render.h"
+#include "platform/settings/Settings.h"
 
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -165,6 +167,44 @@ TEST(ShadowFit, WhatTheCameraSeesOfTheGroundLiesInsideTheMapAndFarGroundDoesNot)
     // behind it.
     const Vec3 spot(5, 0, 4);
     EXPECT_LT((m * Vec4(spot - glm::normalize(sun) * 2.0f, 1)).z, (m * Vec4(spot, 1)).z);
+  }
+}
+
+// The shadows' switch: the run's choice over the stored setting over the default, which leaves
+// them out where a software rasteriser draws.
+TEST(ShadowSwitch, TheRunsChoiceThenTheStoredSettingThenOnUnlessDrawnInSoftware) {
+  struct Software final : RenderBackend {
+    const char* name() const override { return "software"; }
+    void Render(const DrawList&, int, int) override {}
+    bool software() const override { return true; }
+  };
+  struct Case {
+    bool software;
+    int stored, run;
+    bool shadows;
+  } cases[] = {
+      {false, 0, Renderer::kShadowsAuto, true},  {true, 0, Renderer::kShadowsAuto, false},
+      {true, 1, Renderer::kShadowsAuto, true},   {false, 2, Renderer::kShadowsAuto, false},
+      {false, 1, Renderer::kShadowsOff, false},  {true, 2, Renderer::kShadowsOn, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.software << " " << k.stored << " " << k.run);
+    World w;
+    auto& renderer = *w.app.system<Renderer>();
+    if (k.software) renderer.SetBackend(std::make_unique<Software>());
+    if (k.stored) w.app.settings().SetInt(Renderer::kShadowsKey, k.stored);
+    renderer.SetShadows(k.run);
+    EXPECT_EQ(renderer.shadows(), k.shadows);
+    // A lit scene with a sun and a camera has shadow batches exactly when shadows are on.
+    GameObject& sun = w.scene().CreateGameObject("Sun");
+    sun.transform().SetEulerAngles({50, 0, 0});
+    sun.AddComponent<Light>();
+    GameObject& eye = w.scene().CreateGameObject("Eye");
+    eye.transform().SetPosition({0, 3, -5});
+    eye.AddComponent<Camera>();
+    w.scene().CreateGameObject("Box").AddComponent<MeshRenderer>();
+    w.Frames(1);
+    EXPECT_EQ(renderer.lastFrame().shadowBatches.size(), k.shadows ? 1u : 0u);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <GLES3/gl3.h>
 
 #include <cstring>
+#include <string>
 #include <unordered_map>
 
 namespace nf {
@@ -277,6 +278,7 @@ struct GlBackend::State {
   GLuint shadowFramebuffer = 0, shadowMap = 0;
   int width = 0, height = 0;
   bool hasFrame = false;
+  bool software = false;  // drawn by the CPU
   uint64_t frame = 0;
   std::unordered_map<uint64_t, GpuMesh> meshes;
   std::unordered_map<uint64_t, GpuTexture> textures;
@@ -552,7 +554,8 @@ struct GlBackend::State {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     // Both sides cast (thin parts and open shapes too); the slope offset keeps lit faces clear.
-    glDisable(GL_CULL_FACE);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 3.0f);
     DrawBatches(
@@ -589,8 +592,19 @@ struct GlBackend::State {
   }
 };
 
+// Mesa's rasterisers that draw on the CPU, by the names they give.
+static bool IsSoftwareRasteriser() {
+  const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  if (!name) return false;
+  const std::string renderer(name);
+  for (const char* software : {"llvmpipe", "softpipe", "SwiftShader", "swrast"})
+    if (renderer.find(software) != std::string::npos) return true;
+  return false;
+}
+
 std::unique_ptr<GlBackend> GlBackend::Create(std::function<void()> present, std::string* error) {
   auto state = std::make_unique<State>();
+  state->software = IsSoftwareRasteriser();
   for (int skinned = 0; skinned < 2; ++skinned) {
     if (!state->scene[skinned].Build(skinned, false, error)) return nullptr;
     if (!state->depth[skinned].Build(skinned, true, error)) return nullptr;
@@ -642,7 +656,13 @@ void GlBackend::Render(const DrawList& frame, int width, int height) {
     s.Upload(frame);
     glActiveTexture(GL_TEXTURE0 + kBoneUnit);
     glBindTexture(GL_TEXTURE_2D, s.bones);
-    if (frame.shadows) s.DrawShadowMap(frame);
+    if (frame.shadows) {
+      // Not bound for sampling while it is drawn into: a software rasteriser would finish its
+      // work before every draw that writes a picture some unit still samples.
+      glActiveTexture(GL_TEXTURE0 + kShadowUnit);
+      glBindTexture(GL_TEXTURE_2D, 0);
+      s.DrawShadowMap(frame);
+    }
     glActiveTexture(GL_TEXTURE0 + kShadowUnit);
     glBindTexture(GL_TEXTURE_2D, s.shadowMap);
     glActiveTexture(GL_TEXTURE0 + kPictureUnit);
@@ -738,6 +758,10 @@ void GlBackend::Render(const DrawList& frame, int width, int height) {
   glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   if (present_) present_();
+}
+
+bool GlBackend::software() const {
+  return state_->software;
 }
 
 void GlBackend::Finish() {

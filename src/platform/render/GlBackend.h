@@ -21,6 +21,7 @@ class GlBackend final : public RenderBackend {
   void Render(const DrawList& frame, int width, int height) override;
   bool ReadPixels(int& width, int& height, std::vector<uint8_t>& rgba) override;
   void Finish() override;
+  bool software() const override;
 
   struct State;
 

@@ -548,7 +548,11 @@ Mat4 Renderer::FitShadow(const Camera& camera, const Vec3& sunDirection, int map
 }
 
 bool Renderer::shadows() const {
-  return shadows_ && app_.settings().GetInt(kShadowsOffKey) == 0;
+  const int mode =
+      shadowsMode_ != kShadowsAuto ? shadowsMode_ : app_.settings().GetInt(kShadowsKey);
+  if (mode == kShadowsOn) return true;
+  if (mode == kShadowsOff) return false;
+  return !backend_->software();
 }
 
 void Renderer::Collect() {

@@ -322,6 +322,9 @@ class RenderBackend {
   virtual void Render(const DrawList& frame, int width, int height) = 0;
   /// Waits until the GPU (or the software rasteriser) has finished the frames given so far.
   virtual void Finish() {}
+  /// True when the pictures are drawn by the CPU (a software rasteriser), where costly effects
+  /// are better left out.
+  virtual bool software() const { return false; }
   /// The last frame's pixels, RGBA rows from the top; false when this back end keeps none.
   virtual bool ReadPixels(int& width, int& height, std::vector<uint8_t>& rgba) {
     (void)width, (void)height, (void)rgba;
@@ -359,10 +362,14 @@ class Renderer final : public EngineSystem {
   /// Writes the last frame as a PNG; false with a reason when there is no picture to write.
   bool Screenshot(const std::filesystem::path& file, std::string* error = nullptr);
   void SetAmbient(const Color& c) { ambient_ = c; }
-  /// The stored setting that, set to 1, turns the sun's shadows off on a device too slow for them.
-  static constexpr std::string_view kShadowsOffKey = "ShadowsOff";
-  /// Shadows from the sun: on by default, unless the stored setting turns them off.
-  void SetShadows(bool on) { shadows_ = on; }
+  /// The stored setting for the sun's shadows: kShadowsAuto (absent), kShadowsOn or kShadowsOff.
+  static constexpr std::string_view kShadowsKey = "Shadows";
+  static constexpr int kShadowsAuto = 0, kShadowsOn = 1, kShadowsOff = 2;
+  /// Overrides the stored setting for this run (kShadowsAuto leaves it to the setting).
+  void SetShadows(int mode) { shadowsMode_ = mode; }
+  /// Whether the sun casts shadows: as the run or the stored setting says, and by default
+  /// wherever the pictures are drawn by a GPU (a software rasteriser cannot keep the frame
+  /// rate with them).
   bool shadows() const;
   /// How far from the camera, in world units, the sun's shadows reach.
   static constexpr float kShadowDistance = 40;
@@ -395,7 +402,7 @@ class Renderer final : public EngineSystem {
   std::vector<Camera*> cameras_;
   std::vector<Light*> lights_;
   Color ambient_{0.3f, 0.32f, 0.38f, 1};
-  bool shadows_ = true;
+  int shadowsMode_ = kShadowsAuto;
   DrawList frame_;
   std::vector<DrawContributor*> contributors_;
   struct BatchIndex;
