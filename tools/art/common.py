@@ -361,6 +361,16 @@ def read_glb_report(path):
     return report
 
 
+def use_workbench(scene, camera, shadows, outline):
+    """Renders through `camera` with the Workbench engine, studio light and the palette's texture."""
+    scene.camera = camera
+    scene.render.engine = "BLENDER_WORKBENCH"
+    scene.display.shading.light = "STUDIO"
+    scene.display.shading.color_type = "TEXTURE"
+    scene.display.shading.show_shadows = shadows
+    scene.display.shading.show_object_outline = outline
+
+
 def render_preview(name, distance=6.0, azimuth=30.0, target_z=0.8, ground_z=0.0):
     """A 512 x 512 Workbench picture on a dark ground, looking 58 degrees down like the game's
     camera, from azimuth degrees to the model's right of straight in front. It shows the full
@@ -391,12 +401,7 @@ def render_preview(name, distance=6.0, azimuth=30.0, target_z=0.8, ground_z=0.0)
     cam.location = cam_pos
     direction = Vector((0, 0, target_z)) - cam_pos
     cam.rotation_euler = direction.to_track_quat("-Z", "Y").to_euler()
-    scene.camera = cam
-    scene.render.engine = "BLENDER_WORKBENCH"
-    scene.display.shading.light = "STUDIO"
-    scene.display.shading.color_type = "TEXTURE"
-    scene.display.shading.show_shadows = True
-    scene.display.shading.show_object_outline = False
+    use_workbench(scene, cam, shadows=True, outline=False)
     if scene.world is None:
         scene.world = bpy.data.worlds.new("Night")
     scene.world.color = (0.03, 0.04, 0.07)
@@ -470,13 +475,8 @@ def render_icon(name, path, objects, azimuth=35.0, elevation=45.0, size=128, mar
     previous = (scene.camera, scene.render.film_transparent, scene.render.resolution_x,
                 scene.render.resolution_y, scene.view_settings.view_transform,
                 scene.display.shading.show_object_outline, scene.view_settings.exposure)
-    scene.camera = cam
-    scene.render.engine = "BLENDER_WORKBENCH"
-    scene.display.shading.light = "STUDIO"
-    scene.display.shading.color_type = "TEXTURE"
-    scene.display.shading.show_shadows = False
     # A thin dark outline keeps the shape apart from any shop background at list size.
-    scene.display.shading.show_object_outline = True
+    use_workbench(scene, cam, shadows=False, outline=True)
     scene.display.shading.object_outline_color = (0.02, 0.02, 0.02)
     # Plain colours, brighter than the night preview: the shop shows them on a lit panel.
     scene.view_settings.view_transform = "Standard"
