@@ -132,7 +132,8 @@ void BM_NightWithZombies(benchmark::State& state) {
   const double n = static_cast<double>(state.iterations());
   state.counters["bare_ms"] = bareSeconds / n * 1e3;
   state.counters["ratio"] = bareSeconds > 0 ? frameSeconds / bareSeconds : 0;
-  state.counters["zombies"] = static_cast<double>(night.app.scene().FindGameObjectsWithTag("Enemy").size());
+  state.counters["zombies"] =
+      static_cast<double>(night.app.scene().FindGameObjectsWithTag("Enemy").size());
 }
 
 // The same night drawn at 1280 x 720 through OpenGL ES with the game's models, shadows on or

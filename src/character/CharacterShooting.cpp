@@ -124,7 +124,8 @@ void CharacterShooting::Awake() {
     circleJoystick = joystick->GetComponent<CircleJoystick>();
   grenadeButton = FindWithTag(vocab::kTagGrenadeButton);
   shootButton = FindWithTag(vocab::kTagShootButton);
-  if (Transform* model = transform().GetChild(0)) anim = model->gameObject().GetComponent<Animator>();
+  if (Transform* model = transform().GetChild(0))
+    anim = model->gameObject().GetComponent<Animator>();
 }
 
 void CharacterShooting::Start() {

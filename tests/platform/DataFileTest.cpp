@@ -545,7 +545,8 @@ TEST_F(DataFiles, EnumerationsTakeOnlyTheirOwnValues) {
       {"MeshBelow", one(R"({ "type": "MeshRenderer", "mesh": -1 })"), "got -1"},
       {"MeshBeyond", one(R"({ "type": "MeshRenderer", "mesh": 2147483648 })"), "got 2147483648"},
       {"Light", one(R"({ "type": "Light", "lightType": 99 })"),
-       "field \"Light.lightType\": expected one of Directional (0), Point (1), Ambient (2), got 99"},
+       "field \"Light.lightType\": expected one of Directional (0), Point (1), Ambient (2), got "
+       "99"},
       {"Alignment", one(R"({ "type": "Text", "alignment": -5 })"),
        "field \"Text.alignment\": expected one of UpperLeft (0)"},
       {"StrayBit", one(R"({ "type": "Rigidbody", "constraints": 113 })"),

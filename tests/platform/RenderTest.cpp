@@ -228,9 +228,9 @@ TEST_F(RendererTest, EachFramesBatchesHoldThatFramesRenderersWhereTheyAreNow) {
   tiledCube.transform().SetPosition({20, 0, 0});
   w.Frames(1);
   using Drawn = std::map<std::pair<const Mesh*, float>, std::vector<float>>;
-  EXPECT_EQ(drawn(), (Drawn{{{cube, 1.0f}, {0, 1, 2, 3}},
-                            {{sphere, 1.0f}, {10, 11, 12}},
-                            {{cube, 4.0f}, {20}}}));
+  EXPECT_EQ(
+      drawn(),
+      (Drawn{{{cube, 1.0f}, {0, 1, 2, 3}}, {{sphere, 1.0f}, {10, 11, 12}}, {{cube, 4.0f}, {20}}}));
 
   for (MeshRenderer* s : spheres)
     s->SetEnabled(false);

@@ -183,9 +183,9 @@ TEST(ShadowSwitch, TheRunsChoiceThenTheStoredSettingThenOnUnlessDrawnInSoftware)
     int stored, run;
     bool shadows;
   } cases[] = {
-      {false, 0, Renderer::kShadowsAuto, true},  {true, 0, Renderer::kShadowsAuto, false},
-      {true, 1, Renderer::kShadowsAuto, true},   {false, 2, Renderer::kShadowsAuto, false},
-      {false, 1, Renderer::kShadowsOff, false},  {true, 2, Renderer::kShadowsOn, true},
+      {false, 0, Renderer::kShadowsAuto, true}, {true, 0, Renderer::kShadowsAuto, false},
+      {true, 1, Renderer::kShadowsAuto, true},  {false, 2, Renderer::kShadowsAuto, false},
+      {false, 1, Renderer::kShadowsOff, false}, {true, 2, Renderer::kShadowsOn, true},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << k.software << " " << k.stored << " " << k.run);

@@ -52,7 +52,8 @@ class NightData : public ::testing::Test {
     if (!o) throw std::runtime_error("no object " + path);
     return *o;
   }
-  GameObject& Place(const std::string& templatePath, const Vec3& at, const Vec3& euler = {0, 0, 0}) {
+  GameObject& Place(const std::string& templatePath, const Vec3& at,
+                    const Vec3& euler = {0, 0, 0}) {
     std::string error;
     GameObject* prototype = w.app.resources().LoadTemplate(templatePath, &error);
     if (!prototype) throw std::runtime_error(error);
@@ -92,22 +93,21 @@ bool Overlap(const Rect& a, const Rect& b) {
 TEST_F(NightData, TheNightControlsFitPhoneScreensWithoutCoveringEachOtherOrTheBars) {
   StartNight();
   // The controls a thumb reaches for, and what they must leave uncovered.
-  const char* controls[] = {"UI/Joystick",
-                            "UI/NightPanel/RotateJoystick",
-                            "UI/NightPanel/GrenadeButton",
-                            "UI/NightPanel/AmmoPanel",
+  const char* controls[] = {"UI/Joystick", "UI/NightPanel/RotateJoystick",
+                            "UI/NightPanel/GrenadeButton", "UI/NightPanel/AmmoPanel",
                             "UI/NightPanel/GrenadePanel"};
   const char* bars[] = {"UI/Health", "UI/Top/Money", "UI/Top/Fuel", "UI/Top/Night",
                         "UI/NightPanel/Survive"};
-  const char* buttons[] = {"UI/NightPanel/RotateJoystick",         "UI/NightPanel/ShootButton",
-                           "UI/NightPanel/GrenadeButton",          "UI/NightPanel/AmmoPanel/Ammo1",
-                           "UI/NightPanel/AmmoPanel/Ammo2",        "UI/NightPanel/AmmoPanel/Ammo3",
-                           "UI/NightPanel/GrenadePanel/Grenade0", "UI/NightPanel/GrenadePanel/Grenade1"};
+  const char* buttons[] = {
+      "UI/NightPanel/RotateJoystick",        "UI/NightPanel/ShootButton",
+      "UI/NightPanel/GrenadeButton",         "UI/NightPanel/AmmoPanel/Ammo1",
+      "UI/NightPanel/AmmoPanel/Ammo2",       "UI/NightPanel/AmmoPanel/Ammo3",
+      "UI/NightPanel/GrenadePanel/Grenade0", "UI/NightPanel/GrenadePanel/Grenade1"};
   struct Screen {
     int width, height;
   };
-  for (const Screen s : {Screen{1280, 720}, Screen{844, 390}, Screen{390, 844},
-                         Screen{2400, 1080}, Screen{1024, 768}}) {
+  for (const Screen s : {Screen{1280, 720}, Screen{844, 390}, Screen{390, 844}, Screen{2400, 1080},
+                         Screen{1024, 768}}) {
     SCOPED_TRACE(std::to_string(s.width) + "x" + std::to_string(s.height));
     w.app.SetScreenSize(s.width, s.height);
     w.Frames(1);
@@ -116,8 +116,10 @@ TEST_F(NightData, TheNightControlsFitPhoneScreensWithoutCoveringEachOtherOrTheBa
       return Find(path).GetComponent<RectTransform>()->screenRect();
     };
     std::vector<std::pair<const char*, Rect>> placed;
-    for (const char* path : controls) placed.emplace_back(path, rectOf(path));
-    for (const char* path : bars) placed.emplace_back(path, rectOf(path));
+    for (const char* path : controls)
+      placed.emplace_back(path, rectOf(path));
+    for (const char* path : bars)
+      placed.emplace_back(path, rectOf(path));
     for (size_t i = 0; i < placed.size(); ++i) {
       const Rect& r = placed[i].second;
       EXPECT_TRUE(screen.Contains(r.min) && screen.Contains(r.max())) << placed[i].first;
@@ -277,7 +279,7 @@ TEST_F(NightData, ShotsAndGrenadesPassTheSurvivorAndOnlyWhoTheyAreForTripPickups
   for (int i = 0; i < 80; ++i) {  // both walk east past the box and through the fire
     survivor.GetComponent<Rigidbody>()->SetVelocity({10, 0, 0});
     human.GetComponent<Rigidbody>()->MovePosition(human.transform().position() +
-                                                 Vec3(10 * 0.02f, 0, 0));
+                                                  Vec3(10 * 0.02f, 0, 0));
     w.Frames(1);
     if (i == 0) human.transform().SetPosition({-8, 0, 4.6f});
   }
@@ -359,8 +361,10 @@ TEST_F(NightData, TheSurvivorStridesAsFarAsTheJoystickIsPushedAndTheZombiesStrik
   EXPECT_NEAR(half, (still + full) / 2, 5);
   // A shot kicks the rifle back, and the survivor walks on.
   const Transform& rifle = Bone(model, "Survivor/Root/Hips/Spine/Chest/Rifle");
-  auto reach = [&] { return glm::dot(rifle.position() - survivor.transform().position(),
-                                     survivor.transform().forward()); };
+  auto reach = [&] {
+    return glm::dot(rifle.position() - survivor.transform().position(),
+                    survivor.transform().forward());
+  };
   anim->SetFloat("JoystickHorizontal", 0);
   anim->SetFloat("JoystickVertical", 0);
   w.Seconds(0.3);
@@ -372,8 +376,9 @@ TEST_F(NightData, TheSurvivorStridesAsFarAsTheJoystickIsPushedAndTheZombiesStrik
   w.Seconds(0.3);
   EXPECT_EQ(anim->currentState(), "Move");
 
-  for (const auto& [zombie, leg] : {std::pair{"Prefabs/Enemies/Human", "Zombie/Root/Hips/Thigh.L"},
-                                    std::pair{"Prefabs/Enemies/Dog", "Dog/Root/Hips/Chest/FrontUpper.L"}}) {
+  for (const auto& [zombie, leg] :
+       {std::pair{"Prefabs/Enemies/Human", "Zombie/Root/Hips/Thigh.L"},
+        std::pair{"Prefabs/Enemies/Dog", "Dog/Root/Hips/Chest/FrontUpper.L"}}) {
     SCOPED_TRACE(zombie);
     GameObject& z = Place(zombie, {4, 0, -6});
     const GameObject& zmodel = z.transform().GetChild(0)->gameObject();
@@ -408,8 +413,8 @@ TEST_F(NightData, EffectsMoveAndTheOneShotsLeaveNothingBehindOnceTheyHavePlayed)
     }
     return out;
   };
-  for (const char* effect : {"Prefabs/Effects/Hit", "Prefabs/Effects/Muzzle",
-                             "Prefabs/Effects/Explosion"}) {
+  for (const char* effect :
+       {"Prefabs/Effects/Hit", "Prefabs/Effects/Muzzle", "Prefabs/Effects/Explosion"}) {
     SCOPED_TRACE(effect);
     GameObject& e = Place(effect, {0, 1, -8});
     const Ref<GameObject> alive(&e);

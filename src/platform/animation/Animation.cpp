@@ -183,8 +183,8 @@ void ReadBlend(const Json& j, const AnimatorController& c, AnimatorController::S
   for (size_t i = 0; i < state.blendParameters.size(); ++i) {
     const std::string& name = state.blendParameters[i];
     if (Contains(c.floats, name)) continue;
-    DataPlace parameter(ctx, data.Has("parameter") ? "parameter"
-                                                   : "parameters[" + std::to_string(i) + "]");
+    DataPlace parameter(
+        ctx, data.Has("parameter") ? "parameter" : "parameters[" + std::to_string(i) + "]");
     ctx.Fail("no float parameter \"" + name + "\"");
   }
   data.List("clips", true, [&](const Json& entry) {

@@ -284,7 +284,8 @@ ModelPrimitive Reader::ReadPrimitive(const tinygltf::Primitive& p, const std::st
       for (int c = 0; c < 4; ++c) {
         j[static_cast<size_t>(c)] = static_cast<uint16_t>(std::min(joints.GetIndex(i, c), 65535u));
         if (!std::isfinite(w[c]) || w[c] < 0)
-          Fail(where + " WEIGHTS_0 " + std::to_string(i) + " is not a weight (finite, not below 0)");
+          Fail(where + " WEIGHTS_0 " + std::to_string(i) +
+               " is not a weight (finite, not below 0)");
         sum += w[c];
       }
       // Weights stored as bytes rarely sum to exactly 1; a vertex that weighs nothing follows
@@ -714,7 +715,8 @@ void Model::CheckSkinnedMeshes(const std::string& file) const {
     for (const ModelPrimitive& p : meshes[static_cast<size_t>(node.mesh)].primitives)
       for (size_t v = 0; v < p.mesh->boneIndices.size(); ++v)
         for (int c = 0; c < 4; ++c)
-          if (p.mesh->boneWeights[v][c] > 0 && p.mesh->boneIndices[v][static_cast<size_t>(c)] >= joints)
+          if (p.mesh->boneWeights[v][c] > 0 &&
+              p.mesh->boneIndices[v][static_cast<size_t>(c)] >= joints)
             Fail(file, "node " + std::to_string(n) + " (\"" + node.name + "\"): vertex " +
                            std::to_string(v) + " follows joint " +
                            std::to_string(p.mesh->boneIndices[v][static_cast<size_t>(c)]) +

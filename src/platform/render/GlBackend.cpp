@@ -230,12 +230,12 @@ struct GpuTexture {
 struct SceneProgram {
   GLuint id = 0;
   GLint uViewProjection = -1, uTextureScale = -1, uMode = -1, uTexture = -1, uSunDirection = -1,
-        uSunColor = -1, uAmbient = -1, uPointCount = -1, uPointPositionRange = -1,
-        uPointColor = -1, uFogRadius = -1, uBones = -1, uShadows = -1, uShadowMatrix = -1,
-        uShadowMap = -1;
+        uSunColor = -1, uAmbient = -1, uPointCount = -1, uPointPositionRange = -1, uPointColor = -1,
+        uFogRadius = -1, uBones = -1, uShadows = -1, uShadowMatrix = -1, uShadowMap = -1;
 
   bool Build(bool skinned, bool depth, std::string* error) {
-    std::string defines = "#version 300 es\n#define BONE_WIDTH " + std::to_string(kBoneWidth) + "\n";
+    std::string defines =
+        "#version 300 es\n#define BONE_WIDTH " + std::to_string(kBoneWidth) + "\n";
     if (skinned) defines += "#define SKINNED\n";
     if (depth) defines += "#define DEPTH\n";
     id = Link(defines + kVertexShader, defines + kFragmentShader, error);
@@ -484,9 +484,8 @@ struct GlBackend::State {
           std::memcpy(out, &d.model[0][0], 16 * sizeof(float));
           std::memcpy(out + 16, &d.color, 4 * sizeof(float));
           // Normals follow the inverse transpose, which keeps them true under uneven scale.
-          const glm::mat3 normal = list[i].skinned
-                                       ? glm::mat3(1)
-                                       : glm::transpose(glm::inverse(glm::mat3(d.model)));
+          const glm::mat3 normal =
+              list[i].skinned ? glm::mat3(1) : glm::transpose(glm::inverse(glm::mat3(d.model)));
           std::memcpy(out + 20, &normal[0][0], 9 * sizeof(float));
           out[29] = static_cast<float>(d.firstBone);
           out += kInstanceFloats;

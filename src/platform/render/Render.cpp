@@ -326,6 +326,7 @@ struct Renderer::BatchIndex {
   struct Key {
     uint64_t mesh;
     MaterialKind kind;
+    bool skinned;  // the same mesh drawn rigid and bent by bones draws in two batches
     bool operator==(const Key&) const = default;
   };
   struct KeyHash {
@@ -337,6 +338,7 @@ struct Renderer::BatchIndex {
       mix(std::hash<float>()(k.kind.textureScale.x));
       mix(std::hash<float>()(k.kind.textureScale.y));
       mix(std::hash<float>()(k.kind.fogRadius));
+      mix(k.skinned);
       return h;
     }
   };
@@ -363,7 +365,7 @@ struct Renderer::BatchIndex {
   DrawBatch& For(std::vector<DrawBatch>& list, const std::shared_ptr<const Mesh>& mesh,
                  const MaterialKind& kind, const std::shared_ptr<const Texture>& texture,
                  bool skinned) {
-    const Key key{mesh->id(), kind};
+    const Key key{mesh->id(), kind, skinned};
     if (!lastKey || !(*lastKey == key)) {
       auto [it, added] = map.try_emplace(key, list.size());
       if (added) {
@@ -491,8 +493,8 @@ uint32_t Renderer::AddBones(const SkinnedMeshRenderer& r, DrawList& f) {
   const size_t count = std::min(r.bones.size(), r.bindposes.size());
   for (size_t i = 0; i < count; ++i) {
     const Transform* bone = r.bones[i].get();
-    const Mat4 m = bone ? bone->localToWorldMatrix() * r.bindposes[i]
-                        : r.transform().localToWorldMatrix();
+    const Mat4 m =
+        bone ? bone->localToWorldMatrix() * r.bindposes[i] : r.transform().localToWorldMatrix();
     f.bones.emplace_back(m[0][0], m[1][0], m[2][0], m[3][0]);
     f.bones.emplace_back(m[0][1], m[1][1], m[2][1], m[3][1]);
     f.bones.emplace_back(m[0][2], m[1][2], m[2][2], m[3][2]);
@@ -513,8 +515,7 @@ Mat4 Renderer::FitShadow(const Camera& camera, const Vec3& sunDirection, int map
   for (const Vec2 corner : {Vec2(0, 0), Vec2(size.x, 0), Vec2(0, size.y), size}) {
     const Ray ray = camera.ScreenPointToRay(corner);
     float reach = kShadowDistance;
-    if (ray.direction.y < -1e-4f)
-      reach = std::min(reach, (ray.origin.y - 0.0f) / -ray.direction.y);
+    if (ray.direction.y < -1e-4f) reach = std::min(reach, (ray.origin.y - 0.0f) / -ray.direction.y);
     points.push_back(ray.origin + ray.direction * reach);
   }
   Vec3 lo(1e30f), hi(-1e30f);
@@ -611,14 +612,14 @@ void Renderer::Collect() {
     const Mat4 world = r->transform().localToWorldMatrix();
     // A skinned mesh's bones carry it about its object: room for a stride or a fall.
     const Mesh::Bounds& bounds = mesh->bounds();
-    const float scale = std::max({glm::length(Vec3(world[0])), glm::length(Vec3(world[1])),
-                                  glm::length(Vec3(world[2]))});
+    const float scale = std::max(
+        {glm::length(Vec3(world[0])), glm::length(Vec3(world[1])), glm::length(Vec3(world[2]))});
     const Vec3 centre(world * Vec4(bounds.centre, 1));
     const float radius = skin ? bounds.radius * scale * 1.3f + 0.3f : bounds.radius * scale;
     const Material& m = r->drawnMaterial();
     const bool seen = view.Sees(centre, radius);
-    const bool casts = f.shadows && r->castShadows && m.shader == ShaderKind::Lit &&
-                       sun.Sees(centre, radius);
+    const bool casts =
+        f.shadows && r->castShadows && m.shader == ShaderKind::Lit && sun.Sees(centre, radius);
     if (!seen && !casts) {
       ++f.culled;
       continue;
@@ -637,7 +638,8 @@ void Renderer::Collect() {
     if (casts) {
       // Shadows need no detail: a skinned figure casts with its light mesh.
       const std::shared_ptr<const Mesh>& caster = skin && skin->lodMesh ? skin->lodMesh : mesh;
-      shadowIndex_->For(f.shadowBatches, caster, MaterialKind{}, nullptr, skinned && caster->skinned())
+      shadowIndex_
+          ->For(f.shadowBatches, caster, MaterialKind{}, nullptr, skinned && caster->skinned())
           .instances.push_back(instance);
     }
   }

@@ -299,7 +299,8 @@ struct DrawList {
   size_t instanceCount = 0;
   /// What casts a shadow into the sun's map (lit, within the map); empty without shadows.
   std::vector<DrawBatch> shadowBatches;
-  /// Renderers left out because they lie wholly outside the view (and the sun's map).
+  /// Renderers the camera does not draw because they lie wholly outside its view (some of them
+  /// may still cast a shadow into it).
   size_t culled = 0;
   /// The user interface, drawn over the scene in order.
   std::vector<UiVertex> uiVertices;
