@@ -201,6 +201,41 @@ void BM_SettingsWrite(benchmark::State& state) {
 }
 BENCHMARK(BM_SettingsWrite)->UseRealTime();
 
+// A dawn's pay: 1,000 money pickups, each a stored change, inside one frame (one commit at its end)
+// and, beside it, outside any frame (a commit each). Time from the first write until the changes
+// are in the file.
+void SettingsThousandWrites(benchmark::State& state, bool inOneFrame) {
+  const fs::path dir = BenchDir(inOneFrame ? "settings-frame" : "settings-unframed");
+  Log log;
+  auto store = Settings::Open(dir / "settings.db", log);
+  int32_t v = 0;
+  for (auto _ : state) {
+    if (inOneFrame) store->BeginFrame();
+    for (int i = 0; i < 1000; ++i)
+      store->SetInt("Money", ++v);
+    if (inOneFrame) store->EndFrame();
+  }
+  state.counters["persistent"] = store->persistent() ? 1 : 0;
+  state.counters["commits/iter"] =
+      static_cast<double>(store->commits()) / static_cast<double>(state.iterations());
+}
+void BM_Settings1000Writes_OneFrame(benchmark::State& state) {
+  SettingsThousandWrites(state, true);
+}
+void BM_Settings1000Writes_NoFrame(benchmark::State& state) {
+  SettingsThousandWrites(state, false);
+}
+BENCHMARK(BM_Settings1000Writes_OneFrame)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_Settings1000Writes_NoFrame)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
 // Lower bound: the in-memory store that the file store keeps as its cache.
 void BM_SettingsWrite_MemoryOnly(benchmark::State& state) {
   Settings store;

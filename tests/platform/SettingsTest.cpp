@@ -6,9 +6,11 @@
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -393,10 +395,179 @@ TEST(Settings, AReadOnlyLocationFallsBackToMemoryWithTheStoredValues) {
   EXPECT_EQ(code, 0);
 }
 
-// A process writing settings is killed at random moments; every write it acknowledged must be in
-// the file afterwards, and the file must pass its integrity check.
-TEST(Settings, EveryAcknowledgedWriteSurvivesKillNine) {
+// The value a second connection reads from the file under `key`: what has been committed, whatever
+// the store's cache holds; -1 when the key is not in the file.
+long long InFile(const fs::path& file, const std::string& key) {
+  sqlite3* db = nullptr;
+  long long value = -1;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT value FROM settings WHERE key = ?1", -1, &st, nullptr) ==
+        SQLITE_OK) {
+      sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+      if (sqlite3_step(st) == SQLITE_ROW) value = sqlite3_column_int64(st, 0);
+    }
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  return value;
+}
+
+TEST(Settings, AThousandChangesInAFrameAreOneCommitReadAtOnceAndInTheFileAfterIt) {
   const fs::path file = FreshDir("data") / "settings.db";
+  Log log;
+  auto s = Settings::Open(file, log);
+  ASSERT_TRUE(s->persistent()) << AllWarnings(log);
+  ASSERT_TRUE(s->SetInt("Spent", 4));
+  const uint64_t before = s->commits();
+
+  s->BeginFrame();
+  EXPECT_TRUE(s->inFrame());
+  for (int i = 0; i < 1000; ++i) {
+    EXPECT_TRUE(s->SetInt(LongKey(i % 400), i));  // keys written more than once keep the last
+    ASSERT_EQ(s->GetInt(LongKey(i % 400)), i) << "reads see a change at once";
+  }
+  EXPECT_TRUE(s->DeleteKey("Spent"));
+  EXPECT_FALSE(s->HasKey("Spent"));
+  EXPECT_EQ(s->commits(), before) << "nothing is committed before the frame ends";
+  EXPECT_EQ(InFile(file, LongKey(0)), -1);
+  EXPECT_EQ(InFile(file, "Spent"), 4);
+
+  EXPECT_TRUE(s->EndFrame());
+  EXPECT_FALSE(s->inFrame());
+  EXPECT_EQ(s->commits(), before + 1);
+  EXPECT_EQ(InFile(file, LongKey(199)), 999);
+  EXPECT_EQ(InFile(file, LongKey(399)), 799);
+  EXPECT_EQ(InFile(file, "Spent"), -1);
+
+  Log other;
+  auto reopened = Settings::Open(file, other);
+  EXPECT_TRUE(other.lines().empty()) << AllWarnings(other);
+  EXPECT_EQ(reopened->values(), s->values());
+  EXPECT_EQ(reopened->values().size(), 400u);
+  EXPECT_TRUE(log.lines().empty()) << AllWarnings(log);
+}
+
+TEST(Settings, OutsideAFrameEachChangeIsInTheFileWhenTheCallReturns) {
+  const fs::path file = FreshDir("data") / "settings.db";
+  Log log;
+  auto s = Settings::Open(file, log);
+  const uint64_t before = s->commits();
+  for (int i = 1; i <= 5; ++i) {
+    EXPECT_TRUE(s->SetInt("Money", i * 10));
+    EXPECT_EQ(InFile(file, "Money"), i * 10);
+  }
+  EXPECT_TRUE(s->DeleteKey("Money"));
+  EXPECT_EQ(InFile(file, "Money"), -1);
+  EXPECT_EQ(s->commits(), before + 6);
+  // A frame with no changes commits nothing.
+  s->BeginFrame();
+  EXPECT_TRUE(s->EndFrame());
+  EXPECT_EQ(s->commits(), before + 6);
+}
+
+TEST(Settings, NestedFramesCommitWhenTheOutermostEnds) {
+  const fs::path file = FreshDir("data") / "settings.db";
+  Log log;
+  auto s = Settings::Open(file, log);
+  {
+    Settings::Frame outer(*s);
+    s->SetInt("A", 1);
+    {
+      Settings::Frame inner(*s);
+      s->SetInt("B", 2);
+    }
+    EXPECT_TRUE(s->inFrame());
+    EXPECT_EQ(InFile(file, "B"), -1) << "an inner frame's end commits nothing";
+  }
+  EXPECT_FALSE(s->inFrame());
+  EXPECT_EQ(InFile(file, "A"), 1);
+  EXPECT_EQ(InFile(file, "B"), 2);
+  EXPECT_TRUE(s->EndFrame()) << "an end without a frame changes nothing";
+}
+
+TEST(Settings, ACheckpointAndClosingTheStoreCommitAnOpenFrame) {
+  const fs::path file = FreshDir("data") / "settings.db";
+  Log log;
+  {
+    auto s = Settings::Open(file, log);
+    s->BeginFrame();
+    s->SetInt("BeforeLoad", 1);
+    s->Checkpoint();
+    EXPECT_EQ(InFile(file, "BeforeLoad"), 1);
+    EXPECT_TRUE(s->inFrame()) << "the frame goes on after the checkpoint";
+    s->SetInt("AfterLoad", 2);
+    EXPECT_EQ(InFile(file, "AfterLoad"), -1);
+    const uint64_t before = s->commits();
+    EXPECT_TRUE(s->EndFrame());
+    EXPECT_EQ(s->commits(), before + 1);
+    s->BeginFrame();
+    s->SetInt("Unended", 3);
+  }
+  auto s = Settings::Open(file, log);
+  EXPECT_EQ(s->GetInt("BeforeLoad"), 1);
+  EXPECT_EQ(s->GetInt("AfterLoad"), 2);
+  EXPECT_EQ(s->GetInt("Unended"), 3);
+  EXPECT_TRUE(log.lines().empty()) << AllWarnings(log);
+}
+
+TEST(Settings, AMemoryStoreTakesFramesAsItTakesEveryWrite) {
+  Settings s;
+  s.BeginFrame();
+  EXPECT_TRUE(s.SetInt("Money", 5));
+  EXPECT_EQ(s.GetInt("Money"), 5);
+  EXPECT_TRUE(s.EndFrame());
+  EXPECT_EQ(s.GetInt("Money"), 5);
+  EXPECT_EQ(s.commits(), 0u);
+}
+
+// The file may not grow past what it is when a frame starts, so the frame's commit cannot be
+// written: it is reported, the file keeps what it held, and this run keeps the frame's values.
+TEST(Settings, AFailedFrameCommitIsReportedAndTheValuesStayForThisRun) {
+  const fs::path dir = FreshDir("data");
+  const fs::path file = dir / "settings.db";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    Log log;
+    auto s = Settings::Open(file, log);
+    if (!s->persistent() || !s->SetInt("Money", 7)) _exit(1);
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    const rlimit unlimited = limit;
+    std::error_code ec;
+    const auto wal = fs::file_size(file.string() + "-wal", ec);
+    limit.rlim_cur = static_cast<rlim_t>(std::max<uintmax_t>(ec ? 0 : wal, 1));
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(2);
+    s->BeginFrame();
+    for (int i = 0; i < 1000; ++i)
+      if (!s->SetInt(LongKey(i), i)) _exit(3);
+    if (s->EndFrame()) _exit(4);
+    if (AllWarnings(log).find("could not store the changes of a frame in " + file.string()) ==
+        std::string::npos)
+      _exit(5);
+    if (s->GetInt(LongKey(999)) != 999 || s->GetInt("Money") != 7) _exit(6);
+    if (InFile(file, LongKey(0)) != -1 || InFile(file, "Money") != 7) _exit(7);
+    setrlimit(RLIMIT_FSIZE, &unlimited);
+    // Once the file takes changes again, later frames are written as before.
+    s->BeginFrame();
+    s->SetInt("Money", 8);
+    if (!s->EndFrame() || InFile(file, "Money") != 8) _exit(8);
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(IntegrityCheck(file), "ok");
+}
+
+// A process writing settings (one by one, or in frames of `frameSize` writes when it is not 0) is
+// killed at random moments; every write it acknowledged must be in the file afterwards, and the
+// file must pass its integrity check.
+void ExpectEveryAcknowledgedWriteSurvivesKillNine(long frameSize) {
+  const fs::path file = FreshDir("data") / "settings.db";
+  const std::string frameArg = std::to_string(frameSize);
   Random random(2024);
   std::map<std::string, long> lastAcked;
   long next = 0;
@@ -409,7 +580,11 @@ TEST(Settings, EveryAcknowledgedWriteSurvivesKillNine) {
       close(fds[0]);
       close(fds[1]);
       const std::string first = std::to_string(next);
-      execl(NIGHTFALL_SETTINGS_WRITER, "settings_writer", file.c_str(), first.c_str(), nullptr);
+      if (frameSize > 0)
+        execl(NIGHTFALL_SETTINGS_WRITER, "settings_writer", file.c_str(), first.c_str(),
+              frameArg.c_str(), nullptr);
+      else
+        execl(NIGHTFALL_SETTINGS_WRITER, "settings_writer", file.c_str(), first.c_str(), nullptr);
       _exit(127);
     }
     close(fds[1]);
@@ -439,6 +614,14 @@ TEST(Settings, EveryAcknowledgedWriteSurvivesKillNine) {
       ASSERT_EQ(stored % 300, acked % 300) << key;
     }
   }
+}
+
+TEST(Settings, EveryAcknowledgedWriteSurvivesKillNine) {
+  ExpectEveryAcknowledgedWriteSurvivesKillNine(0);
+}
+
+TEST(Settings, EveryWriteOfAnEndedFrameSurvivesKillNine) {
+  ExpectEveryAcknowledgedWriteSurvivesKillNine(37);
 }
 
 }  // namespace

@@ -104,6 +104,7 @@ bool Application::LoadSceneNow(const std::string& name, std::string* error) {
   // The old scene is still the current one while its objects' OnDisable and OnDestroy run.
   scene_->Clear();
   scene_ = std::move(next);
+  // Commits what the old scene's last hooks changed, then folds the log into the file.
   settings_->Checkpoint();
   for (GameObject* root : std::vector<GameObject*>(scene_->roots()))
     scene_->FinishBuilding(*root);
@@ -114,6 +115,9 @@ bool Application::LoadSceneNow(const std::string& name, std::string* error) {
 }
 
 void Application::RunFrame(double unscaledSeconds) {
+  // The frame's stored changes are written together, once, when RunFrame returns (a scene load
+  // commits them earlier).
+  Settings::Frame settingsFrame(*settings_);
   inFrame_ = true;
   time_.BeginFrame(unscaledSeconds);
   for (auto& s : systems_)

@@ -91,7 +91,8 @@ class Application {
   bool LoadSceneNow(const std::string& name, std::string* error = nullptr);
   const std::string& pendingScene() const { return pendingScene_; }
 
-  /// Runs one frame that took `unscaledSeconds`.
+  /// Runs one frame that took `unscaledSeconds`; the stored settings it changed are in the file
+  /// when it returns.
   void RunFrame(double unscaledSeconds);
 
   void Quit() { quit_ = true; }

@@ -12,6 +12,7 @@
 #include <limits>
 #include <system_error>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace nf {
@@ -158,12 +159,6 @@ std::string ImmutableUri(const fs::path& file) {
   return uri + "?immutable=1";
 }
 
-int OnWalCommit(void*, sqlite3* db, const char*, int pages) {
-  if (pages > kWalPagesLimit)
-    sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-  return SQLITE_OK;
-}
-
 // Opens a database that must already exist and pass the integrity check. On failure `db` is
 // left open when the file could be opened at all (so rows can be salvaged), and `why` says why.
 enum class OpenResult { Ok, Missing, ReadOnly, Broken, WrongShape };
@@ -224,6 +219,13 @@ std::vector<Row> Salvage(sqlite3* db, const fs::path& file, bool damaged) {
 }  // namespace
 
 Settings::Settings() = default;
+
+int Settings::OnWalCommit(void* self, sqlite3* db, const char*, int pages) {
+  ++static_cast<Settings*>(self)->commits_;
+  if (pages > kWalPagesLimit)
+    sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  return SQLITE_OK;
+}
 
 Settings::~Settings() {
   if (db_) Checkpoint();
@@ -343,7 +345,7 @@ bool Settings::Prepare(Log& log) {
   if (sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr) != SQLITE_OK)
     return false;
   sqlite3_wal_autocheckpoint(db_, 0);
-  sqlite3_wal_hook(db_, &OnWalCommit, nullptr);
+  sqlite3_wal_hook(db_, &Settings::OnWalCommit, this);
   if (sqlite3_exec(db_,
                    "CREATE TABLE IF NOT EXISTS settings("
                    "key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL) WITHOUT ROWID",
@@ -392,9 +394,7 @@ bool Settings::SetInt(std::string_view key, int32_t value) {
   if (!db_) return true;
   sqlite3_bind_text(upsert_, 1, k.data(), static_cast<int>(k.size()), SQLITE_TRANSIENT);
   sqlite3_bind_int64(upsert_, 2, value);
-  if (Execute(upsert_)) return true;
-  ReportWriteFailure("store a value");
-  return false;
+  return Write(upsert_, "store a value");
 }
 
 bool Settings::DeleteKey(std::string_view key) {
@@ -402,13 +402,65 @@ bool Settings::DeleteKey(std::string_view key) {
   if (cache_.erase(k) == 0) return true;
   if (!db_) return true;
   sqlite3_bind_text(delete_, 1, k.data(), static_cast<int>(k.size()), SQLITE_TRANSIENT);
-  if (Execute(delete_)) return true;
-  ReportWriteFailure("delete a value");
+  return Write(delete_, "delete a value");
+}
+
+bool Settings::Write(sqlite3_stmt* statement, const char* what) {
+  const bool framed = JoinFrameTransaction();
+  if (Execute(statement)) return true;
+  ReportWriteFailure(what);
+  // On some errors (a full disk, a failed read) SQLite rolls back the whole transaction, and the
+  // frame's earlier changes go with it.
+  if (framed && sqlite3_get_autocommit(db_)) {
+    frameTransaction_ = false;
+    frameFailed_ = true;
+  }
   return false;
 }
 
+bool Settings::JoinFrameTransaction() {
+  if (frameDepth_ == 0) return false;
+  if (frameTransaction_ && sqlite3_get_autocommit(db_)) {
+    // SQLite ended the transaction on its own: what it held is not in the file.
+    frameTransaction_ = false;
+    frameFailed_ = true;
+  }
+  if (!frameTransaction_)
+    frameTransaction_ =
+        sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+  // Without a transaction the change is committed on its own, as outside a frame.
+  return frameTransaction_;
+}
+
+void Settings::CommitFrame() {
+  if (std::exchange(frameTransaction_, false)) {
+    if (sqlite3_get_autocommit(db_)) {
+      frameFailed_ = true;
+    } else if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+      frameFailed_ = true;
+      // Told before the rollback, which would replace SQLite's account of the failure.
+      ReportWriteFailure("store the changes of a frame");
+      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+  }
+  if (frameFailed_) ReportWriteFailure("store the changes of a frame");
+}
+
+void Settings::BeginFrame() {
+  ++frameDepth_;
+}
+
+bool Settings::EndFrame() {
+  if (frameDepth_ == 0 || --frameDepth_ > 0) return true;
+  if (!db_) return true;
+  CommitFrame();
+  return !std::exchange(frameFailed_, false);
+}
+
 void Settings::Checkpoint() {
-  if (db_) sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  if (!db_) return;
+  CommitFrame();
+  sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
 }
 
 }  // namespace nf

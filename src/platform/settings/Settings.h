@@ -1,7 +1,7 @@
 #pragma once
-// Stored settings: persistent 32-bit integers by string key, 0 when absent. Every write is in the
-// file when the call returns (SQLite in WAL mode, one statement per change); reads come from a
-// cache. A broken file, or one whose tables are not the game's, is moved aside and a fresh store
+// Stored settings: persistent 32-bit integers by string key, 0 when absent. Outside a frame every
+// write is in the file when the call returns (SQLite in WAL mode, one commit per change); inside a
+// frame the frame's changes are committed together when it ends. Reads come from a cache. A broken file, or one whose tables are not the game's, is moved aside and a fresh store
 // started with every value that could still be read from it; a location that cannot be written
 // falls back to memory. Neither ever stops the game.
 
@@ -33,9 +33,13 @@ class Settings {
 
   /// The value under `key`, or 0 when there is none.
   int32_t GetInt(std::string_view key) const;
-  /// Stores the value; true once it is in the file (or, for a memory store, in memory).
+  /// Stores the value; reads see it at once. Outside a frame: true once it is in the file (or,
+  /// for a memory store, in memory). Inside a frame: true once it is written into the frame's
+  /// transaction; it is in the file once EndFrame returns true.
   bool SetInt(std::string_view key, int32_t value);
+  /// True when a value is stored under `key`.
   bool HasKey(std::string_view key) const;
+  /// Removes the value under `key`; answers as SetInt does.
   bool DeleteKey(std::string_view key);
   /// Every key and value, for the console and tests.
   const std::unordered_map<std::string, int32_t>& values() const { return cache_; }
@@ -46,8 +50,35 @@ class Settings {
   /// False when the store lives in memory only.
   bool persistent() const { return db_ != nullptr; }
   const std::filesystem::path& file() const { return file_; }
-  /// Folds the write-ahead log into the file; call at a quiet moment (a scene load).
+  /// Folds the write-ahead log into the file; call at a quiet moment (a scene load). An open
+  /// frame's changes are committed first; the frame stays open for later writes.
   void Checkpoint();
+
+  /// Opens a frame: until the matching EndFrame, the changes are gathered into one transaction
+  /// (opened by the first change) instead of one commit each. Frames nest; the outermost counts.
+  void BeginFrame();
+  /// Closes the frame opened by BeginFrame; the outermost commits the frame's changes. True when
+  /// they are in the file (or there were none, or the store lives in memory; an inner frame's end
+  /// commits nothing and answers true); a failed commit is reported and rolled back, and the
+  /// values stay in the cache for this run.
+  bool EndFrame();
+  /// True between BeginFrame and its matching EndFrame.
+  bool inFrame() const { return frameDepth_ > 0; }
+  /// Transactions committed to the file since it was opened (tests and the console).
+  uint64_t commits() const { return commits_; }
+
+  /// A frame for as long as the guard lives; it ends, and commits, when the guard goes.
+  class Frame {
+   public:
+    /// Opens a frame on `settings`.
+    explicit Frame(Settings& settings) : settings_(settings) { settings_.BeginFrame(); }
+    ~Frame() { settings_.EndFrame(); }
+    Frame(const Frame&) = delete;
+    Frame& operator=(const Frame&) = delete;
+
+   private:
+    Settings& settings_;
+  };
 
   /// Where the store lives by default: $XDG_DATA_HOME/nightfall-outpost, else
   /// ~/.local/share/nightfall-outpost.
@@ -57,6 +88,10 @@ class Settings {
  private:
   bool Prepare(Log& log);
   bool Execute(sqlite3_stmt* statement);
+  bool Write(sqlite3_stmt* statement, const char* what);
+  bool JoinFrameTransaction();
+  void CommitFrame();
+  static int OnWalCommit(void* self, sqlite3* db, const char* name, int pages);
   void StoreAll(const std::vector<StoredRow>& rows);
   void ReportWriteFailure(const char* what);
 
@@ -68,6 +103,12 @@ class Settings {
   Log* log_ = nullptr;
   std::string notice_;
   bool reportedFailure_ = false;
+  int frameDepth_ = 0;
+  // The frame's transaction is open on the connection.
+  bool frameTransaction_ = false;
+  // A change of this frame did not reach the file; the frame's end answers false.
+  bool frameFailed_ = false;
+  uint64_t commits_ = 0;
 };
 
 }  // namespace nf
