@@ -392,39 +392,38 @@ bool Settings::SetInt(std::string_view key, int32_t value) {
   if (it != cache_.end() && it->second == value) return true;  // already stored
   cache_[k] = value;
   if (!db_) return true;
-  sqlite3_bind_text(upsert_, 1, k.data(), static_cast<int>(k.size()), SQLITE_TRANSIENT);
-  sqlite3_bind_int64(upsert_, 2, value);
-  return Write(upsert_, "store a value");
+  return Write(std::move(k), "store a value");
 }
 
 bool Settings::DeleteKey(std::string_view key) {
   std::string k(key);
   if (cache_.erase(k) == 0) return true;
   if (!db_) return true;
-  sqlite3_bind_text(delete_, 1, k.data(), static_cast<int>(k.size()), SQLITE_TRANSIENT);
-  return Write(delete_, "delete a value");
+  return Write(std::move(k), "delete a value");
 }
 
-bool Settings::Write(sqlite3_stmt* statement, const char* what) {
-  const bool framed = JoinFrameTransaction();
-  if (Execute(statement)) return true;
-  ReportWriteFailure(what);
-  // On some errors (a full disk, a failed read) SQLite rolls back the whole transaction, and the
-  // frame's earlier changes go with it.
-  if (framed && sqlite3_get_autocommit(db_)) {
-    frameTransaction_ = false;
-    frameFailed_ = true;
+bool Settings::WriteRow(const std::string& key) {
+  const auto it = cache_.find(key);
+  sqlite3_stmt* statement = it == cache_.end() ? delete_ : upsert_;
+  sqlite3_bind_text(statement, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+  if (it != cache_.end()) sqlite3_bind_int64(statement, 2, it->second);
+  return Execute(statement);
+}
+
+bool Settings::Write(std::string key, const char* what) {
+  // In a frame a key is written once, when the frame ends, however often it changed: a thousand
+  // pickups of money cost one row.
+  if (JoinFrameTransaction()) {
+    frameKeys_.insert(std::move(key));
+    return true;
   }
+  if (WriteRow(key)) return true;
+  ReportWriteFailure(what);
   return false;
 }
 
 bool Settings::JoinFrameTransaction() {
   if (frameDepth_ == 0) return false;
-  if (frameTransaction_ && sqlite3_get_autocommit(db_)) {
-    // SQLite ended the transaction on its own: what it held is not in the file.
-    frameTransaction_ = false;
-    frameFailed_ = true;
-  }
   if (!frameTransaction_)
     frameTransaction_ =
         sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
@@ -434,15 +433,17 @@ bool Settings::JoinFrameTransaction() {
 
 void Settings::CommitFrame() {
   if (std::exchange(frameTransaction_, false)) {
-    if (sqlite3_get_autocommit(db_)) {
-      frameFailed_ = true;
-    } else if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    bool written = !sqlite3_get_autocommit(db_);
+    for (const std::string& key : frameKeys_)
+      written = written && WriteRow(key);
+    if (!written || sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
       frameFailed_ = true;
       // Told before the rollback, which would replace SQLite's account of the failure.
       ReportWriteFailure("store the changes of a frame");
       sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     }
   }
+  frameKeys_.clear();
   if (frameFailed_) ReportWriteFailure("store the changes of a frame");
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Stored settings: persistent 32-bit integers by string key, 0 when absent. Outside a frame every
 // write is in the file when the call returns (SQLite in WAL mode, one commit per change); inside a
-// frame the frame's changes are committed together when it ends. Reads come from a cache. A broken file, or one whose tables are not the game's, is moved aside and a fresh store
+// frame the frame's changes are written and committed together when it ends. Reads come from a
+// cache. A broken file, or one whose tables are not the game's, is moved aside and a fresh store
 // started with every value that could still be read from it; a location that cannot be written
 // falls back to memory. Neither ever stops the game.
 
@@ -11,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 struct sqlite3;
@@ -34,8 +36,9 @@ class Settings {
   /// The value under `key`, or 0 when there is none.
   int32_t GetInt(std::string_view key) const;
   /// Stores the value; reads see it at once. Outside a frame: true once it is in the file (or,
-  /// for a memory store, in memory). Inside a frame: true once it is written into the frame's
-  /// transaction; it is in the file once EndFrame returns true.
+  /// for a memory store, in memory). Inside a frame: true once the frame's transaction is open to
+  /// take it; the frame's end writes each changed key once into that transaction and commits, and
+  /// the value is in the file once EndFrame returns true.
   bool SetInt(std::string_view key, int32_t value);
   /// True when a value is stored under `key`.
   bool HasKey(std::string_view key) const;
@@ -88,7 +91,8 @@ class Settings {
  private:
   bool Prepare(Log& log);
   bool Execute(sqlite3_stmt* statement);
-  bool Write(sqlite3_stmt* statement, const char* what);
+  bool Write(std::string key, const char* what);
+  bool WriteRow(const std::string& key);
   bool JoinFrameTransaction();
   void CommitFrame();
   static int OnWalCommit(void* self, sqlite3* db, const char* name, int pages);
@@ -106,6 +110,8 @@ class Settings {
   int frameDepth_ = 0;
   // The frame's transaction is open on the connection.
   bool frameTransaction_ = false;
+  // The keys this frame changed, written when it commits.
+  std::unordered_set<std::string> frameKeys_;
   // A change of this frame did not reach the file; the frame's end answers false.
   bool frameFailed_ = false;
   uint64_t commits_ = 0;
