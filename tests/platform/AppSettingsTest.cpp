@@ -1,3 +1,4 @@
+#include "SettingsFile.h"
 #include "TestSupport.h"
 
 #include <sqlite3.h>
@@ -8,23 +9,6 @@ namespace nf::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// What a second connection reads from the file under `key`; -1 when it is not in the file.
-long long InFile(const fs::path& file, const std::string& key) {
-  sqlite3* db = nullptr;
-  long long value = -1;
-  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT value FROM settings WHERE key = ?1", -1, &st, nullptr) ==
-        SQLITE_OK) {
-      sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-      if (sqlite3_step(st) == SQLITE_ROW) value = sqlite3_column_int64(st, 0);
-    }
-    sqlite3_finalize(st);
-  }
-  sqlite3_close(db);
-  return value;
-}
 
 fs::path g_file;
 

@@ -240,11 +240,11 @@ def make_armature(name, bones):
     return obj
 
 
-def build_mesh(name, parts, armature, suffix="Mesh"):
-    """One flat-shaded mesh object "<name><suffix>" of the parts, skinned to the armature by
-    vertex groups; every mesh of the file shares the one palette material."""
-    mesh = bpy.data.meshes.new(name + suffix)
-    mesh.from_pydata([tuple(v) for v in parts.verts], [], parts.faces)
+def palette_mesh(name, parts, origin=Vector()):
+    """The parts as one flat-shaded mesh (vertices less `origin`), each face coloured from the
+    palette; every mesh of the file shares the one palette material."""
+    mesh = bpy.data.meshes.new(name)
+    mesh.from_pydata([tuple(v - origin) for v in parts.verts], [], parts.faces)
     mesh.update()
     layer = mesh.uv_layers.new(name="UVMap")
     for poly, colour in zip(mesh.polygons, parts.colours):
@@ -253,6 +253,13 @@ def build_mesh(name, parts, armature, suffix="Mesh"):
         for li in poly.loop_indices:
             layer.data[li].uv = (u, v)
     mesh.materials.append(bpy.data.materials.get("Palette") or palette_material())
+    return mesh
+
+
+def build_mesh(name, parts, armature, suffix="Mesh"):
+    """One flat-shaded mesh object "<name><suffix>" of the parts, skinned to the armature by
+    vertex groups; every mesh of the file shares the one palette material."""
+    mesh = palette_mesh(name + suffix, parts)
     obj = bpy.data.objects.new(name + suffix, mesh)
     bpy.context.scene.collection.objects.link(obj)
     names = {b.name for b in armature.data.bones}
@@ -603,18 +610,8 @@ def make_model(name, bones, builders, actions, expected_actions, max_bones, **pr
 def build_static_mesh(name, parts, parent=None, origin=(0.0, 0.0, 0.0)):
     """One flat-shaded mesh object of the parts, with its pivot at `origin` (parts are given in the
     model's coordinates) and under `parent` (another such object) when given."""
-    mesh = bpy.data.meshes.new(name + "Mesh")
     o = Vector(origin)
-    mesh.from_pydata([tuple(v - o) for v in parts.verts], [], parts.faces)
-    mesh.update()
-    layer = mesh.uv_layers.new(name="UVMap")
-    for poly, colour in zip(mesh.polygons, parts.colours):
-        u, v = palette.uv(colour)
-        poly.use_smooth = False
-        for li in poly.loop_indices:
-            layer.data[li].uv = (u, v)
-    mat = bpy.data.materials.get("Palette") or palette_material()
-    mesh.materials.append(mat)
+    mesh = palette_mesh(name + "Mesh", parts, o)
     obj = bpy.data.objects.new(name, mesh)
     bpy.context.scene.collection.objects.link(obj)
     if parent is not None:
