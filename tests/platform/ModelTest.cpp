@@ -157,6 +157,26 @@ class ModelTest : public ::testing::Test {
   void WriteModel(const std::string& name, const std::string& bytes) {
     WriteFile(assets / "Resources/Models" / (name + ".glb"), bytes);
   }
+
+  /// A broken file under its name, and a part of the message its load must fail with.
+  struct Broken {
+    const char* name;
+    std::string bytes;
+    const char* fault;
+  };
+  /// Every file is refused with a message naming the file and its fault.
+  void ExpectRefused(const std::vector<Broken>& cases) {
+    for (const Broken& k : cases)
+      WriteModel(k.name, k.bytes);
+    World w(assets);
+    for (const Broken& k : cases) {
+      SCOPED_TRACE(k.name);
+      std::string error;
+      EXPECT_FALSE(w.app.resources().LoadModel(std::string("Models/") + k.name, &error));
+      EXPECT_THAT(error, HasSubstr(std::string(k.name) + ".glb"));
+      EXPECT_THAT(error, HasSubstr(k.fault));
+    }
+  }
 };
 
 TEST_F(ModelTest, LoadsItsNodeTreeMeshesAndMaterialsMirroredIntoTheEnginesWorld) {
@@ -355,11 +375,7 @@ TEST_F(ModelTest, AnAnimatorBesideTheModelRendererPosesTheBuiltParts) {
 }
 
 TEST_F(ModelTest, BrokenAnimationsAreRefusedNamingTheAnimationTheChannelAndTheFault) {
-  struct Case {
-    const char* name;
-    std::string bytes;
-    const char* fault;
-  } cases[] = {
+  ExpectRefused({
       {"Counts", AnimatedCrateGlb([](GlbWriter& g) {
          const int output = g.json["animations"][0]["samplers"][1]["output"];
          g.json["accessors"][static_cast<size_t>(output)]["count"] = 2;
@@ -384,17 +400,7 @@ TEST_F(ModelTest, BrokenAnimationsAreRefusedNamingTheAnimationTheChannelAndTheFa
          g.json["animations"][0]["samplers"][0]["interpolation"] = "CUBICSPLINE";
        }),
        "has 2 key times and 2 values (a cubic spline needs three a key)"},
-  };
-  for (const Case& k : cases)
-    WriteModel(k.name, k.bytes);
-  World w(assets);
-  for (const Case& k : cases) {
-    SCOPED_TRACE(k.name);
-    std::string error;
-    EXPECT_FALSE(w.app.resources().LoadModel(std::string("Models/") + k.name, &error));
-    EXPECT_THAT(error, HasSubstr(std::string(k.name) + ".glb"));
-    EXPECT_THAT(error, HasSubstr(k.fault));
-  }
+  });
 }
 
 TEST_F(ModelTest, BrokenFilesAreRefusedNamingTheFileAndTheFault) {
@@ -410,11 +416,7 @@ TEST_F(ModelTest, BrokenFilesAreRefusedNamingTheFileAndTheFault) {
   for (uint32_t v : {2u, 29u, 9u, 0x4E4F534Au})
     GlbWriter::Put(badJson, v);
   badJson += "{\"asset\":";
-  struct Case {
-    const char* name;
-    std::string bytes;
-    const char* fault;
-  } cases[] = {
+  ExpectRefused({
       {"Empty", "", "does not start with \"glTF\""},
       {"Magic", "glTX" + good.substr(4), "does not start with \"glTF\""},
       {"Short", good.substr(0, good.size() - 40), "is cut short: its header says"},
@@ -432,17 +434,7 @@ TEST_F(ModelTest, BrokenFilesAreRefusedNamingTheFileAndTheFault) {
       {"MissingMaterial",
        CrateGlb([](GlbWriter& g) { g.json["meshes"][0]["primitives"][0]["material"] = 4; }),
        "material 4"},
-  };
-  for (const Case& k : cases)
-    WriteModel(k.name, k.bytes);
-  World w(assets);
-  for (const Case& k : cases) {
-    SCOPED_TRACE(k.name);
-    std::string error;
-    EXPECT_FALSE(w.app.resources().LoadModel(std::string("Models/") + k.name, &error));
-    EXPECT_THAT(error, HasSubstr(std::string(k.name) + ".glb"));
-    EXPECT_THAT(error, HasSubstr(k.fault));
-  }
+  });
 }
 
 TEST_F(ModelTest, ASceneNamingABrokenModelFailsAtTheField) {
