@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "platform/physics/Physics.h"
 #include "platform/reflect/LoadContext.h"
 #include "platform/scene/DataFile.h"
 
@@ -457,6 +458,26 @@ TEST(Transforms, TheWorldPoseFollowsEveryChangeToItOrAboveIt) {
 
 namespace nf::test {
 namespace {
+
+// Services found by type: a lookup made before a service exists is not remembered past its
+// arrival, each application answers with its own, and a base type finds the first that derives.
+struct CountingService : EngineSystem {};
+struct LaterService : CountingService {};
+
+TEST(Services, LookupsFollowTheServicesAddedToEachApplication) {
+  World a, b;
+  EXPECT_EQ(a.app.system<CountingService>(), nullptr);
+  auto& added = a.app.AddSystem(std::make_unique<LaterService>());
+  EXPECT_EQ(a.app.system<CountingService>(), &added);
+  EXPECT_EQ(a.app.system<LaterService>(), &added);
+  EXPECT_EQ(b.app.system<CountingService>(), nullptr);
+  auto& other = b.app.AddSystem(std::make_unique<CountingService>());
+  EXPECT_EQ(b.app.system<CountingService>(), &other);
+  EXPECT_EQ(b.app.system<LaterService>(), nullptr);
+  EXPECT_EQ(a.app.system<CountingService>(), &added);
+  EXPECT_NE(a.app.system<Physics>(), b.app.system<Physics>());
+  EXPECT_NE(a.app.system<Physics>(), nullptr);
+}
 
 class SceneChanger : public Behaviour {
  public:

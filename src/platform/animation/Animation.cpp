@@ -447,12 +447,19 @@ float Animator::BlendValue(const AnimatorController::State& s) const {
 }
 
 Transform* Animator::Target(Channel& channel) {
-  // A cached part stays good while it is still under this object and not on its way out.
+  // A cached part stays good while it is still under this object and not on its way out;
+  // whether it is under it can only change when something in the scene changes parent.
   Transform* t = channel.target.get();
-  if (t && !t->gameObject().isRemoved() && t->IsChildOf(transform())) return t;
+  const uint64_t hierarchy = scene().hierarchyVersion();
+  if (t && !t->gameObject().isRemoved() &&
+      (channel.targetHierarchy == hierarchy || t->IsChildOf(transform()))) {
+    channel.targetHierarchy = hierarchy;
+    return t;
+  }
   const std::string& path = channel.first->path;
   t = path.empty() ? &transform() : transform().Find(path);
   channel.target = t;
+  channel.targetHierarchy = hierarchy;
   return t;
 }
 

@@ -11,6 +11,8 @@
 #include "platform/settings/Settings.h"
 #include "platform/ui/UI.h"
 
+#include <atomic>
+
 namespace nf {
 
 void RegisterPlatformTypes(TypeRegistry& types) {
@@ -58,14 +60,28 @@ Application::~Application() {
   if (scene_) scene_->Clear();
   scene_.reset();
   // Later services lean on earlier ones (the user interface on the renderer): last in, first out.
-  while (!systems_.empty())
+  while (!systems_.empty()) {
+    slots_.clear();
     systems_.pop_back();
+  }
+  slots_.clear();
   resources_.reset();
 }
 
 EngineSystem& Application::AddSystem(std::unique_ptr<EngineSystem> system) {
   systems_.push_back(std::move(system));
+  slots_.clear();
   return *systems_.back();
+}
+
+size_t Application::NextSystemSlot() {
+  static std::atomic<size_t> next{0};
+  return next++;
+}
+
+void Application::Remember(size_t slot, void* system) const {
+  if (slot >= slots_.size()) slots_.resize(slot + 1);
+  slots_[slot] = {system, true};
 }
 
 std::filesystem::path Application::SceneFile(const std::string& name) const {

@@ -111,17 +111,36 @@ class Application {
 
   /// Adds a service to the frame, after those added before it.
   EngineSystem& AddSystem(std::unique_ptr<EngineSystem> system);
+  /// The service of type T (or derived from it), or null. Each type is searched for once; later
+  /// calls read its slot.
   template <class T>
   T* system() const {
+    const size_t slot = SystemSlot<T>();
+    if (slot < slots_.size() && slots_[slot].known) return static_cast<T*>(slots_[slot].system);
+    T* found = nullptr;
     for (const auto& s : systems_)
-      if (auto* t = dynamic_cast<T*>(s.get())) return t;
-    return nullptr;
+      if ((found = dynamic_cast<T*>(s.get()))) break;
+    Remember(slot, found);
+    return found;
   }
   const std::vector<std::unique_ptr<EngineSystem>>& systems() const { return systems_; }
 
   std::filesystem::path SceneFile(const std::string& name) const;
 
  private:
+  // A number per service type asked for, shared by every application: the index of its slot.
+  static size_t NextSystemSlot();
+  template <class T>
+  static size_t SystemSlot() {
+    static const size_t slot = NextSystemSlot();
+    return slot;
+  }
+  struct SystemSlotEntry {
+    void* system = nullptr;
+    bool known = false;
+  };
+  void Remember(size_t slot, void* system) const;
+
   ApplicationConfig config_;
   Time time_;
   Random random_;
@@ -132,6 +151,8 @@ class Application {
   std::unique_ptr<Settings> settings_;
   std::unique_ptr<Resources> resources_;
   std::vector<std::unique_ptr<EngineSystem>> systems_;
+  // What system<T>() found, by type slot; forgotten whenever the list of services changes.
+  mutable std::vector<SystemSlotEntry> slots_;
   std::unique_ptr<Scene> scene_;
   std::string pendingScene_;
   bool inFrame_ = false;
