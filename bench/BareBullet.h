@@ -6,6 +6,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -25,6 +26,21 @@ class BareCapsules {
     Vec3 target{0, 0, 0};
     float speed = 3;
     float step = 0.02f;
+    /// Capsules and boxes each of their own size and pose, beside the uniform ones above: the
+    /// bodies and still shapes of a scene as they are.
+    struct Capsule {
+      Vec3 at{0, 0, 0};  // its centre
+      float radius = 0.5f;
+      float height = 2;
+      int axis = 1;  // 0 x, 1 y, 2 z
+    };
+    struct Box {
+      Vec3 at{0, 0, 0};
+      Quat rotation = IdentityQuat();
+      Vec3 half{1, 1, 1};
+    };
+    std::vector<Capsule> shapedCapsules;
+    std::vector<Box> shapedBoxes;
   };
 
   explicit BareCapsules(const Setup& s)
@@ -35,26 +51,23 @@ class BareCapsules {
         box_(btVector3(s.boxHalf.x, s.boxHalf.y, s.boxHalf.z)) {
     // As the engine's world: boxes of things that did not move are not refreshed.
     world_.setForceUpdateAllAabbs(false);
-    for (const Vec3& at : s.boxes) {
-      auto o = std::make_unique<btCollisionObject>();
-      o->setCollisionShape(&box_);
-      o->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(at.x, at.y, at.z)));
-      world_.addCollisionObject(o.get());
-      statics_.push_back(std::move(o));
-    }
-    btVector3 inertia;
-    capsule_.calculateLocalInertia(1, inertia);
-    for (const Vec3& at : s.capsules) {
-      btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, &capsule_, inertia);
-      info.m_startWorldTransform.setOrigin(btVector3(at.x, at.y, at.z));
-      auto b = std::make_unique<btRigidBody>(info);
-      b->setAngularFactor(0);
-      b->setLinearFactor(btVector3(1, 0, 1));
-      b->setGravity(btVector3(0, 0, 0));
-      b->setFlags(b->getFlags() | BT_DISABLE_WORLD_GRAVITY);
-      b->setActivationState(DISABLE_DEACTIVATION);
-      world_.addRigidBody(b.get());
-      bodies_.push_back(std::move(b));
+    for (const Vec3& at : s.boxes)
+      AddStill(box_, at, IdentityQuat());
+    for (const Setup::Box& b : s.shapedBoxes)
+      AddStill(Own(std::make_unique<btBoxShape>(btVector3(b.half.x, b.half.y, b.half.z))), b.at,
+               b.rotation);
+    for (const Vec3& at : s.capsules)
+      AddWalker(capsule_, at);
+    for (const Setup::Capsule& c : s.shapedCapsules) {
+      const btScalar r = c.radius, h = std::max(c.height - 2 * c.radius, 0.0f);
+      std::unique_ptr<btCapsuleShape> shape;
+      if (c.axis == 0)
+        shape = std::make_unique<btCapsuleShapeX>(r, h);
+      else if (c.axis == 2)
+        shape = std::make_unique<btCapsuleShapeZ>(r, h);
+      else
+        shape = std::make_unique<btCapsuleShape>(r, h);
+      AddWalker(Own(std::move(shape)), c.at);
     }
   }
   ~BareCapsules() {
@@ -75,6 +88,33 @@ class BareCapsules {
   btDiscreteDynamicsWorld& world() { return world_; }
 
  private:
+  btCollisionShape& Own(std::unique_ptr<btCollisionShape> shape) {
+    shapes_.push_back(std::move(shape));
+    return *shapes_.back();
+  }
+  void AddStill(btCollisionShape& shape, const Vec3& at, const Quat& rotation) {
+    auto o = std::make_unique<btCollisionObject>();
+    o->setCollisionShape(&shape);
+    o->setWorldTransform(btTransform(btQuaternion(rotation.x, rotation.y, rotation.z, rotation.w),
+                                     btVector3(at.x, at.y, at.z)));
+    world_.addCollisionObject(o.get());
+    statics_.push_back(std::move(o));
+  }
+  void AddWalker(btCollisionShape& shape, const Vec3& at) {
+    btVector3 inertia;
+    shape.calculateLocalInertia(1, inertia);
+    btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, &shape, inertia);
+    info.m_startWorldTransform.setOrigin(btVector3(at.x, at.y, at.z));
+    auto b = std::make_unique<btRigidBody>(info);
+    b->setAngularFactor(0);
+    b->setLinearFactor(btVector3(1, 0, 1));
+    b->setGravity(btVector3(0, 0, 0));
+    b->setFlags(b->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    b->setActivationState(DISABLE_DEACTIVATION);
+    world_.addRigidBody(b.get());
+    bodies_.push_back(std::move(b));
+  }
+
   btVector3 Toward(const btVector3& from) const {
     btVector3 d(setup_.target.x - from.x(), 0, setup_.target.z - from.z());
     const btScalar len = d.length();
@@ -89,6 +129,7 @@ class BareCapsules {
   btDiscreteDynamicsWorld world_;
   btCapsuleShape capsule_;
   btBoxShape box_;
+  std::vector<std::unique_ptr<btCollisionShape>> shapes_;
   std::vector<std::unique_ptr<btCollisionObject>> statics_;
   std::vector<std::unique_ptr<btRigidBody>> bodies_;
 };

@@ -85,22 +85,37 @@ struct Night {
       zombies.push_back(&z);
     }
   }
-  // The same capsules in Bullet alone, where the zombies stand now, walking at the same pace.
-  bench::BareCapsules::Setup Bare() const {
+  // The same bodies in Bullet alone: each zombie's capsule where it stands now, walking at the
+  // same pace, among the map's still boxes (ground, grid, props) that the zombies meet.
+  bench::BareCapsules::Setup Bare() {
     bench::BareCapsules::Setup s;
     s.target = target;
     s.step = static_cast<float>(kFrame);
     float speed = 0;
     for (GameObject* z : zombies) {
-      s.capsules.push_back(z->transform().position());
       if (auto* m = z->GetComponent<EnemyMovement>()) speed += m->movementSpeed;
       if (auto* c = z->GetComponentInChildren<CapsuleCollider>()) {
-        s.radius = c->radius;
-        s.height = c->height;
+        const Transform& t = c->transform();
+        s.shapedCapsules.push_back({t.position() + t.rotation() * (c->center * t.lossyScale()),
+                                    c->radius, c->height, c->direction});
       }
     }
     s.speed = zombies.empty() ? 0 : speed / static_cast<float>(zombies.size());
+    for (GameObject* root : app.scene().roots())
+      AddStillBoxes(*root, s);
     return s;
+  }
+  static void AddStillBoxes(GameObject& o, bench::BareCapsules::Setup& s) {
+    if (o.GetComponentInParent<Rigidbody>()) return;
+    if (!o.activeInHierarchy()) return;
+    if (auto* box = o.GetComponent<BoxCollider>(); box && !box->isTrigger && box->enabled()) {
+      const Transform& t = o.transform();
+      const Vec3 scale = t.lossyScale();
+      s.shapedBoxes.push_back({t.position() + t.rotation() * (box->center * scale), t.rotation(),
+                               glm::abs(box->size * scale) * 0.5f});
+    }
+    for (Transform* child : o.transform().children())
+      AddStillBoxes(child->gameObject(), s);
   }
 
   Application app;

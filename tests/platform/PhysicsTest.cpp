@@ -605,6 +605,53 @@ TEST_F(PhysicsWorldTest, CodeMovesReachBodiesAndStaticColliders) {
   EXPECT_NEAR(rb.position().x, 100, 1e-4f);
 }
 
+// A walker's capsule usually sits above its feet, the object's origin: the body moves, stops,
+// turns and reports where its object stands, and a centre changed in play moves the shape.
+TEST_F(PhysicsWorldTest, ABodyWhoseColliderSitsOffItsOriginMovesItsObject) {
+  Box("Wall", {4, 1, 0}, {1, 4, 4});
+  GameObject& o = w.scene().CreateGameObject("Walker");
+  o.transform().SetPosition({0, 0, 0});
+  auto& capsule = o.AddComponent<CapsuleCollider>();
+  capsule.radius = 0.5f;
+  capsule.center = {0, 1, 0};
+  Rigidbody& rb = o.AddComponent<Rigidbody>();
+  rb.useGravity = false;
+  rb.constraints = FreezeRotation;
+  rb.MovePosition({0.5f, 0, 0});
+  Steps(1);
+  EXPECT_NEAR(o.transform().position().x, 0.5f, 1e-5f);
+  EXPECT_NEAR(o.transform().position().y, 0, 1e-5f);
+  EXPECT_NEAR(rb.position().x, 0.5f, 1e-5f);
+  for (int i = 0; i < 60; ++i) {
+    rb.MovePosition(rb.position() + Vec3(0.1f, 0, 0));
+    Steps(1);
+  }
+  EXPECT_GT(o.transform().position().x, 2.9f);  // up to the wall (face 3.5, radius 0.5)...
+  EXPECT_LT(o.transform().position().x, 3.05f);  // ...and no further
+  EXPECT_NEAR(o.transform().position().y, 0, 1e-4f);
+
+  // Turned by code and by MoveRotation, it stays where it stands: it turns about its object.
+  const Vec3 before = o.transform().position();
+  o.transform().SetEulerAngles({0, 90, 0});
+  Steps(1);
+  rb.MoveRotation(QuatFromEuler({0, 180, 0}));
+  Steps(1);
+  EXPECT_NEAR(glm::length(o.transform().position() - before), 0, 1e-4f);
+  EXPECT_NEAR(o.transform().eulerAngles().y, 180, 1e-2f);
+
+  // A ray at knee height passes under the capsule once its centre is raised.
+  o.transform().SetPosition({0, 0, 10});
+  Steps(1);
+  auto low = [&] { return physics.Raycast({-5, 0.3f, 10}, {1, 0, 0}, 10); };
+  ASSERT_TRUE(low());
+  EXPECT_EQ(&low()->collider->gameObject(), &o);
+  capsule.center = {0, 3, 0};
+  Steps(1);
+  EXPECT_FALSE(low());
+  EXPECT_TRUE(physics.Raycast({-5, 3, 10}, {1, 0, 0}, 10));
+  EXPECT_NEAR(o.transform().position().y, 0, 1e-5f);
+}
+
 TEST_F(PhysicsWorldTest, MeshColliderCollidesWithItsTriangles) {
   auto mesh = std::make_shared<Mesh>();
   mesh->vertices = {{-5, 0, -5}, {5, 0, -5}, {5, 0, 5}, {-5, 0, 5}};

@@ -258,7 +258,7 @@ void Rigidbody::AddForce(const Vec3& force, ForceMode mode) {
 }
 
 Vec3 Rigidbody::position() const {
-  if (btRigidBody* b = body()) return FromBt(b->getWorldTransform().getOrigin());
+  if (body()) return FromBt(proxy_->ObjectPose().getOrigin());
   return transform().position();
 }
 

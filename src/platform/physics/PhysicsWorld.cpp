@@ -35,6 +35,16 @@ bool SitsOnBodyOrigin(const Collider& c, const Rigidbody& rb) {
   return &c.gameObject() == &rb.gameObject() && c.center == Vec3(0, 0, 0);
 }
 
+// Where a collider sits on its body, in the body's object's frame. On the body's own object
+// that is its centre alone, worked out the same way every time so that an unchanged collider
+// never looks moved.
+btTransform OffsetOnBody(const Collider& c, const Rigidbody& rb, const Vec3& bodyPosition,
+                         const Quat& bodyRotation, const ColliderPlacement& at) {
+  if (&c.gameObject() == &rb.gameObject())
+    return btTransform(btQuaternion::getIdentity(), ToBt(c.center * at.scale));
+  return Pose(bodyPosition, bodyRotation).inverse() * Pose(at.position, at.rotation);
+}
+
 GameObject& OwnerOf(const BodyProxy& p) {
   return p.rigidbody ? p.rigidbody->gameObject() : p.lone->gameObject();
 }
@@ -277,12 +287,16 @@ void PhysicsWorld::RebuildShape(BodyProxy& p) {
     shapes.push_back(c->MakeShape(at.scale));
     p.childKeys.push_back(c->ShapeKey());
     p.childScales.push_back(at.scale);
-    p.childOffsets.push_back(toFrame * Pose(at.position, at.rotation));
+    p.childOffsets.push_back(rb ? OffsetOnBody(*c, *rb, framePosition, frameRotation, at)
+                                : toFrame * Pose(at.position, at.rotation));
   }
 
   std::unique_ptr<btCollisionShape> shape;
   std::vector<std::unique_ptr<btCollisionShape>> childShapes;
-  p.compound = rb && !(p.children.size() == 1 && SitsOnBodyOrigin(*p.children[0], *rb));
+  p.compound = rb && p.children.size() > 1;
+  p.SetShift(rb && p.children.size() == 1 && !SitsOnBodyOrigin(*p.children[0], *rb)
+                 ? p.childOffsets[0]
+                 : btTransform::getIdentity());
   if (rb && p.children.empty()) {
     // A body with no colliders still falls and moves; it just touches nothing.
     p.compound = false;
@@ -302,7 +316,7 @@ void PhysicsWorld::RebuildShape(BodyProxy& p) {
   if (rb) {
     if (!p.object) {
       btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, shape.get());
-      info.m_startWorldTransform = frame;
+      info.m_startWorldTransform = frame * p.shift;
       auto body = std::make_unique<btRigidBody>(info);
       body->setLinearVelocity(ToBt(rb->Masked(rb->velocity_)));
       body->setAngularVelocity(ToBt(rb->angularVelocity_));
@@ -312,6 +326,8 @@ void PhysicsWorld::RebuildShape(BodyProxy& p) {
       p.lastRotation = frameRotation;
     } else {
       p.object->setCollisionShape(shape.get());
+      p.object->setWorldTransform(frame * p.shift);
+      p.object->setInterpolationWorldTransform(frame * p.shift);
     }
     p.shape = std::move(shape);
     p.childShapes = std::move(childShapes);
@@ -407,26 +423,39 @@ void PhysicsWorld::SyncBody(BodyProxy& p, float dt) {
   const Quat rotation = t.rotation();
 
   // Shapes whose size, scale or place on the body changed.
-  bool rebuild = false;
+  bool rebuild = false, shifted = false;
   for (size_t i = 0; i < p.children.size() && !rebuild; ++i) {
     const Collider& c = *p.children[i];
     if (c.ShapeKey() != p.childKeys[i]) rebuild = true;
-    const bool onOrigin = &c.gameObject() == &rb.gameObject();
+    const bool onOrigin = SitsOnBodyOrigin(c, rb);
     if (!onOrigin || rebuild) {
-      const ColliderPlacement at = PlacementOf(c);
+      ColliderPlacement at{};
+      if (&c.gameObject() == &rb.gameObject())
+        at.scale = t.lossyScale();  // the centre is all that places it
+      else
+        at = PlacementOf(c);
       if (at.scale != p.childScales[i]) {
         rebuild = true;
-      } else if (!onOrigin && p.compound) {
-        const btTransform offset =
-            Pose(position, rotation).inverse() * Pose(at.position, at.rotation);
+      } else {
+        const btTransform offset = OffsetOnBody(c, rb, position, rotation, at);
         if (!(offset == p.childOffsets[i])) {
           p.childOffsets[i] = offset;
-          static_cast<btCompoundShape*>(p.shape.get())
-              ->updateChildTransform(static_cast<int>(i), offset);
+          if (p.compound) {
+            static_cast<btCompoundShape*>(p.shape.get())
+                ->updateChildTransform(static_cast<int>(i), offset);
+          } else {
+            p.SetShift(offset);
+            shifted = true;
+          }
         }
       }
     } else if (t.lossyScale() != p.childScales[i]) {
       rebuild = true;
+    } else if (!(p.shift == btTransform::getIdentity())) {
+      // Back on the body's origin.
+      p.childOffsets[i] = btTransform::getIdentity();
+      p.SetShift(btTransform::getIdentity());
+      shifted = true;
     }
   }
   if (rebuild) RebuildShape(p);
@@ -441,12 +470,12 @@ void PhysicsWorld::SyncBody(BodyProxy& p, float dt) {
   }
 
   // Code moved the object (set its pose, re-parented it, moved a parent): the body jumps there.
-  if (position != p.lastPosition || rotation != p.lastRotation) {
-    const btTransform pose = Pose(position, rotation);
+  if (position != p.lastPosition || rotation != p.lastRotation || shifted) {
+    const btTransform pose = Pose(position, rotation) * p.shift;
     b.setWorldTransform(pose);
     b.setInterpolationWorldTransform(pose);
+    // Awake, its box is brought up to date by the step that follows, before any pair is found.
     b.activate(true);
-    world_->updateSingleAabb(&b);
     p.lastPosition = position;
     p.lastRotation = rotation;
   }
@@ -455,23 +484,24 @@ void PhysicsWorld::SyncBody(BodyProxy& p, float dt) {
     rb.hasMove_ = false;
     if (rb.isKinematic) {
       // Bullet gives a kinematic body the velocity of its move, so it pushes what it meets.
-      btTransform pose = b.getWorldTransform();
+      btTransform pose = p.ObjectPose();
       pose.setOrigin(ToBt(rb.movePosition_));
-      b.setWorldTransform(pose);
+      b.setWorldTransform(pose * p.shift);
     } else {
       // A dynamic body travels there within the step, stopped by what stands in the way;
       // its own velocity comes back afterwards.
       p.savedVelocity = b.getLinearVelocity();
       p.restoreVelocity = true;
-      const Vec3 velocity = (rb.movePosition_ - FromBt(b.getWorldTransform().getOrigin())) / dt;
+      const Vec3 velocity = (rb.movePosition_ - FromBt(p.ObjectPose().getOrigin())) / dt;
       b.setLinearVelocity(ToBt(rb.Masked(velocity)));
       b.activate(true);
     }
   }
   if (rb.hasTurn_) {
     rb.hasTurn_ = false;
-    btTransform pose = b.getWorldTransform();
+    btTransform pose = p.ObjectPose();
     pose.setRotation(ToBt(rb.moveRotation_));
+    pose = pose * p.shift;
     b.setWorldTransform(pose);
     if (!rb.isKinematic) b.setInterpolationWorldTransform(pose);
     b.activate(true);
@@ -519,7 +549,7 @@ void PhysicsWorld::WriteBack() {
       p->restoreVelocity = false;
     }
     if (!b->isActive()) continue;
-    const btTransform& pose = b->getWorldTransform();
+    const btTransform pose = p->ObjectPose();
     const Vec3 position = FromBt(pose.getOrigin());
     const Quat rotation = FromBt(pose.getRotation());
     if (position == p->lastPosition && rotation == p->lastRotation) continue;

@@ -42,6 +42,10 @@ struct BodyProxy {
   std::vector<Vec4> childKeys;
   std::vector<Vec3> childScales;
   std::vector<btTransform> childOffsets;
+  // A body with one collider off its object's origin is placed at the collider, not at its
+  // object, so Bullet needs no compound around a single shape: body pose = object pose * shift.
+  btTransform shift = btTransform::getIdentity();
+  btTransform unshift = btTransform::getIdentity();
   bool dirty = true;
 
   int layer = -1;
@@ -58,6 +62,12 @@ struct BodyProxy {
 
   btRigidBody* body() const {
     return rigidbody ? static_cast<btRigidBody*>(object.get()) : nullptr;
+  }
+  /// Where the body's object stands, from where Bullet has the body.
+  btTransform ObjectPose() const { return object->getWorldTransform() * unshift; }
+  void SetShift(const btTransform& t) {
+    shift = t;
+    unshift = t.inverse();
   }
 };
 
