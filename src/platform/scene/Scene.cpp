@@ -159,6 +159,7 @@ void Scene::PropagateActive(GameObject& object, bool hooks) {
   const bool active = object.activeSelf_ && (!parent || parent->gameObject().activeInHierarchy_);
   const bool changed = active != object.activeInHierarchy_;
   object.activeInHierarchy_ = active;
+  if (!active) object.transform_->worldDirty_ = true;  // see Transform::RefreshWorld
   if (changed && hooks) {
     for (size_t i = 0; i < object.components_.size(); ++i) {
       if (active)

@@ -56,7 +56,9 @@ void Transform::RefreshWorld() const {
     world_ = local;
     worldRotation_ = localRotation_;
   }
-  worldDirty_ = false;
+  // Switched-off parts (a zombie's fire until it burns) keep nothing: their world pose is
+  // worked out whenever asked, so a change above them need not visit them.
+  worldDirty_ = !gameObject().activeInHierarchy();
 }
 
 Mat4 Transform::localToWorldMatrix() const {

@@ -84,7 +84,8 @@ class Transform : public Component {
   std::vector<Transform*> children_;
   // The world pose, kept until a local value here or above changes: the parts of a figure
   // are asked for theirs many times a frame. A transform whose world pose is stale has stale
-  // descendants too, so marking stops at one that already is.
+  // descendants too, so marking stops at one that already is; a transform whose object is
+  // switched off is always stale, so marking never goes below it.
   mutable Mat4 world_{1};
   mutable Quat worldRotation_ = IdentityQuat();
   mutable bool worldDirty_ = true;
