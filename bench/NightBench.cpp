@@ -4,86 +4,35 @@
 
 #include "BareBullet.h"
 #include "GlWindow.h"
+#include "MapNight.h"
 
-#include "character/CharacterStats.h"
-#include "core/GameLogic.h"
 #include "enemies/EnemyMovement.h"
-#include "enemies/WaveSpawner.h"
-#include "game/GameTypes.h"
 #include "platform/app/Application.h"
-#include "platform/app/Random.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Render.h"
-#include "platform/resources/Resources.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cmath>
 #include <string>
 #include <vector>
 
 namespace nf {
 namespace {
 
-constexpr double kFrame = 0.02;
+using bench::Frames;
+using bench::kFrame;
 constexpr int kWarmFrames = 50;
 
-void Frames(Application& app, int n) {
-  for (int i = 0; i < n; ++i)
-    app.RunFrame(kFrame);
-}
-
-// The first map at the start of its first night, its own wave left out, with `count` zombies
-// from the map's templates on a ring around the survivor, who does not die.
-struct Night {
-  explicit Night(int count) : app(Config()) {
-    RegisterGameTypes(app.types());
-    std::string error;
-    if (!app.LoadSceneNow("Map_0", &error)) {
-      failure = error;
-      return;
-    }
-    Frames(app, 80);  // the first day has begun
-    GameObject* core = app.scene().FindWithTag("GameLogic");
-    GameObject* survivor = app.scene().FindWithTag("Character");
-    if (!core || !survivor) {
-      failure = "Map_0 has no GameLogic or no Character";
-      return;
-    }
-    core->GetComponent<WaveSpawner>()->startSpawnSize = 0;
-    core->GetComponent<WaveSpawner>()->multiplierSPawnSize = 0;
-    survivor->GetComponent<CharacterStats>()->startingHealth = 1e30f;
-    core->GetComponent<GameLogic>()->StartNight();
-    Frames(app, 160);  // past the countdown
-    target = survivor->transform().position();
-    Spawn(count);
+// The first map's night with `count` zombies from the map's templates on a ring around the
+// survivor, who does not die.
+struct Night : bench::MapNight {
+  explicit Night(int count) {
+    if (!failure.empty()) return;
+    SpawnZombies(count);
     Frames(app, kWarmFrames);
-  }
-  static ApplicationConfig Config() {
-    ApplicationConfig c;
-    c.memorySettings = true;
-    c.initialDeltaTime = kFrame;
-    return c;
-  }
-  void Spawn(int count) {
-    const GameObject* human = app.resources().LoadTemplate("Prefabs/Enemies/Human");
-    const GameObject* dog = app.resources().LoadTemplate("Prefabs/Enemies/Dog");
-    if (!human || !dog) {
-      failure = "the zombie templates do not load";
-      return;
-    }
-    Random random;
-    random.SetSeed(3);
-    for (int i = 0; i < count; ++i) {
-      const float angle = random.Range(0.0f, 6.2831853f);
-      const float distance = random.Range(12.0f, 26.0f);
-      const Vec3 at = target + Vec3(std::cos(angle) * distance, 0, std::sin(angle) * distance);
-      GameObject& z = app.scene().Instantiate(i % 3 == 2 ? *dog : *human, at, IdentityQuat());
-      zombies.push_back(&z);
-    }
   }
   // The same bodies in Bullet alone: each zombie's capsule where it stands now, walking at the
   // same pace, among the map's still boxes (ground, grid, props) that the zombies meet.
@@ -117,11 +66,6 @@ struct Night {
     for (Transform* child : o.transform().children())
       AddStillBoxes(child->gameObject(), s);
   }
-
-  Application app;
-  std::string failure;
-  Vec3 target{0, 0, 0};
-  std::vector<GameObject*> zombies;
 };
 
 void BM_NightWithZombies(benchmark::State& state) {

@@ -224,9 +224,8 @@ TEST(AnimatorBlend, TwoFloatsBlendByTheLengthOfTheirVector) {
   struct Case {
     float x, y, arm;  // the arm's x: 0 standing, 2 striding
   };
-  for (const Case& c : {Case{0, 0, 0}, Case{0.6f, 0.8f, 2}, Case{-0.3f, 0, 0.6f},
-                        Case{0, -0.5f, 1}, Case{-0.3f, 0.4f, 1}, Case{3, -4, 2},
-                        Case{3e38f, 3e38f, 2}}) {
+  for (const Case& c : {Case{0, 0, 0}, Case{0.6f, 0.8f, 2}, Case{-0.3f, 0, 0.6f}, Case{0, -0.5f, 1},
+                        Case{-0.3f, 0.4f, 1}, Case{3, -4, 2}, Case{3e38f, 3e38f, 2}}) {
     SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
     animator->SetFloat("MoveX", c.x);
     animator->SetFloat("MoveY", c.y);

@@ -626,7 +626,7 @@ TEST_F(PhysicsWorldTest, ABodyWhoseColliderSitsOffItsOriginMovesItsObject) {
     rb.MovePosition(rb.position() + Vec3(0.1f, 0, 0));
     Steps(1);
   }
-  EXPECT_GT(o.transform().position().x, 2.9f);  // up to the wall (face 3.5, radius 0.5)...
+  EXPECT_GT(o.transform().position().x, 2.9f);   // up to the wall (face 3.5, radius 0.5)...
   EXPECT_LT(o.transform().position().x, 3.05f);  // ...and no further
   EXPECT_NEAR(o.transform().position().y, 0, 1e-4f);
 

@@ -390,8 +390,8 @@ void ExpectWorldPoseFromLocals(const Transform& t) {
   const Mat4 want = WorldFromLocals(t), got = t.localToWorldMatrix();
   for (int c = 0; c < 4; ++c)
     for (int r = 0; r < 4; ++r)
-      EXPECT_NEAR(got[c][r], want[c][r], 1e-4f) << t.gameObject().name() << " [" << c << "][" << r
-                                                << "]";
+      EXPECT_NEAR(got[c][r], want[c][r], 1e-4f)
+          << t.gameObject().name() << " [" << c << "][" << r << "]";
   EXPECT_NEAR(glm::distance(t.position(), Vec3(want[3])), 0, 1e-4f) << t.gameObject().name();
   EXPECT_NEAR(std::abs(glm::dot(t.rotation(), RotationFromLocals(t))), 1, 1e-5f)
       << t.gameObject().name();
@@ -408,33 +408,79 @@ TEST(Transforms, TheWorldPoseFollowsEveryChangeToItOrAboveIt) {
   other.SetLocalPosition({-3, 0, 4});
   LoadContext ctx("(test)", w.app.types(), nullptr);
   const std::pair<const char*, std::function<void()>> changes[] = {
-      {"a local position", [&] { a.SetLocalPosition({5, 0, 0}); }},
-      {"a local rotation", [&] { a.SetLocalEulerAngles({0, 90, 0}); }},
-      {"b local scale", [&] { b.SetLocalScale({2, 1, 0.5f}); }},
-      {"b local position", [&] { b.SetLocalPosition({0, 3, 0}); }},
-      {"a world position", [&] { a.SetPosition({1, 2, 3}); }},
-      {"b world rotation", [&] { b.SetRotation(QuatFromEuler({30, 0, 10})); }},
-      {"a translated", [&] { a.Translate({0, 0, 7}); }},
-      {"a rotated", [&] { a.Rotate({0, 0, 45}); }},
-      {"b looking", [&] { b.LookAt({10, 0, 0}); }},
-      {"a position and rotation", [&] { a.SetPositionAndRotation({4, 4, 4}, IdentityQuat()); }},
+      {"a local position",
+       [&] {
+         a.SetLocalPosition({5, 0, 0});
+       }},
+      {"a local rotation",
+       [&] {
+         a.SetLocalEulerAngles({0, 90, 0});
+       }},
+      {"b local scale",
+       [&] {
+         b.SetLocalScale({2, 1, 0.5f});
+       }},
+      {"b local position",
+       [&] {
+         b.SetLocalPosition({0, 3, 0});
+       }},
+      {"a world position",
+       [&] {
+         a.SetPosition({1, 2, 3});
+       }},
+      {"b world rotation",
+       [&] {
+         b.SetRotation(QuatFromEuler({30, 0, 10}));
+       }},
+      {"a translated",
+       [&] {
+         a.Translate({0, 0, 7});
+       }},
+      {"a rotated",
+       [&] {
+         a.Rotate({0, 0, 45});
+       }},
+      {"b looking",
+       [&] {
+         b.LookAt({10, 0, 0});
+       }},
+      {"a position and rotation",
+       [&] {
+         a.SetPositionAndRotation({4, 4, 4}, IdentityQuat());
+       }},
       {"b under other, keeping its pose", [&] { b.SetParent(&other); }},
-      {"other turned", [&] { other.SetLocalEulerAngles({0, 0, 90}); }},
+      {"other turned",
+       [&] {
+         other.SetLocalEulerAngles({0, 0, 90});
+       }},
       {"b back under a, keeping its locals", [&] { b.SetParent(&a, false); }},
       {"b switched off", [&] { b.gameObject().SetActive(false); }},
-      {"a moved while b is off", [&] { a.SetLocalPosition({-2, 1, 5}); }},
-      {"c moved under the switched-off b", [&] { c.SetLocalPosition({0, 3, 0}); }},
-      {"a turned while b is off", [&] { a.SetLocalEulerAngles({0, 30, 0}); }},
+      {"a moved while b is off",
+       [&] {
+         a.SetLocalPosition({-2, 1, 5});
+       }},
+      {"c moved under the switched-off b",
+       [&] {
+         c.SetLocalPosition({0, 3, 0});
+       }},
+      {"a turned while b is off",
+       [&] {
+         a.SetLocalEulerAngles({0, 30, 0});
+       }},
       {"b switched on", [&] { b.gameObject().SetActive(true); }},
       {"c to the top", [&] { c.SetParent(nullptr); }},
       {"c back under b", [&] { c.SetParent(&b); }},
       {"a's position written as data",
        [&] {
-         a.type().FindField("localPosition")->Write(static_cast<Component*>(&a), Json{9, 8, 7}, ctx);
+         a.type()
+             .FindField("localPosition")
+             ->Write(static_cast<Component*>(&a), Json{9, 8, 7}, ctx);
        }},
       {"b's rotation written as data",
        [&] {
-         b.type().FindField("localRotation")->Write(static_cast<Component*>(&b), Json{0, 45, 0}, ctx);
+         b.type()
+             .FindField("localRotation")
+             ->Write(static_cast<Component*>(&b), Json{0, 45, 0}, ctx);
        }},
       {"a's scale written as data",
        [&] {

@@ -280,6 +280,7 @@ void Rigidbody::Describe(TypeBuilder<Rigidbody>& b) {
   b.Property("sleeping", &Rigidbody::IsSleeping);
   NF_INTERNAL(b, world_);
   NF_INTERNAL(b, proxy_);
+  NF_INTERNAL(b, slot_);
   NF_INTERNAL(b, velocity_);
   NF_INTERNAL(b, angularVelocity_);
   NF_INTERNAL(b, force_);

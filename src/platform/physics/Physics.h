@@ -81,6 +81,7 @@ class Collider : public Behaviour {
   BodyProxy* proxy_ = nullptr;     // its own Bullet object, or its rigid body's
   Rigidbody* attached_ = nullptr;  // as the world last assigned it
   bool builtTrigger_ = false;      // isTrigger when that assignment was made
+  size_t slot_ = 0;                // place in the world's list of colliders
 };
 
 class BoxCollider : public Collider {
@@ -165,6 +166,7 @@ class Rigidbody : public Component {
 
   PhysicsWorld* world_ = nullptr;
   BodyProxy* proxy_ = nullptr;
+  size_t slot_ = 0;  // place in the world's list of bodies
   // Kept until the body exists (velocities) or until the next fixed step (the rest).
   Vec3 velocity_{0, 0, 0};
   Vec3 angularVelocity_{0, 0, 0};

@@ -58,18 +58,13 @@ bool Visible(const btBroadphaseProxy* proxy, uint32_t mask) {
   return p && !OwnerOf(*p).isRemoved();
 }
 
-template <class T>
-void EraseOne(std::vector<T*>& list, T* item) {
-  auto it = std::find(list.begin(), list.end(), item);
-  if (it != list.end()) list.erase(it);
-}
-
 }  // namespace
 
 PhysicsWorld::PhysicsWorld(Application& app) : app_(app) {
   config_ = std::make_unique<btDefaultCollisionConfiguration>();
   dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
-  broadphase_ = std::make_unique<btDbvtBroadphase>();
+  pairCache_ = std::make_unique<IndexedPairCache>();
+  broadphase_ = std::make_unique<btDbvtBroadphase>(pairCache_.get());
   solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
   world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(),
                                                      solver_.get(), config_.get());
@@ -80,6 +75,7 @@ PhysicsWorld::PhysicsWorld(Application& app) : app_(app) {
 
 PhysicsWorld::~PhysicsWorld() {
   for (Collider* c : colliders_) {
+    if (!c) continue;
     c->world_ = nullptr;
     c->proxy_ = nullptr;
     c->attached_ = nullptr;
@@ -97,13 +93,19 @@ void PhysicsWorld::Register(Collider& c) {
   if (c.world_) return;
   c.world_ = this;
   c.builtTrigger_ = c.isTrigger;
+  c.slot_ = colliders_.size();
   colliders_.push_back(&c);
   structureDirty_ = true;
 }
 
 void PhysicsWorld::Unregister(Collider& c) {
   if (c.world_ != this) return;
-  EraseOne(colliders_, &c);
+  colliders_[c.slot_] = nullptr;
+  ++colliderHoles_;
+  if (Rigidbody* rb = c.attached_; rb && rb->proxy_) {
+    auto& list = rb->proxy_->attached;
+    std::replace(list.begin(), list.end(), &c, static_cast<Collider*>(nullptr));
+  }
   if (BodyProxy* p = c.proxy_) {
     if (p->lone == &c) {
       DestroyProxy(p);
@@ -122,6 +124,7 @@ void PhysicsWorld::Unregister(Collider& c) {
 void PhysicsWorld::Register(Rigidbody& rb) {
   if (rb.world_) return;
   rb.world_ = this;
+  rb.slot_ = bodies_.size();
   bodies_.push_back(&rb);
   BodyProxy& p = NewProxy();
   p.rigidbody = &rb;
@@ -131,7 +134,9 @@ void PhysicsWorld::Register(Rigidbody& rb) {
 
 void PhysicsWorld::Unregister(Rigidbody& rb) {
   if (rb.world_ != this) return;
-  EraseOne(bodies_, &rb);
+  bodies_[rb.slot_] = bodies_.back();
+  bodies_[rb.slot_]->slot_ = rb.slot_;
+  bodies_.pop_back();
   if (BodyProxy* p = rb.proxy_) {
     // A body switched on again later carries on at the speed it had.
     if (btRigidBody* b = p->body()) {
@@ -140,10 +145,10 @@ void PhysicsWorld::Unregister(Rigidbody& rb) {
     }
     for (Collider* c : p->children)
       if (c && c->proxy_ == p) c->proxy_ = nullptr;
+    for (Collider* c : p->attached)
+      if (c && c->attached_ == &rb) c->attached_ = nullptr;
     DestroyProxy(p);
   }
-  for (Collider* c : colliders_)
-    if (c->attached_ == &rb) c->attached_ = nullptr;
   rb.world_ = nullptr;
   rb.proxy_ = nullptr;
   structureDirty_ = true;
@@ -208,7 +213,16 @@ void PhysicsWorld::RemoveFromWorld(BodyProxy& p) {
   p.inWorld = false;
 }
 
+void PhysicsWorld::CompactColliders() {
+  if (colliderHoles_ == 0) return;
+  colliderHoles_ = 0;
+  std::erase(colliders_, nullptr);
+  for (size_t i = 0; i < colliders_.size(); ++i)
+    colliders_[i]->slot_ = i;
+}
+
 void PhysicsWorld::UpdateStructure() {
+  CompactColliders();
   const Scene& scene = app_.scene();
   if (&scene != sceneSeen_ || scene.hierarchyVersion() != hierarchySeen_) {
     sceneSeen_ = &scene;
@@ -227,8 +241,10 @@ void PhysicsWorld::UpdateStructure() {
 }
 
 void PhysicsWorld::Reassign() {
-  for (auto& p : proxies_)
+  for (auto& p : proxies_) {
     p->nextChildren.clear();
+    p->attached.clear();
+  }
   for (Collider* c : colliders_) {
     Rigidbody* rb = nullptr;
     for (Transform* t = &c->transform(); t && !rb; t = t->parent()) {
@@ -252,6 +268,7 @@ void PhysicsWorld::Reassign() {
       MarkDirty(*own);  // its flags follow what it is attached to
     }
     c->attached_ = rb;
+    if (rb) rb->proxy_->attached.push_back(c);
     c->builtTrigger_ = c->isTrigger;
   }
   for (auto& p : proxies_) {
@@ -562,6 +579,7 @@ void PhysicsWorld::WriteBack() {
 }
 
 void PhysicsWorld::Step(float dt) {
+  CompactColliders();
   for (Collider* c : colliders_) {
     if (c->isTrigger != c->builtTrigger_) {
       structureDirty_ = true;

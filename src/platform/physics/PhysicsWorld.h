@@ -2,6 +2,7 @@
 // Inside the physics service: the Bullet world and the records that tie its objects to
 // colliders and rigid bodies. Not for game code.
 
+#include "platform/physics/PairCache.h"
 #include "platform/physics/Physics.h"
 
 #include <btBulletDynamicsCommon.h>
@@ -39,6 +40,9 @@ struct BodyProxy {
   // What the shape was built from: the colliders (compound child order), their parameters,
   // their world scales and, for colliders below the body's object, their offsets.
   std::vector<Collider*> children, nextChildren;
+  // For a rigid body: every collider the last assignment attached to it, its own triggers and
+  // triangle meshes included (null where one has left since).
+  std::vector<Collider*> attached;
   std::vector<Vec4> childKeys;
   std::vector<Vec3> childScales;
   std::vector<btTransform> childOffsets;
@@ -127,6 +131,8 @@ class PhysicsWorld {
 
   /// Brings who-belongs-to-which-body and the shapes up to date; cheap when nothing changed.
   void UpdateStructure();
+  /// Closes the gaps left in the list of colliders by those that left.
+  void CompactColliders();
   void Reassign();
   void RebuildShape(BodyProxy& p);
   void ApplyBodySettings(BodyProxy& p);
@@ -140,13 +146,17 @@ class PhysicsWorld {
   Application& app_;
   std::unique_ptr<btDefaultCollisionConfiguration> config_;
   std::unique_ptr<btCollisionDispatcher> dispatcher_;
+  std::unique_ptr<IndexedPairCache> pairCache_;  // outlives the broadphase that uses it
   std::unique_ptr<btDbvtBroadphase> broadphase_;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
   std::unique_ptr<btDiscreteDynamicsWorld> world_;
 
   std::vector<std::unique_ptr<BodyProxy>> proxies_;
-  std::vector<Collider*> colliders_;  // in the order they came
-  std::vector<Rigidbody*> bodies_;
+  // In the order they came; a collider that leaves leaves a null behind, and the list closes
+  // up before the next assignment, so N removals cost one pass rather than N.
+  std::vector<Collider*> colliders_;
+  size_t colliderHoles_ = 0;
+  std::vector<Rigidbody*> bodies_;  // in no particular order
   bool structureDirty_ = true;
   bool shapesDirty_ = true;  // some proxy is marked dirty
   uint64_t hierarchySeen_ = ~0ull;

@@ -231,7 +231,12 @@ void Scene::UnindexTag(GameObject& object, const std::string& tag) {
   auto it = tags_.find(tag);
   if (it == tags_.end()) return;
   auto& list = it->second;
-  list.erase(std::remove(list.begin(), list.end(), &object), list.end());
+  // The list keeps creation order, so the object is found by its sequence; a copy re-tagged as
+  // it is made sits at the end, and leaves without the list being walked.
+  auto at = std::lower_bound(
+      list.begin(), list.end(), &object,
+      [](const GameObject* a, const GameObject* b) { return a->sequence_ < b->sequence_; });
+  if (at != list.end() && *at == &object) list.erase(at);
 }
 
 GameObject* Scene::FindWithTag(std::string_view tag) const {
