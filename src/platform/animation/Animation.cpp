@@ -447,19 +447,23 @@ float Animator::BlendValue(const AnimatorController::State& s) const {
 }
 
 Transform* Animator::Target(Channel& channel) {
-  // A cached part stays good while it is still under this object and not on its way out;
-  // whether it is under it can only change when something in the scene changes parent.
+  // A cached part stays good while it is still under this object and not on its way out.
+  // Neither can change unless something in the scene changed parent or a part was removed on
+  // its own (a whole figure removed takes this animator with it): until then the part found
+  // good last time still is, and nothing of it need be read.
+  const Scene& s = scene();
+  const uint64_t hierarchy = s.hierarchyVersion(), parts = s.partRemovalVersion();
+  if (channel.checkedTarget && channel.targetHierarchy == hierarchy && channel.targetParts == parts)
+    return channel.checkedTarget;
   Transform* t = channel.target.get();
-  const uint64_t hierarchy = scene().hierarchyVersion();
-  if (t && !t->gameObject().isRemoved() &&
-      (channel.targetHierarchy == hierarchy || t->IsChildOf(transform()))) {
-    channel.targetHierarchy = hierarchy;
-    return t;
+  if (!t || t->gameObject().isRemoved() || !t->IsChildOf(transform())) {
+    const std::string& path = channel.first->path;
+    t = path.empty() ? &transform() : transform().Find(path);
+    channel.target = t;
   }
-  const std::string& path = channel.first->path;
-  t = path.empty() ? &transform() : transform().Find(path);
-  channel.target = t;
+  channel.checkedTarget = t;
   channel.targetHierarchy = hierarchy;
+  channel.targetParts = parts;
   return t;
 }
 

@@ -182,7 +182,9 @@ class Animator : public Behaviour {
   struct Channel {
     const AnimationClip::Track* first = nullptr;  // the first track seen for it
     Ref<Transform> target;
-    uint64_t targetHierarchy = 0;  // the scene's hierarchy version when target was last checked
+    // The part as last found good, and the scene's hierarchy and part removal versions then.
+    Transform* checkedTarget = nullptr;
+    uint64_t targetHierarchy = 0, targetParts = 0;
     Vec4 sum{0, 0, 0, 0};
     Vec4 firstValue{0, 0, 0, 0};  // this frame's first sample, whose side quaternions take
     float weight = 0;

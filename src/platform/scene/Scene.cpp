@@ -285,6 +285,7 @@ void Scene::Destroy(GameObject& object, float delay) {
 void Scene::MarkRemoved(GameObject& object) {
   if (object.removed_) return;
   removals_.push_back(&object);
+  if (object.transform_->parent_) ++partRemovalVersion_;
   std::vector<GameObject*> stack{&object};
   while (!stack.empty()) {
     GameObject* o = stack.back();

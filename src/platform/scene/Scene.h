@@ -76,6 +76,9 @@ class Scene {
   /// Raised whenever an object changes parent, so services that follow the hierarchy (physics
   /// bodies gather the colliders below them) know to look again.
   uint64_t hierarchyVersion() const { return hierarchyVersion_; }
+  /// Raised whenever a part of an object (one with a parent) is removed on its own, so that
+  /// what holds on to the parts of a figure knows when to check them again.
+  uint64_t partRemovalVersion() const { return partRemovalVersion_; }
 
   /// For loaders: an object that does not wake until FinishBuilding.
   GameObject& NewUnbuilt(std::string name, Transform* parent,
@@ -130,6 +133,7 @@ class Scene {
   Kind kind_;
   uint64_t nextSequence_ = 1;
   uint64_t hierarchyVersion_ = 0;
+  uint64_t partRemovalVersion_ = 0;
   std::vector<std::unique_ptr<GameObject>> objects_;  // creation order
   std::vector<GameObject*> roots_;
   std::unordered_map<std::string, std::vector<GameObject*>> tags_;
