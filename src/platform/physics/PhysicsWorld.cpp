@@ -182,6 +182,7 @@ void PhysicsWorld::AddToWorld(BodyProxy& p) {
   else
     world_->addCollisionObject(p.object.get(), group, mask);
   p.inWorld = true;
+  if (inWorldByLayer_[static_cast<size_t>(p.layer)]++ == 0) layersInWorld_ |= 1u << p.layer;
   if (IsStill(p)) WakeBodiesAround(p);
 }
 
@@ -211,6 +212,7 @@ void PhysicsWorld::RemoveFromWorld(BodyProxy& p) {
   else
     world_->removeCollisionObject(p.object.get());
   p.inWorld = false;
+  if (--inWorldByLayer_[static_cast<size_t>(p.layer)] == 0) layersInWorld_ &= ~(1u << p.layer);
 }
 
 void PhysicsWorld::CompactColliders() {
@@ -684,6 +686,9 @@ void PhysicsWorld::Notify(const TriggerPair& pair, bool enter) {
 std::optional<RaycastHit> PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction,
                                                 float maxDistance, LayerMask mask) {
   UpdateStructure();
+  // A zombie looks for buildings ahead every frame: with none in the world, no need to walk the
+  // broadphase to find that out.
+  if (!(mask.value & layersInWorld_)) return std::nullopt;
   const float length = glm::length(direction);
   if (!(length > 0) || !(maxDistance > 0) || !std::isfinite(length)) return std::nullopt;
   const Vec3 unit = direction / length;
@@ -764,7 +769,7 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(const Vec3& origin, const Vec3& 
 std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vec3& center, float radius, LayerMask mask,
                                                    bool firstOnly) {
   UpdateStructure();
-  if (!(radius >= 0) || !std::isfinite(radius)) return {};
+  if (!(radius >= 0) || !std::isfinite(radius) || !(mask.value & layersInWorld_)) return {};
   // Candidates from the broadphase boxes that meet the sphere's box; the closed-form test for
   // the engine's own shapes, Bullet's contact test for triangle meshes.
   struct Candidates : btBroadphaseAabbCallback {

@@ -7,6 +7,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -144,6 +145,9 @@ class PhysicsWorld {
   void Notify(const TriggerPair& pair, bool enter);
 
   Application& app_;
+  // How many objects of each layer are in Bullet's world, and the layers with any.
+  std::array<uint32_t, 32> inWorldByLayer_{};
+  uint32_t layersInWorld_ = 0;
   std::unique_ptr<btDefaultCollisionConfiguration> config_;
   std::unique_ptr<btCollisionDispatcher> dispatcher_;
   std::unique_ptr<IndexedPairCache> pairCache_;  // outlives the broadphase that uses it

@@ -280,7 +280,7 @@ class TypeBuilder {
         auto* buffer =
             static_cast<unsigned char*>(::operator new(sizeof(T), std::align_val_t(alignof(T))));
         std::memset(buffer, fill, sizeof(T));
-        T* probe = new (buffer) T;  // default-initialised, so padding keeps the fill
+        T* probe = ::new (buffer) T;  // default-initialised, so padding keeps the fill
         for (size_t i = 0; i < sizeof(T); ++i)
           if (buffer[i] != fill) written[i] = true;
         if (spans.empty()) {

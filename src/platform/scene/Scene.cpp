@@ -25,6 +25,7 @@ GameObject& Scene::NewUnbuilt(std::string name, Transform* parent, const TypeInf
     o.transform_->parent_ = parent;
     parent->children_.push_back(o.transform_);
     o.activeInHierarchy_ = parent->gameObject().activeInHierarchy_;
+    o.transform_->keepsWorld_ = o.activeInHierarchy_;
   } else {
     roots_.push_back(&o);
   }
@@ -159,6 +160,7 @@ void Scene::PropagateActive(GameObject& object, bool hooks) {
   const bool active = object.activeSelf_ && (!parent || parent->gameObject().activeInHierarchy_);
   const bool changed = active != object.activeInHierarchy_;
   object.activeInHierarchy_ = active;
+  object.transform_->keepsWorld_ = active;
   if (!active) object.transform_->worldDirty_ = true;  // see Transform::RefreshWorld
   if (changed && hooks) {
     for (size_t i = 0; i < object.components_.size(); ++i) {

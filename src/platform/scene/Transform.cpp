@@ -7,8 +7,87 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
+#include <cstddef>
+#include <mutex>
+#include <new>
 
 namespace nf {
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPooled = false;  // the sanitizer watches each transform on its own
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPooled = false;
+#else
+constexpr bool kPooled = true;
+#endif
+#else
+constexpr bool kPooled = true;
+#endif
+
+// Blocks of transform-sized slots, each on a cache line of its own, handed out from a list of
+// free ones (the last freed first, so a figure made after one was removed takes its places).
+// The blocks stay until the program ends.
+class TransformPool {
+ public:
+  static constexpr size_t kLine = 64;
+  static constexpr size_t kSlot = (sizeof(Transform) + kLine - 1) / kLine * kLine;
+  static constexpr size_t kPerBlock = 256;
+
+  void* Take() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!free_) Grow();
+    FreeSlot* slot = free_;
+    free_ = slot->next;
+    return slot;
+  }
+  void Give(void* p) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto* slot = static_cast<FreeSlot*>(p);
+    slot->next = free_;
+    free_ = slot;
+  }
+
+ private:
+  struct FreeSlot {
+    FreeSlot* next;
+  };
+  void Grow() {
+    auto* block =
+        static_cast<std::byte*>(::operator new (kSlot* kPerBlock, std::align_val_t{kLine}));
+    blocks_.push_back(block);
+    // Pushed last to first, so that the slots are handed out in address order.
+    for (size_t i = kPerBlock; i-- > 0;) {
+      auto* slot = reinterpret_cast<FreeSlot*>(block + i * kSlot);
+      slot->next = free_;
+      free_ = slot;
+    }
+  }
+  std::mutex mutex_;
+  FreeSlot* free_ = nullptr;
+  std::vector<std::byte*> blocks_;
+};
+
+TransformPool& Pool() {
+  static TransformPool* pool = new TransformPool;  // outlives every static that holds transforms
+  return *pool;
+}
+
+}  // namespace
+
+void* Transform::operator new(size_t size) {
+  if (!kPooled || size != sizeof(Transform)) return ::operator new(size);
+  return Pool().Take();
+}
+
+void Transform::operator delete(void* p, size_t size) {
+  if (!kPooled || size != sizeof(Transform)) {
+    ::operator delete(p);
+    return;
+  }
+  Pool().Give(p);
+}
 
 void Transform::Describe(TypeBuilder<Transform>& b) {
   b.AfterWrite(NF_FIELD_AS(b, "localPosition", localPosition_), &Transform::MarkWorldDirty);
@@ -22,6 +101,7 @@ void Transform::Describe(TypeBuilder<Transform>& b) {
   NF_INTERNAL(b, world_);
   NF_INTERNAL(b, worldRotation_);
   NF_INTERNAL(b, worldDirty_);
+  NF_INTERNAL(b, keepsWorld_);
 }
 
 void Transform::SetLocalPosition(const Vec3& p) {
@@ -58,7 +138,7 @@ void Transform::RefreshWorld() const {
   }
   // Switched-off parts (a zombie's fire until it burns) keep nothing: their world pose is
   // worked out whenever asked, so a change above them need not visit them.
-  worldDirty_ = !gameObject().activeInHierarchy();
+  worldDirty_ = !keepsWorld_;
 }
 
 Mat4 Transform::localToWorldMatrix() const {

@@ -68,6 +68,11 @@ class Transform : public Component {
 
   static void Describe(TypeBuilder<Transform>& b);
 
+  // Transforms are walked as trees many times a frame: they come from blocks of their own, so
+  // the parts of a figure lie side by side instead of among all the other components.
+  static void* operator new(size_t size);
+  static void operator delete(void* p, size_t size);
+
  private:
   friend class Scene;
   friend class GameObject;
@@ -80,15 +85,17 @@ class Transform : public Component {
   Vec3 localPosition_{0, 0, 0};
   Quat localRotation_ = IdentityQuat();
   Vec3 localScale_{1, 1, 1};
-  Transform* parent_ = nullptr;
-  std::vector<Transform*> children_;
   // The world pose, kept until a local value here or above changes: the parts of a figure
   // are asked for theirs many times a frame. A transform whose world pose is stale has stale
   // descendants too, so marking stops at one that already is; a transform whose object is
-  // switched off is always stale, so marking never goes below it.
+  // switched off keeps nothing (keepsWorld_ false) and is always stale, so marking never goes
+  // below it. The flags sit beside the links that a marking walk reads with them.
+  mutable bool worldDirty_ = true;
+  bool keepsWorld_ = true;  // the object is active in the hierarchy; kept by the scene
+  Transform* parent_ = nullptr;
+  std::vector<Transform*> children_;
   mutable Mat4 world_{1};
   mutable Quat worldRotation_ = IdentityQuat();
-  mutable bool worldDirty_ = true;
 };
 
 }  // namespace nf
