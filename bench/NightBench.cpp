@@ -91,6 +91,9 @@ void BM_NightWithZombies(benchmark::State& state) {
   const double n = static_cast<double>(state.iterations());
   state.counters["bare_ms"] = bareSeconds / n * 1e3;
   state.counters["ratio"] = bareSeconds > 0 ? frameSeconds / bareSeconds : 0;
+  state.counters["us_per_zombie"] =
+      night.zombies.empty() ? 0
+                            : frameSeconds / n / static_cast<double>(night.zombies.size()) * 1e6;
   state.counters["zombies"] =
       static_cast<double>(night.app.scene().FindGameObjectsWithTag("Enemy").size());
 }
@@ -143,8 +146,11 @@ BENCHMARK(BM_NightInWindow)
     ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_NightWithZombies)
+    ->Arg(250)
     ->Arg(500)
     ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(4000)
     ->Iterations(250)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
