@@ -6,8 +6,11 @@ namespace nf {
 
 btBroadphasePair* IndexedPairCache::addOverlappingPair(btBroadphaseProxy* proxy0,
                                                        btBroadphaseProxy* proxy1) {
+  // The broadphase reports the pairs of every moving object each step, most of them known
+  // already: only a pair that is new to the array is a new link.
+  const int before = getNumOverlappingPairs();
   btBroadphasePair* pair = btHashedOverlappingPairCache::addOverlappingPair(proxy0, proxy1);
-  if (pair) {
+  if (pair && getNumOverlappingPairs() != before) {
     Link(proxy0, proxy1);
     Link(proxy1, proxy0);
   }
