@@ -170,6 +170,18 @@ TEST_F(TrapsTest, AMineHurtsEveryZombieInItsRadiusByDistanceAndOnlyTheOneMineGoe
   EXPECT_EQ(world->scene().FindGameObjectsWithTag("Blast").size(), 1u);
 }
 
+TEST_F(TrapsTest, ZombiesReachingAMineTogetherSetItOffOnce) {
+  Make("MineBuilding", {0, 0, 0});
+  EnemyStats& a = Zombie({0, 0, 6});
+  EnemyStats& b = Zombie({0, 0, -6});
+  a.transform().SetPosition({0, 0, 0.6f});
+  b.transform().SetPosition({0, 0, -0.6f});
+  world->Frames(1);
+  EXPECT_EQ(world->scene().FindGameObjectsWithTag("Blast").size(), 1u);
+  EXPECT_NEAR(a.currentHealth, 100 - (20 - 4 * 0.6f), 1e-4f);
+  EXPECT_NEAR(b.currentHealth, 100 - (20 - 4 * 0.6f), 1e-4f);
+}
+
 TEST_F(TrapsTest, TheDawnRemovesMineBuildingsOnceTheirMinesHaveAllGone) {
   GameObject& single = Make("MineBuilding", {0, 0, 0});
   GameObject& pair = Make("MinesBuilding", {20, 0, 0});
