@@ -1,10 +1,14 @@
 #include "game/GameTypes.h"
 
+#include "buildings/Baricade.h"
 #include "buildings/Barrel.h"
+#include "buildings/BearTrap.h"
+#include "buildings/Blade.h"
 #include "buildings/BuildAndDemolish.h"
 #include "buildings/BuildingStats.h"
 #include "buildings/DestroyAfter.h"
 #include "buildings/Fire.h"
+#include "buildings/Mine.h"
 #include "buildings/Shop.h"
 #include "character/AmmoBoxSpawner.h"
 #include "character/BulletStats.h"
@@ -58,6 +62,10 @@ void RegisterGameTypes(TypeRegistry& types) {
   types.Register<Barrel>();
   types.Register<Fire>();
   types.Register<DestroyAfter>();
+  types.Register<Mine>();
+  types.Register<BearTrap>();
+  types.Register<Blade>();
+  types.Register<Baricade>();
 }
 
 }  // namespace nf

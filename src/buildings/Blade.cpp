@@ -1,0 +1,23 @@
+#include "buildings/Blade.h"
+
+#include "core/Vocabulary.h"
+#include "enemies/Damage.h"
+#include "enemies/EnemyMovement.h"
+#include "platform/physics/Physics.h"
+#include "platform/scene/GameObject.h"
+
+namespace nf {
+
+void Blade::Describe(TypeBuilder<Blade>& b) {
+  NF_FIELD(b, damage);
+  NF_FIELD(b, slowSpeed);
+}
+
+void Blade::OnTriggerEnter(Collider& other) {
+  GameObject& zombie = other.gameObject();
+  if (!zombie.CompareTag(vocab::kTagEnemy)) return;
+  HitDamage(zombie, damage);
+  if (EnemyMovement* movement = zombie.GetComponent<EnemyMovement>()) movement->Slow(slowSpeed);
+}
+
+}  // namespace nf

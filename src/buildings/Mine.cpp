@@ -1,0 +1,36 @@
+#include "buildings/Mine.h"
+
+#include "core/Vocabulary.h"
+#include "enemies/Damage.h"
+#include "platform/physics/Physics.h"
+#include "platform/scene/GameObject.h"
+
+namespace nf {
+
+void Mine::Describe(TypeBuilder<Mine>& b) {
+  NF_FIELD(b, damage);
+  NF_FIELD(b, radius);
+  NF_FIELD(b, enemyLayerMask);
+  NF_FIELD(b, explosionEffect);
+  b.Method("Effect", &Mine::Effect);
+}
+
+void Mine::OnTriggerEnter(Collider& other) {
+  if (!other.gameObject().CompareTag(vocab::kTagEnemy)) return;
+  Effect();
+  Explode();
+  // The one mine goes; the building around it stays for the day's clearing.
+  Destroy(gameObject());
+}
+
+void Mine::Effect() {
+  if (const GameObject* effect = explosionEffect.get())
+    Instantiate(*effect, transform().position(), IdentityQuat());
+}
+
+void Mine::Explode() {
+  if (Physics* physics = app().system<Physics>())
+    ExplosionDamage(*physics, transform().position(), damage, radius, enemyLayerMask);
+}
+
+}  // namespace nf
