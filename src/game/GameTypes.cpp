@@ -26,6 +26,7 @@
 #include "enemies/EnemyMovement.h"
 #include "enemies/EnemyStats.h"
 #include "enemies/WaveSpawner.h"
+#include "menu/MapSetup.h"
 #include "platform/reflect/Reflect.h"
 
 namespace nf {
@@ -58,6 +59,7 @@ void RegisterGameTypes(TypeRegistry& types) {
   types.Register<Barrel>();
   types.Register<Fire>();
   types.Register<DestroyAfter>();
+  types.Register<MapSetup>();
 }
 
 }  // namespace nf
