@@ -25,16 +25,23 @@
 
 namespace nf::test {
 
-inline const std::string kBuildingScene = std::string(R"({ "objects": [
-  { "name": "Core", "tag": "GameLogic", "components": [
-)") + kBareGameLogic + R"(,
+inline constexpr const char* kBuilderComponent = R"(
       { "type": "BuildAndDemolish", "buildingsTextFile": "Buildings", "demolishButton": "@Hud/Demolish:Image",
         "groundLayerMask": [6], "demolishLayerMask": [9], "buildingLayerMask": [9],
-        "buildingListTemplate": "@Templates/BuildEntry", "canvasBuildingParent": "@Hud/BuildList" },
+        "buildingListTemplate": "@Templates/BuildEntry", "canvasBuildingParent": "@Hud/BuildList" })";
+
+inline constexpr const char* kShopComponent = R"(
       { "type": "Shop", "shopPanel": "@Hud/ShopPanel", "moneyShopPanel": "@Hud/MoneyShopPanel",
         "notEnoughtMoneyPanel": "@Hud/NotEnough", "shopMoneyText": "@Hud/ShopMoney:Text",
         "gameMoneyText": "@Hud/GameMoney:Text", "shopListTemplate": "@Templates/ShopEntry",
-        "shopListParent": "@Hud/ShopList" } ] },
+        "shopListParent": "@Hud/ShopList" })";
+
+/// The scene; `shopFirst` lists the shop before the catalogue on the central object.
+inline std::string BuildingScene(bool shopFirst = false) {
+  return std::string(R"({ "objects": [
+  { "name": "Core", "tag": "GameLogic", "components": [
+)") + kBareGameLogic + "," + (shopFirst ? kShopComponent : kBuilderComponent) + "," +
+         (shopFirst ? kBuilderComponent : kShopComponent) + R"( ] },
   { "name": "Setup", "components": [ { "type": "MapSetup", "mapGrid": "@Yard", "sizeX": 80, "sizeZ": 50 } ] },
   { "name": "Yard", "tag": "Grid", "layer": 6, "transform": { "position": [-40, 0, -25] }, "components": [
       { "type": "MeshRenderer" }, { "type": "MeshCollider" } ] },
@@ -76,6 +83,7 @@ inline const std::string kBuildingScene = std::string(R"({ "objects": [
               { "name": "Amount", "components": [ { "type": "RectTransform", "sizeDelta": [0, 0] }, { "type": "Text" } ] },
               { "name": "Price", "components": [ { "type": "RectTransform", "sizeDelta": [0, 0] }, { "type": "Text" } ] } ] } ] } ] },
 )" + kBareGameStateObjects + R"( ] })";
+}
 
 /// The header, a wall for 12 needing 1 unit of space, and a mine for 5 needing half a unit.
 inline constexpr const char* kTwoKinds = "Name\tFile\tCost\tSize\nWall\tWall\t12\t1\nMine\tMine\t5\t0.5";
@@ -89,7 +97,7 @@ class BuildingFixture : public ::testing::Test {
   Shop* shop = nullptr;
 
   void Load(const std::string& catalogue = kTwoKinds, const std::map<std::string, int>& stored = {},
-            Platform platform = Platform::Desktop) {
+            Platform platform = Platform::Desktop, bool shopFirst = false) {
     WriteBareGameStateAssets(assets);
     WriteFile(assets / "Resources/Buildings.txt", catalogue);
     std::filesystem::create_directories(assets / "Resources/Images/Buildings");
@@ -105,7 +113,7 @@ class BuildingFixture : public ::testing::Test {
                    "children": [ { "name": "Lid", "tag": "Building", "layer": 9,
                      "transform": { "position": [0, 0, 3] }, "components": [
                      { "type": "BoxCollider", "size": [0.4, 0.2, 0.4] } ] } ] })");
-    WriteFile(assets / "scenes/Map_0.json", kBuildingScene);
+    WriteFile(assets / "scenes/Map_0.json", BuildingScene(shopFirst));
     ApplicationConfig config = World::Config(assets, 7);
     config.platform = platform;
     app = std::make_unique<Application>(config);
