@@ -208,7 +208,8 @@ void BuildAndDemolish::LoadUI() {
     GameObject* picture = EntryPart(entry, 0);
     GameObject* label = EntryPart(entry, 1);
     GameObject* amount = EntryPart(entry, 2);
-    if (Image* image = picture ? picture->GetComponent<Image>() : nullptr) image->sprite = kind.image;
+    if (Image* image = picture ? picture->GetComponent<Image>() : nullptr)
+      image->sprite = kind.image;
     if (Text* text = label ? label->GetComponent<Text>() : nullptr) text->text = kind.name;
     if (Button* button = entry.GetComponent<Button>()) {
       // The entry may outlive this behaviour for the rest of a frame.
@@ -217,7 +218,8 @@ void BuildAndDemolish::LoadUI() {
       });
     }
     kind.amountTextBuildList = amount ? amount->GetComponent<Text>() : nullptr;
-    if (i == 0 && (!picture || !label || !kind.amountTextBuildList || !entry.GetComponent<Button>()))
+    if (i == 0 &&
+        (!picture || !label || !kind.amountTextBuildList || !entry.GetComponent<Button>()))
       log().Error("BuildAndDemolish: the building-list entry template \"" + entryTemplate->name() +
                   "\" needs a button, and a first child holding a picture, a name label and an "
                   "amount label");
@@ -307,9 +309,11 @@ std::optional<int> BuildAndDemolish::KindIndexOf(const GameObject& object, std::
   if (!name.empty() && error == std::errc() && stop == end && k >= 0 &&
       static_cast<size_t>(k) < buildingList.size())
     return k;
+  const std::string kinds =
+      buildingList.empty() ? "the catalogue holds no kinds"
+                           : "0 to " + std::to_string(static_cast<int>(buildingList.size()) - 1);
   log().Error("BuildAndDemolish: the " + std::string(what) + " \"" + name +
-              "\" is not named with the index of a building kind (0 to " +
-              std::to_string(static_cast<int>(buildingList.size()) - 1) + "); ignored");
+              "\" is not named with the index of a building kind (" + kinds + "); ignored");
   return std::nullopt;
 }
 

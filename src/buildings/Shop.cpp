@@ -74,7 +74,8 @@ void Shop::LoadShop() {
     GameObject* picture = EntryPart(entry, 0);
     Text* name = LabelOf(EntryPart(entry, 1));
     Text* price = LabelOf(EntryPart(entry, 3));
-    if (Image* image = picture ? picture->GetComponent<Image>() : nullptr) image->sprite = kind.image;
+    if (Image* image = picture ? picture->GetComponent<Image>() : nullptr)
+      image->sprite = kind.image;
     if (name) name->text = kind.name;
     if (price) price->text = std::to_string(kind.cost);
     Button* button = entry.GetComponent<Button>();

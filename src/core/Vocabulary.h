@@ -33,8 +33,10 @@ inline bool IsGameStoredKey(std::string_view key) {
   for (std::string_view own : {kMoney, kFuelCanister, kModType, kControl, kNews})
     if (key == own) return true;
   for (std::string_view suffix : {kScoreClassic, kScoreHorde, kScoreLongNight})
-    if (key.size() >= suffix.size() && key.substr(key.size() - suffix.size()) == suffix) return true;
-  if (key.substr(0, kMapPrefix.size()) != kMapPrefix || key.size() == kMapPrefix.size()) return false;
+    if (key.size() >= suffix.size() && key.substr(key.size() - suffix.size()) == suffix)
+      return true;
+  if (key.substr(0, kMapPrefix.size()) != kMapPrefix || key.size() == kMapPrefix.size())
+    return false;
   for (char c : key.substr(kMapPrefix.size()))
     if (c < '0' || c > '9') return false;
   return true;

@@ -68,10 +68,12 @@ std::shared_ptr<Mesh> MapSetup::GridMesh(int32_t sizeX, int32_t sizeZ, float til
   const auto row = static_cast<uint32_t>(width);
   for (int z = 0; z < sizeZ; ++z) {
     for (int x = 0; x < sizeX; ++x) {
-      const size_t t = (static_cast<size_t>(z) * static_cast<size_t>(sizeX) + static_cast<size_t>(x)) * 6;
+      const size_t t =
+          (static_cast<size_t>(z) * static_cast<size_t>(sizeX) + static_cast<size_t>(x)) * 6;
       const uint32_t v = static_cast<uint32_t>(z) * row + static_cast<uint32_t>(x);
       const uint32_t corners[6] = {v, v + row, v + row + 1, v, v + row + 1, v + 1};
-      std::copy(std::begin(corners), std::end(corners), triangles.begin() + static_cast<std::ptrdiff_t>(t));
+      std::copy(std::begin(corners), std::end(corners),
+                triangles.begin() + static_cast<std::ptrdiff_t>(t));
     }
   }
   auto mesh = std::make_shared<Mesh>();
@@ -102,7 +104,8 @@ void MapSetup::CreateGridMap() {
   if (MeshRenderer* renderer = grid.GetComponent<MeshRenderer>()) {
     renderer->SetMesh(mesh);
   } else {
-    log().Error("MapSetup: the grid object \"" + grid.name() + "\" has no MeshRenderer; the grid is not drawn");
+    log().Error("MapSetup: the grid object \"" + grid.name() +
+                "\" has no MeshRenderer; the grid is not drawn");
   }
   if (MeshCollider* collider = grid.GetComponent<MeshCollider>()) {
     collider->SetSharedMesh(mesh);

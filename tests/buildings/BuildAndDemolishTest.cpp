@@ -49,8 +49,9 @@ TEST_F(BuildAndDemolishTest, TheCatalogueGivesEachKindItsValuesStockAndListEntry
     GameObject* entry = Entry("BuildList", k);
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(builder->buildingList[static_cast<size_t>(k)].buildingListObject.get(), entry);
-    EXPECT_EQ(entry->transform().GetChild(0)->GetChild(0)->gameObject().GetComponent<Image>()->sprite,
-              builder->buildingList[static_cast<size_t>(k)].image);
+    EXPECT_EQ(
+        entry->transform().GetChild(0)->GetChild(0)->gameObject().GetComponent<Image>()->sprite,
+        builder->buildingList[static_cast<size_t>(k)].image);
     EXPECT_EQ(EntryLabel("BuildList", k, 1), builder->buildingList[static_cast<size_t>(k)].name);
     EXPECT_EQ(builder->buildingList[static_cast<size_t>(k)].amountTextBuildList.get(),
               entry->transform().GetChild(0)->GetChild(2)->gameObject().GetComponent<Text>());
@@ -79,17 +80,17 @@ TEST_F(BuildAndDemolishTest, AHeaderAloneMakesNoKindsAndPressesDoNothing) {
 TEST_F(BuildAndDemolishTest, MalformedLinesAndTheGameOwnKeysAreSkippedWithTheirFileAndLine) {
   Load(
       "Name\tFile\tCost\tSize\n"
-      "Wall\tWall\t5\t1\n"          // 2
-      "Short\tWall\t5\n"            // 3
-      "BadCost\tWall\tfive\t1\n"    // 4
-      "BadSize\tWall\t5\t1,5\n"     // 5
-      "Money\tWall\t5\t1\n"         // 6
-      "Map_0\tWall\t5\t1\n"         // 7
+      "Wall\tWall\t5\t1\n"               // 2
+      "Short\tWall\t5\n"                 // 3
+      "BadCost\tWall\tfive\t1\n"         // 4
+      "BadSize\tWall\t5\t1,5\n"          // 5
+      "Money\tWall\t5\t1\n"              // 6
+      "Map_0\tWall\t5\t1\n"              // 7
       "Map_2_Score_Horde\tWall\t5\t1\n"  // 8
-      "Free\tWall\t-5\t1\n"         // 9
-      "Tower\tWall\t7\t2\textra\n"  // 10
-      "Map_Tower\tWall\t8\t1\r\n"   // 11
-      "",                           // 12: after the last line feed
+      "Free\tWall\t-5\t1\n"              // 9
+      "Tower\tWall\t7\t2\textra\n"       // 10
+      "Map_Tower\tWall\t8\t1\r\n"        // 11
+      "",                                // 12: after the last line feed
       {{"Money", 77}, {"Map_0", 1}});
   std::vector<std::string> names;
   for (const BuildingList& kind : builder->buildingList)
@@ -125,11 +126,18 @@ TEST_F(BuildAndDemolishTest, NumbersOfTheCatalogueReadTheSameWhateverTheLanguage
     const char* text;
     std::optional<int32_t> cost;
     std::optional<float> size;
-  } cases[] = {{"12", 12, 12},          {" +7 ", 7, 7},           {"-3", -3, -3},
-               {"1.5", std::nullopt, 1.5f}, {"2.5e1", std::nullopt, 25}, {"1,5", std::nullopt, std::nullopt},
-               {"", std::nullopt, std::nullopt}, {"+-1", std::nullopt, std::nullopt},
-               {"99999999999", std::nullopt, 99999999999.0f}, {"1e99", std::nullopt, std::nullopt},
-               {"nan", std::nullopt, std::nullopt}, {"3 4", std::nullopt, std::nullopt}};
+  } cases[] = {{"12", 12, 12},
+               {" +7 ", 7, 7},
+               {"-3", -3, -3},
+               {"1.5", std::nullopt, 1.5f},
+               {"2.5e1", std::nullopt, 25},
+               {"1,5", std::nullopt, std::nullopt},
+               {"", std::nullopt, std::nullopt},
+               {"+-1", std::nullopt, std::nullopt},
+               {"99999999999", std::nullopt, 99999999999.0f},
+               {"1e99", std::nullopt, std::nullopt},
+               {"nan", std::nullopt, std::nullopt},
+               {"3 4", std::nullopt, std::nullopt}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(BuildAndDemolish::ParseCost(c.text), c.cost);
@@ -219,11 +227,11 @@ TEST_F(BuildAndDemolishTest, DemolishingPutsTheBuildingBackIntoStockWithBothLabe
 TEST_F(BuildAndDemolishTest, ABuildingNotNamedWithAKindIsLoggedAndLeftStanding) {
   Load(kTwoKinds, {{"Mine", 1}});
   Day();
-  GameObject& renamed =
-      app->scene().Instantiate(*builder->buildingList[0].buildingTemplate, {4, 0, 4}, IdentityQuat());
+  GameObject& renamed = app->scene().Instantiate(*builder->buildingList[0].buildingTemplate,
+                                                 {4, 0, 4}, IdentityQuat());
   renamed.SetName("Watchtower");
-  GameObject& far =
-      app->scene().Instantiate(*builder->buildingList[0].buildingTemplate, {-4, 0, 4}, IdentityQuat());
+  GameObject& far = app->scene().Instantiate(*builder->buildingList[0].buildingTemplate, {-4, 0, 4},
+                                             IdentityQuat());
   far.SetName("7");
   // A mine's lid is a child collider 3 units beside the mine, named like no kind.
   Tap("BuildList", 1);
@@ -317,7 +325,8 @@ TEST_F(BuildAndDemolishTest, ATapOnASelectedControlPlacesNothingButOneOnAPlainPi
   // Demolishing makes no such test: a tap on the button removes what stands beneath it.
   const Ray ray = Camera::main(*app)->ScreenPointToRay(onButton);
   const Vec3 under = ray.GetPoint(-ray.origin.y / ray.direction.y);
-  app->scene().Instantiate(*builder->buildingList[0].buildingTemplate, under, IdentityQuat())
+  app->scene()
+      .Instantiate(*builder->buildingList[0].buildingTemplate, under, IdentityQuat())
       .SetName("0");
   builder->PickDemolish();
   PressAt(onButton);

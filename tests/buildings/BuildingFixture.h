@@ -1,10 +1,11 @@
 #pragma once
 // A map scene for placing, demolishing and buying: the central object with the game state, the
 // catalogue and the shop; an 80 by 50 grid generated around the origin on the ground layer (6),
-// with a rock on it on the same layer; a camera looking straight down on the grid; a wall template on the buildings' layer (9) with a
-// picture, and a mine template without one; the two list-entry templates; the shop's panels and
-// labels; a button in the lower-left corner of the screen and a plain picture in the upper-right
-// one. Each test writes the catalogue and the stored settings it starts from.
+// with a rock on it on the same layer; a camera looking straight down on the grid; a wall template
+// on the buildings' layer (9) with a picture, and a mine template without one; the two list-entry
+// templates; the shop's panels and labels; a button in the lower-left corner of the screen and a
+// plain picture in the upper-right one. Each test writes the catalogue and the stored settings it
+// starts from.
 
 #include "../core/GameFixture.h"
 #include "../platform/TestSupport.h"
@@ -40,7 +41,8 @@ inline constexpr const char* kShopComponent = R"(
 inline std::string BuildingScene(bool shopFirst = false) {
   return std::string(R"({ "objects": [
   { "name": "Core", "tag": "GameLogic", "components": [
-)") + kBareGameLogic + "," + (shopFirst ? kShopComponent : kBuilderComponent) + "," +
+)") + kBareGameLogic +
+         "," + (shopFirst ? kShopComponent : kBuilderComponent) + "," +
          (shopFirst ? kBuilderComponent : kShopComponent) + R"( ] },
   { "name": "Setup", "components": [ { "type": "MapSetup", "mapGrid": "@Yard", "sizeX": 80, "sizeZ": 50 } ] },
   { "name": "Yard", "tag": "Grid", "layer": 6, "transform": { "position": [-40, 0, -25] }, "components": [
@@ -82,11 +84,13 @@ inline std::string BuildingScene(bool shopFirst = false) {
               { "name": "Name", "components": [ { "type": "RectTransform", "sizeDelta": [0, 0] }, { "type": "Text" } ] },
               { "name": "Amount", "components": [ { "type": "RectTransform", "sizeDelta": [0, 0] }, { "type": "Text" } ] },
               { "name": "Price", "components": [ { "type": "RectTransform", "sizeDelta": [0, 0] }, { "type": "Text" } ] } ] } ] } ] },
-)" + kBareGameStateObjects + R"( ] })";
+)" + kBareGameStateObjects +
+         R"( ] })";
 }
 
 /// The header, a wall for 12 needing 1 unit of space, and a mine for 5 needing half a unit.
-inline constexpr const char* kTwoKinds = "Name\tFile\tCost\tSize\nWall\tWall\t12\t1\nMine\tMine\t5\t0.5";
+inline constexpr const char* kTwoKinds =
+    "Name\tFile\tCost\tSize\nWall\tWall\t12\t1\nMine\tMine\t5\t0.5";
 
 class BuildingFixture : public ::testing::Test {
  protected:
@@ -101,9 +105,9 @@ class BuildingFixture : public ::testing::Test {
     WriteBareGameStateAssets(assets);
     WriteFile(assets / "Resources/Buildings.txt", catalogue);
     std::filesystem::create_directories(assets / "Resources/Images/Buildings");
-    std::filesystem::copy_file(
-        std::filesystem::path(NIGHTFALL_DEFAULT_ASSETS) / "Resources/Images/Buildings/Barricade.png",
-        assets / "Resources/Images/Buildings/Wall.png");
+    std::filesystem::copy_file(std::filesystem::path(NIGHTFALL_DEFAULT_ASSETS) /
+                                   "Resources/Images/Buildings/Barricade.png",
+                               assets / "Resources/Images/Buildings/Wall.png");
     WriteFile(assets / "Resources/Prefabs/Buildings/Wall.json",
               R"({ "name": "Wall", "tag": "Building", "layer": 9, "components": [
                    { "type": "BoxCollider", "size": [1, 1, 1], "center": [0, 0.5, 0] } ] })");
@@ -136,9 +140,7 @@ class BuildingFixture : public ::testing::Test {
   Input& input() { return *app->system<Input>(); }
   UiSystem& ui() { return *app->system<UiSystem>(); }
   /// Where the world point on the ground shows on the screen.
-  Vec2 Screen(const Vec3& world) {
-    return Vec2(Camera::main(*app)->WorldToScreenPoint(world));
-  }
+  Vec2 Screen(const Vec3& world) { return Vec2(Camera::main(*app)->WorldToScreenPoint(world)); }
   /// A press and release at a screen point, by mouse on the desktop and by finger 3 on touch.
   void PressAt(const Vec2& screen) {
     if (app->platform() == Platform::Desktop) {
@@ -163,10 +165,17 @@ class BuildingFixture : public ::testing::Test {
     return app->scene().Find(std::string("Hud/") + list + "/" + std::to_string(k));
   }
   std::string EntryLabel(const char* list, int k, int part) {
-    return Entry(list, k)->transform().GetChild(0)->GetChild(part)->gameObject()
-        .GetComponent<Text>()->text;
+    return Entry(list, k)
+        ->transform()
+        .GetChild(0)
+        ->GetChild(part)
+        ->gameObject()
+        .GetComponent<Text>()
+        ->text;
   }
-  std::string Label(const char* path) { return app->scene().Find(path)->GetComponent<Text>()->text; }
+  std::string Label(const char* path) {
+    return app->scene().Find(path)->GetComponent<Text>()->text;
+  }
   int Stored(const std::string& key) { return app->settings().GetInt(key); }
   /// The placed buildings of every kind, top-level copies named with their kind.
   std::vector<GameObject*> Placed() {
@@ -184,9 +193,7 @@ class BuildingFixture : public ::testing::Test {
     return lines;
   }
   bool Highlighted(int k) { return Entry("BuildList", k)->GetComponent<Image>()->enabled(); }
-  Color DemolishColor() {
-    return app->scene().Find("Hud/Demolish")->GetComponent<Image>()->color;
-  }
+  Color DemolishColor() { return app->scene().Find("Hud/Demolish")->GetComponent<Image>()->color; }
 };
 
 }  // namespace nf::test

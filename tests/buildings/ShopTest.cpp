@@ -20,8 +20,9 @@ TEST_F(ShopTest, TheListShowsEachKindWithPictureNamePriceAndStock) {
     SCOPED_TRACE(k);
     GameObject* entry = Entry("ShopList", k);
     ASSERT_NE(entry, nullptr);
-    EXPECT_EQ(entry->transform().GetChild(0)->GetChild(0)->gameObject().GetComponent<Image>()->sprite,
-              builder->buildingList[static_cast<size_t>(k)].image);
+    EXPECT_EQ(
+        entry->transform().GetChild(0)->GetChild(0)->gameObject().GetComponent<Image>()->sprite,
+        builder->buildingList[static_cast<size_t>(k)].image);
     EXPECT_EQ(EntryLabel("ShopList", k, 1), names[k]);
     EXPECT_EQ(EntryLabel("ShopList", k, 2), amounts[k]);
     EXPECT_EQ(EntryLabel("ShopList", k, 3), prices[k]);

@@ -16,8 +16,8 @@ namespace {
 std::string Scene(int sizeX, int sizeZ, float tileSize) {
   return R"({ "objects": [
   { "name": "Setup", "components": [ { "type": "MapSetup", "mapGrid": "@Grid", "sizeX": )" +
-         std::to_string(sizeX) + R"(, "sizeZ": )" + std::to_string(sizeZ) +
-         R"(, "tileSize": )" + std::to_string(tileSize) + R"( } ] },
+         std::to_string(sizeX) + R"(, "sizeZ": )" + std::to_string(sizeZ) + R"(, "tileSize": )" +
+         std::to_string(tileSize) + R"( } ] },
   { "name": "Grid", "tag": "Grid", "layer": 6, "transform": { "position": [10, 0, -4] }, "components": [
       { "type": "MeshRenderer", "mesh": "Plane", "material": "Materials/Tiles" },
       { "type": "MeshCollider" } ] } ] })";
@@ -55,10 +55,10 @@ TEST_F(MapSetupTest, OneTileGivesFourCornersTwoClockwiseTrianglesAndAScaleOfTwo)
   const std::shared_ptr<const Mesh> mesh = Renderer().mesh();
   ASSERT_TRUE(mesh);
   EXPECT_EQ(mesh, Collided());  // one mesh for drawing and for rays
-  EXPECT_THAT(mesh->vertices, testing::ElementsAre(Vec3(0, 0, 0), Vec3(1, 0, 0), Vec3(0, 0, 1),
-                                                   Vec3(1, 0, 1)));
-  EXPECT_THAT(mesh->uv, testing::ElementsAre(Vec2(0, 0), Vec2(0.5f, 0), Vec2(0, 0.5f),
-                                             Vec2(0.5f, 0.5f)));
+  EXPECT_THAT(mesh->vertices,
+              testing::ElementsAre(Vec3(0, 0, 0), Vec3(1, 0, 0), Vec3(0, 0, 1), Vec3(1, 0, 1)));
+  EXPECT_THAT(mesh->uv,
+              testing::ElementsAre(Vec2(0, 0), Vec2(0.5f, 0), Vec2(0, 0.5f), Vec2(0.5f, 0.5f)));
   EXPECT_THAT(mesh->normals, testing::Each(Vec3(0, 1, 0)));
   EXPECT_THAT(mesh->triangles, testing::ElementsAre(0u, 2u, 3u, 0u, 3u, 1u));
   EXPECT_EQ(mesh->winding, Winding::Clockwise);
@@ -109,9 +109,7 @@ TEST_F(MapSetupTest, SizesThatMakeNoGridAreReportedAndLeaveTheObjectAsItWas) {
     int sizeX, sizeZ;
     float tileSize;
     const char* reason;
-  } cases[] = {{-1, 2, 1, "0 or more"},
-               {3, -2, 1, "0 or more"},
-               {100000, 100000, 1, "too large"}};
+  } cases[] = {{-1, 2, 1, "0 or more"}, {3, -2, 1, "0 or more"}, {100000, 100000, 1, "too large"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reason);
     Load(c.sizeX, c.sizeZ, c.tileSize);
