@@ -1,22 +1,381 @@
 #include "buildings/BuildAndDemolish.h"
 
+#include "core/GameLogic.h"
+#include "core/Vocabulary.h"
+#include "platform/app/Application.h"
+#include "platform/input/Input.h"
+#include "platform/physics/Physics.h"
+#include "platform/render/Render.h"
+#include "platform/scene/GameObject.h"
+#include "platform/settings/Settings.h"
 #include "platform/ui/UI.h"
+
+#include <charconv>
+#include <cmath>
+#include <locale>
+#include <sstream>
 
 namespace nf {
 
+namespace {
+
+constexpr Color kDemolishingColor{0, 157.0f / 255.0f, 1, 1};
+
+std::string_view Trimmed(std::string_view s) {
+  constexpr std::string_view kSpace = " \t\r\n\v\f";
+  const size_t first = s.find_first_not_of(kSpace);
+  if (first == std::string_view::npos) return {};
+  return s.substr(first, s.find_last_not_of(kSpace) - first + 1);
+}
+
+// Cut at every tab, so that two tabs in a row give an empty field.
+std::vector<std::string_view> Fields(std::string_view line) {
+  std::vector<std::string_view> fields;
+  for (size_t begin = 0;;) {
+    const size_t tab = line.find('\t', begin);
+    fields.push_back(line.substr(begin, tab == std::string_view::npos ? tab : tab - begin));
+    if (tab == std::string_view::npos) return fields;
+    begin = tab + 1;
+  }
+}
+
+void Write(const Ref<Text>& label, int32_t amount) {
+  if (Text* t = label.get()) t->text = std::to_string(amount);
+}
+
+// Child `index` of child 0 of an entry, or null when the entry is not built that way.
+GameObject* EntryPart(GameObject& entry, int index) {
+  Transform* content = entry.transform().GetChild(0);
+  Transform* part = content ? content->GetChild(index) : nullptr;
+  return part ? &part->gameObject() : nullptr;
+}
+
+}  // namespace
+
 void BuildingList::Describe(TypeBuilder<BuildingList>& b) {
+  NF_FIELD(b, name);
+  NF_FIELD(b, image);
+  NF_FIELD(b, buildingTemplate);
   NF_FIELD(b, amount);
+  NF_FIELD(b, cost);
+  NF_FIELD(b, size);
   NF_FIELD(b, amountTextBuildList);
   NF_FIELD(b, amountTextShopList);
+  NF_FIELD(b, buildingListObject);
 }
 
 void BuildAndDemolish::Describe(TypeBuilder<BuildAndDemolish>& b) {
-  NF_FIELD(b, buildMode);
-  NF_FIELD(b, buildingList);
-  NF_FIELD(b, lastPicked);
+  NF_FIELD(b, buildingsTextFile);
+  NF_STATE(b, buildingList);
+  NF_FIELD(b, demolishButton);
+  NF_FIELD(b, groundLayerMask);
+  NF_FIELD(b, demolishLayerMask);
+  NF_FIELD(b, buildingLayerMask);
+  NF_FIELD(b, buildingListTemplate);
+  NF_FIELD(b, canvasBuildingParent);
+  NF_STATE(b, gameLogic);
+  NF_STATE(b, pickedBuilding);
+  NF_STATE(b, buildMode);
+  NF_INTERNAL(b, loaded_);
+  b.Method("PickBuilding", &BuildAndDemolish::PickBuilding);
+  b.Method("PickDemolish", &BuildAndDemolish::PickDemolish);
+  b.Method("SetBuildMode", &BuildAndDemolish::SetBuildMode);
   b.Method("ShowPicked", &BuildAndDemolish::ShowPicked);
   b.Method("StopBuilding", &BuildAndDemolish::StopBuilding);
   b.Method("ClearStock", &BuildAndDemolish::ClearStock);
+}
+
+void BuildAndDemolish::Start() {
+  LoadOnce();
+}
+
+void BuildAndDemolish::LoadOnce() {
+  if (loaded_) return;
+  loaded_ = true;
+  gameLogic = GetComponent<GameLogic>();
+  LoadBuildings();
+  LoadUI();
+}
+
+std::optional<int32_t> BuildAndDemolish::ParseCost(std::string_view field) {
+  std::string_view digits = Trimmed(field);
+  // from_chars takes a minus but no plus.
+  if (!digits.empty() && digits.front() == '+') {
+    digits.remove_prefix(1);
+    if (!digits.empty() && digits.front() == '-') return std::nullopt;
+  }
+  int32_t value = 0;
+  const char* end = digits.data() + digits.size();
+  const auto [stop, error] = std::from_chars(digits.data(), end, value);
+  if (digits.empty() || error != std::errc() || stop != end) return std::nullopt;
+  return value;
+}
+
+std::optional<float> BuildAndDemolish::ParseSize(std::string_view field) {
+  const std::string text(Trimmed(field));
+  if (text.empty()) return std::nullopt;
+  // The classic locale reads a point as the decimal separator on every device.
+  std::istringstream in(text);
+  in.imbue(std::locale::classic());
+  float value = 0;
+  in >> value;
+  if (in.fail() || !in.eof() || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+float BuildAndDemolish::RoundHalfToEven(float v) {
+  const float below = std::floor(v);
+  const float over = v - below;
+  if (over < 0.5f) return below;
+  if (over > 0.5f) return below + 1;
+  return std::fmod(below, 2.0f) == 0 ? below : below + 1;
+}
+
+void BuildAndDemolish::LoadBuildings() {
+  if (!buildingsTextFile) return;
+  const std::string& text = buildingsTextFile.text();
+  const std::string file = resources().FileFor(buildingsTextFile.path(), ".txt").string();
+  // Lines end at line feeds only; the first one is the header.
+  size_t begin = text.find('\n');
+  for (int line = 2; begin != std::string::npos; ++line) {
+    ++begin;
+    const size_t end = text.find('\n', begin);
+    const std::string_view row =
+        std::string_view(text).substr(begin, end == std::string::npos ? end : end - begin);
+    LoadLine(row, file + ":" + std::to_string(line) + ": ");
+    begin = end;
+  }
+}
+
+void BuildAndDemolish::LoadLine(std::string_view line, const std::string& where) {
+  const std::vector<std::string_view> fields = Fields(line);
+  if (fields.size() < 4) {
+    log().Error(where + "a building kind needs four tab-separated fields (name, file, cost, size)" +
+                (Trimmed(line).empty() ? " and the catalogue holds no empty line" : "") +
+                "; line skipped");
+    return;
+  }
+  const std::string name(fields[0]);
+  const std::optional<int32_t> cost = ParseCost(fields[2]);
+  const std::optional<float> size = ParseSize(fields[3]);
+  std::string problem;
+  if (name.empty())
+    problem = "the kind has no name";
+  else if (vocab::IsGameStoredKey(name))
+    problem = "the kind's name \"" + name + "\" is a key the game stores a value of its own under";
+  else if (!cost)
+    problem = "the cost \"" + std::string(fields[2]) + "\" is not a whole number";
+  else if (*cost < 0)
+    problem = "the cost " + std::to_string(*cost) + " is below 0";
+  else if (!size)
+    problem = "the size \"" + std::string(fields[3]) + "\" is not a number";
+  else if (*size < 0)
+    problem = "the size \"" + std::string(fields[3]) + "\" is below 0";
+  if (!problem.empty()) {
+    log().Error(where + problem + "; line skipped");
+    return;
+  }
+  BuildingList kind;
+  kind.name = name;
+  const std::string resource(fields[1]);
+  std::string error;
+  kind.image = resources().LoadTexture(std::string(vocab::kBuildingImages) + resource, &error);
+  if (!kind.image) log().Warning(where + "\"" + name + "\" has no picture: " + error);
+  kind.buildingTemplate =
+      resources().LoadTemplate(std::string(vocab::kBuildingPrefabs) + resource, &error);
+  if (!kind.buildingTemplate)
+    log().Error(where + "\"" + name + "\" has no building to place: " + error);
+  kind.amount = settings().GetInt(name);
+  kind.cost = *cost;
+  kind.size = *size;
+  buildingList.push_back(std::move(kind));
+}
+
+void BuildAndDemolish::LoadUI() {
+  const GameObject* entryTemplate = buildingListTemplate.get();
+  if (!entryTemplate) {
+    if (!buildingList.empty())
+      log().Error("BuildAndDemolish on \"" + gameObject().name() +
+                  "\": no building-list entry template; the kinds cannot be picked");
+    return;
+  }
+  const Ref<BuildAndDemolish> self = this;
+  for (size_t i = 0; i < buildingList.size(); ++i) {
+    BuildingList& kind = buildingList[i];
+    GameObject& entry = Instantiate(*entryTemplate, canvasBuildingParent.get());
+    entry.SetName(std::to_string(i));
+    kind.buildingListObject = &entry;
+    GameObject* picture = EntryPart(entry, 0);
+    GameObject* label = EntryPart(entry, 1);
+    GameObject* amount = EntryPart(entry, 2);
+    if (Image* image = picture ? picture->GetComponent<Image>() : nullptr)
+      image->sprite = kind.image;
+    if (Text* text = label ? label->GetComponent<Text>() : nullptr) text->text = kind.name;
+    if (Button* button = entry.GetComponent<Button>()) {
+      // The entry may outlive this behaviour for the rest of a frame.
+      button->AddListener([self] {
+        if (BuildAndDemolish* b = self.get()) b->PickBuilding();
+      });
+    }
+    kind.amountTextBuildList = amount ? amount->GetComponent<Text>() : nullptr;
+    if (i == 0 &&
+        (!picture || !label || !kind.amountTextBuildList || !entry.GetComponent<Button>()))
+      log().Error("BuildAndDemolish: the building-list entry template \"" + entryTemplate->name() +
+                  "\" needs a button, and a first child holding a picture, a name label and an "
+                  "amount label");
+    Write(kind.amountTextBuildList, kind.amount);
+  }
+}
+
+void BuildAndDemolish::Update() {
+  const Input* input = app().system<Input>();
+  if (!input) return;
+  if (app().platform() == Platform::Desktop) {
+    if (input->GetMouseButtonDown(0)) PointerPressed(input->mousePosition(), std::nullopt);
+  } else if (input->touchCount() > 0) {
+    const Touch& touch = input->GetTouch(0);
+    if (touch.phase == TouchPhase::Began) PointerPressed(touch.position, touch.fingerId);
+  }
+}
+
+void BuildAndDemolish::PointerPressed(const Vec2& screen, std::optional<int> fingerId) {
+  if (buildMode == BuildMode::Removing) {
+    // Demolishing makes no user-interface test, with either input.
+    Demolish(screen);
+  } else if (buildMode == BuildMode::Placing) {
+    Place(screen, fingerId);
+  }
+}
+
+void BuildAndDemolish::Demolish(const Vec2& screen) {
+  const Camera* camera = Camera::main(app());
+  Physics* physics = app().system<Physics>();
+  if (!camera || !physics) return;
+  const Ray ray = camera->ScreenPointToRay(screen);
+  const std::optional<RaycastHit> hit =
+      physics->Raycast(ray.origin, ray.direction, Physics::kInfinity, demolishLayerMask);
+  if (!hit) return;
+  GameObject& building = hit->collider->gameObject();
+  if (building.tag().find(vocab::kTagBuilding) == std::string::npos) return;
+  const std::optional<int> k = KindIndexOf(building, "demolished building");
+  if (!k) return;
+  BuildingList& kind = buildingList[static_cast<size_t>(*k)];
+  // The building comes back whole, whatever its state, and no money changes hands.
+  kind.amount = SaturatingAdd(kind.amount, 1);
+  ShowAndStoreAmount(*k);
+  Destroy(building);
+}
+
+void BuildAndDemolish::Place(const Vec2& screen, std::optional<int> fingerId) {
+  if (pickedBuilding < 0 || static_cast<size_t>(pickedBuilding) >= buildingList.size()) return;
+  BuildingList& kind = buildingList[static_cast<size_t>(pickedBuilding)];
+  if (kind.amount <= 0) return;
+  // Only a touch on a control that has the selection counts as a touch on the interface.
+  if (fingerId && TouchOverUi(*fingerId)) return;
+  const Camera* camera = Camera::main(app());
+  Physics* physics = app().system<Physics>();
+  if (!camera || !physics) return;
+  const Ray ray = camera->ScreenPointToRay(screen);
+  const std::optional<RaycastHit> hit =
+      physics->Raycast(ray.origin, ray.direction, Physics::kInfinity, groundLayerMask);
+  if (!hit || !hit->collider->gameObject().CompareTag(vocab::kTagGrid)) return;
+  // Whole world units, whatever the grid's tiles.
+  const Vec3 at(RoundHalfToEven(hit->point.x), 0, RoundHalfToEven(hit->point.z));
+  if (physics->CheckSphere(at, kind.size, buildingLayerMask)) {
+    log().Info(std::string(vocab::kLogHit));
+    return;
+  }
+  const GameObject* original = kind.buildingTemplate.get();
+  if (!original) {
+    log().Error("BuildAndDemolish: the kind \"" + kind.name + "\" has no building to place");
+    return;
+  }
+  GameObject& copy = Instantiate(*original, at, IdentityQuat());
+  copy.SetName(std::to_string(pickedBuilding));
+  kind.amount = SaturatingAdd(kind.amount, -1);
+  ShowAndStoreAmount(pickedBuilding);
+}
+
+bool BuildAndDemolish::TouchOverUi(int fingerId) const {
+  const UiSystem* ui = app().system<UiSystem>();
+  return ui && ui->IsPointerOverGameObject(fingerId) && ui->currentSelectedGameObject() != nullptr;
+}
+
+std::optional<int> BuildAndDemolish::KindIndexOf(const GameObject& object, std::string_view what) {
+  const std::string& name = object.name();
+  int k = 0;
+  const char* end = name.data() + name.size();
+  const auto [stop, error] = std::from_chars(name.data(), end, k);
+  if (!name.empty() && error == std::errc() && stop == end && k >= 0 &&
+      static_cast<size_t>(k) < buildingList.size())
+    return k;
+  const std::string kinds =
+      buildingList.empty() ? "the catalogue holds no kinds"
+                           : "0 to " + std::to_string(static_cast<int>(buildingList.size()) - 1);
+  log().Error("BuildAndDemolish: the " + std::string(what) + " \"" + name +
+              "\" is not named with the index of a building kind (" + kinds + "); ignored");
+  return std::nullopt;
+}
+
+void BuildAndDemolish::ShowAndStoreAmount(int k) {
+  const BuildingList& kind = buildingList[static_cast<size_t>(k)];
+  Write(kind.amountTextBuildList, kind.amount);
+  Write(kind.amountTextShopList, kind.amount);
+  settings().SetInt(kind.name, kind.amount);
+}
+
+void BuildAndDemolish::PickBuilding() {
+  if (!gameLogic || gameLogic->statusMode != StatusMode::Build) return;
+  const UiSystem* ui = app().system<UiSystem>();
+  const GameObject* selected = ui ? ui->currentSelectedGameObject() : nullptr;
+  if (!selected) {
+    log().Error("BuildAndDemolish: a kind was picked with no entry selected; ignored");
+    return;
+  }
+  const std::optional<int> k = KindIndexOf(*selected, "selected building-list entry");
+  if (!k) return;
+  if (*k == pickedBuilding) {
+    // Tapping the picked kind again un-picks it.
+    buildMode = BuildMode::None;
+    ShowPicked("", -2);
+    pickedBuilding = -1;
+  } else {
+    ShowPicked("", *k);
+    pickedBuilding = *k;
+    buildMode = BuildMode::Placing;
+  }
+}
+
+void BuildAndDemolish::PickDemolish() {
+  if (gameLogic && gameLogic->statusMode == StatusMode::Build) {
+    if (buildMode == BuildMode::Removing) {
+      buildMode = BuildMode::None;
+      ShowPicked("", -2);
+    } else {
+      buildMode = BuildMode::Removing;
+      ShowPicked("", -1);
+    }
+  }
+  pickedBuilding = -1;
+}
+
+void BuildAndDemolish::SetBuildMode(BuildMode bMode) {
+  buildMode = bMode;
+}
+
+void BuildAndDemolish::ShowPicked(std::string type, int j) {
+  (void)type;
+  if (Image* button = demolishButton.get()) button->color = Color::White();
+  for (const BuildingList& kind : buildingList)
+    if (GameObject* entry = kind.buildingListObject.get())
+      if (Image* highlight = entry->GetComponent<Image>()) highlight->SetEnabled(false);
+  if (j >= 0) {
+    if (static_cast<size_t>(j) >= buildingList.size()) return;
+    if (GameObject* entry = buildingList[static_cast<size_t>(j)].buildingListObject.get())
+      if (Image* highlight = entry->GetComponent<Image>()) highlight->SetEnabled(true);
+  } else if (j == -1) {
+    if (Image* button = demolishButton.get()) button->color = kDemolishingColor;
+  }
 }
 
 void BuildAndDemolish::StopBuilding() {

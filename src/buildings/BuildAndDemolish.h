@@ -1,44 +1,125 @@
 #pragma once
-// Placing and demolishing buildings by day: the building mode, the stock of each building kind
-// with its labels in the build and shop lists, and the entry picked in the build list.
+// The catalogue of building kinds, and placing and demolishing buildings on the map's grid by
+// day: the stock of each kind (kept in the stored settings under the kind's name), the building
+// list from which the player picks a kind, and taps or clicks on the map turned into placements
+// and removals.
 
 #include "core/GameEnums.h"
+#include "platform/app/Layers.h"
 #include "platform/reflect/Reflect.h"
+#include "platform/resources/Resources.h"
 #include "platform/scene/Component.h"
 
+#include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace nf {
 
+class GameLogic;
+class Image;
 class Text;
+class Texture;
 
-/// One building kind of the catalogue: how many are in stock, and the two labels showing it.
+/// One building kind of the catalogue.
 struct BuildingList {
+  /// Shown in both lists, and the stored-settings key of the kind's stock.
+  std::string name;
+  /// The kind's picture; empty when the resource is missing.
+  std::shared_ptr<const Texture> image;
+  /// What a placement copies into the scene.
+  Ref<GameObject> buildingTemplate;
+  /// Owned buildings of this kind not yet placed.
   int32_t amount = 0;
+  /// The price in money.
+  int32_t cost = 0;
+  /// The radius of free space a placement needs around its point.
+  float size = 0;
+  /// The stock label of the kind's entry in the building list.
   Ref<Text> amountTextBuildList;
+  /// The stock label of the kind's entry in the shop list.
   Ref<Text> amountTextShopList;
+  /// The kind's entry in the building list; its own image is the highlight of the picked kind.
+  Ref<GameObject> buildingListObject;
   static void Describe(TypeBuilder<BuildingList>& b);
 };
 
 class BuildAndDemolish : public Behaviour {
  public:
-  BuildMode buildMode = BuildMode::None;
+  /// The catalogue: a header line, then one kind a line in tab-separated fields (name, file,
+  /// cost, size).
+  TextAsset buildingsTextFile;
+  /// The kinds in catalogue order; a kind's index names its list entries and placed copies.
   std::vector<BuildingList> buildingList;
+  /// The demolish button's image, light blue while demolishing.
+  Ref<Image> demolishButton;
+  /// What the placement ray may hit.
+  LayerMask groundLayerMask = LayerMask::Nothing();
+  /// What the demolish ray may hit.
+  LayerMask demolishLayerMask = LayerMask::Nothing();
+  /// What counts as taken space for a new placement.
+  LayerMask buildingLayerMask = LayerMask::Nothing();
+  /// One entry of the building list.
+  Ref<GameObject> buildingListTemplate;
+  /// The parent of the building-list entries.
+  Ref<Transform> canvasBuildingParent;
+  /// The game state on the same object.
+  Ref<GameLogic> gameLogic;
+  /// The picked kind's index, -1 for none.
+  int32_t pickedBuilding = -1;
+  /// What a press on the map does.
+  BuildMode buildMode = BuildMode::Placing;
 
-  /// Records entry `j` of the build list as the picked one; j = -2 picks none.
-  void ShowPicked(std::string type, int j) {
-    (void)type;
-    lastPicked = j;
-  }
-  int32_t lastPicked = -1;
+  /// Finds the game state, loads the catalogue and builds the building list (once).
+  void Start() override;
+  /// Turns this frame's press on the map into a placement or a removal.
+  void Update() override;
 
+  /// The click handler of the building-list entries: picks the kind of the selected entry, or
+  /// un-picks it when it is the picked one. By day only.
+  void PickBuilding();
+  /// The demolish button: toggles demolishing by day; un-picks the kind at any time.
+  void PickDemolish();
+  /// Sets what a press on the map does, and nothing else.
+  void SetBuildMode(BuildMode bMode);
+  /// Redraws the highlight: kind j's entry for j >= 0, the demolish button for j = -1, nothing
+  /// for any other j. `type` plays no part.
+  void ShowPicked(std::string type, int j);
   /// Ends placing and demolishing for the night: no mode, no highlight.
   void StopBuilding();
   /// Empties the stock of every kind and its labels (at game over; the stored stock stays).
   void ClearStock();
 
+  /// Loads the catalogue and builds the list unless done already: the shop needs the kinds
+  /// before its own start-up, whatever order the components start in.
+  void LoadOnce();
+  /// Shows kind k's stock in both its labels and stores it under the kind's name.
+  void ShowAndStoreAmount(int k);
+  /// The kind index that an object's name carries, or none (logged with `what`) when the name
+  /// is not the index of a kind.
+  std::optional<int> KindIndexOf(const GameObject& object, std::string_view what);
+
+  /// The whole number of a catalogue field: optional sign, white space around it allowed.
+  static std::optional<int32_t> ParseCost(std::string_view field);
+  /// The decimal number of a catalogue field, with a point whatever the language settings.
+  static std::optional<float> ParseSize(std::string_view field);
+  /// n(v): the nearest whole number, an exact half going to the even neighbour.
+  static float RoundHalfToEven(float v);
+
   static void Describe(TypeBuilder<BuildAndDemolish>& b);
+
+ private:
+  void LoadBuildings();
+  void LoadLine(std::string_view line, const std::string& where);
+  void LoadUI();
+  void PointerPressed(const Vec2& screen, std::optional<int> fingerId);
+  void Demolish(const Vec2& screen);
+  void Place(const Vec2& screen, std::optional<int> fingerId);
+  bool TouchOverUi(int fingerId) const;
+
+  bool loaded_ = false;
 };
 
 }  // namespace nf

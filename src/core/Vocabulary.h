@@ -26,6 +26,22 @@ inline constexpr std::string_view kScoreClassic = "_Score";
 inline constexpr std::string_view kScoreHorde = "_Score_Horde";
 inline constexpr std::string_view kScoreLongNight = "_Score_LongNight";
 
+/// Whether `key` is one of the keys above, a map's unlocked flag ("Map_" and digits) or a best
+/// score (any name followed by a score suffix): the stored amount of a building kind of that name
+/// would overwrite it.
+inline bool IsGameStoredKey(std::string_view key) {
+  for (std::string_view own : {kMoney, kFuelCanister, kModType, kControl, kNews})
+    if (key == own) return true;
+  for (std::string_view suffix : {kScoreClassic, kScoreHorde, kScoreLongNight})
+    if (key.size() >= suffix.size() && key.substr(key.size() - suffix.size()) == suffix)
+      return true;
+  if (key.substr(0, kMapPrefix.size()) != kMapPrefix || key.size() == kMapPrefix.size())
+    return false;
+  for (char c : key.substr(kMapPrefix.size()))
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
 /// "Map_" followed by k: the unlocked flag of map k, and the name of its scene.
 inline std::string MapName(int k) {
   return std::string(kMapPrefix) + std::to_string(k);

@@ -30,6 +30,7 @@
 #include "enemies/EnemyMovement.h"
 #include "enemies/EnemyStats.h"
 #include "enemies/WaveSpawner.h"
+#include "menu/MapSetup.h"
 #include "platform/reflect/Reflect.h"
 
 namespace nf {
@@ -66,6 +67,7 @@ void RegisterGameTypes(TypeRegistry& types) {
   types.Register<BearTrap>();
   types.Register<Blade>();
   types.Register<Baricade>();
+  types.Register<MapSetup>();
 }
 
 }  // namespace nf
