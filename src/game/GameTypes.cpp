@@ -6,6 +6,8 @@
 #include "buildings/DestroyAfter.h"
 #include "buildings/Fire.h"
 #include "buildings/Shop.h"
+#include "buildings/Turret.h"
+#include "buildings/TurretBulletStats.h"
 #include "character/AmmoBoxSpawner.h"
 #include "character/BulletStats.h"
 #include "character/CameraMovement.h"
@@ -58,6 +60,8 @@ void RegisterGameTypes(TypeRegistry& types) {
   types.Register<Barrel>();
   types.Register<Fire>();
   types.Register<DestroyAfter>();
+  types.Register<Turret>();
+  types.Register<TurretBulletStats>();
 }
 
 }  // namespace nf
