@@ -12,6 +12,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 
 namespace nf {
 namespace {
@@ -57,8 +58,19 @@ void Turret::Start() {
       bullet && !bullet->GetComponent<TurretBulletStats>())
     log().Error("Turret on \"" + gameObject().name() + "\": bulletTemplate \"" + bullet->name() +
                 "\" has no TurretBulletStats, so its bullets fly nowhere and hurt nobody");
+  ReportNonFinite();
   reloadCountDown = reloadTime;
   magazineCurrentSize = magazineSize;
+}
+
+void Turret::ReportNonFinite() {
+  const std::pair<const char*, float> numbers[] = {
+      {"damage", damage},           {"fireRate", fireRate}, {"reloadTime", reloadTime},
+      {"bulletSpeed", bulletSpeed}, {"range", range},       {"rotateSpeed", rotateSpeed}};
+  for (const auto& [name, value] : numbers)
+    if (!std::isfinite(value))
+      log().Error("Turret on \"" + gameObject().name() + "\": " + name +
+                  " is no finite number, so the turret will not work as it should");
 }
 
 void Turret::Update() {
@@ -125,7 +137,9 @@ void Turret::Turn() {
   const Transform* aim = target.get();
   if (!head || !aim) return;
   const Quat look = LookRotation(aim->position() - transform().position());
-  const float t = Clamp01(time().deltaTime() * rotateSpeed);
+  const float factor = time().deltaTime() * rotateSpeed;
+  // A turning rate that is no number would leave the head with no rotation at all.
+  const float t = std::isfinite(factor) ? Clamp01(factor) : 0;
   const Quat turned = Nlerp(head->rotation(), look, t);
   head->SetRotation(QuatFromEuler({0, EulerFromQuat(turned).y, 0}));
 }

@@ -65,6 +65,8 @@ class Turret : public Behaviour {
   void Fire();
   /// Turns the head part of the way toward the target, keeping it level.
   void Turn();
+  /// Writes to the log each number of the data that is no finite number.
+  void ReportNonFinite();
 };
 
 }  // namespace nf

@@ -315,22 +315,26 @@ TEST_F(TurretTest, OutsidePlayNothingTurnsOrCountsDownAndNoShotIsFiredButBullets
   EXPECT_LT(turret.fireCountDown, 0.05f);
 }
 
-TEST_F(TurretTest, ABulletTemplateWithoutItsBehaviourIsReportedOnceAndTheTurretStillRuns) {
+TEST_F(TurretTest, BadDataIsReportedOnceNamingTheTurretAndTheTurretStillRuns) {
   Turret& turret = PlaceTurret();
   turret.bulletTemplate = world->scene().Find("Templates/Spark");
+  turret.rotateSpeed = std::nanf("");
   world->Frames(1);
   Zombie({2, 0, 0});
   world->Frames(12);
-  int errors = 0;
+  std::vector<std::string> errors;
   for (const Log::Line& line : world->app.log().lines())
-    if (line.level == Log::Level::Error) {
-      ++errors;
-      EXPECT_THAT(line.text, testing::HasSubstr("Turret"));
-      EXPECT_THAT(line.text, testing::HasSubstr("Spark"));
-    }
-  EXPECT_EQ(errors, 1);
+    if (line.level == Log::Level::Error) errors.push_back(line.text);
+  ASSERT_EQ(errors.size(), 2u);
+  for (const std::string& error : errors)
+    EXPECT_THAT(error, testing::HasSubstr("Turret on \"Turret\""));
+  EXPECT_THAT(errors[0], testing::HasSubstr("\"Spark\" has no TurretBulletStats"));
+  EXPECT_THAT(errors[1], testing::HasSubstr("rotateSpeed"));
   EXPECT_EQ(turret.magazineCurrentSize, 0);  // three shots fired, of plain sparks
   EXPECT_EQ(Tagged("Spark"), 3u);
+  const Quat head = turret.partToRotate->rotation();  // a head that keeps still, not one lost
+  EXPECT_TRUE(std::isfinite(head.w) && std::isfinite(head.y));
+  EXPECT_NEAR(Heading(*turret.partToRotate), 0, 1e-4f);
 }
 
 }  // namespace
