@@ -7,6 +7,7 @@
 #include "enemies/EnemyStats.h"
 #include "game/GameTypes.h"
 #include "platform/app/Log.h"
+#include "platform/audio/Audio.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Render.h"
 
@@ -21,10 +22,10 @@ constexpr float kDt = static_cast<float>(World::kFrame);
 
 namespace {
 
-// The game state, and templates: a turret of range 5 whose head stands a unit above its base
-// with the muzzle in front of it, its homing bullet (a small trigger on a body that code moves,
-// tagged "Bullet"), the spark the bullet leaves on a hit (tagged so it can be counted), a zombie
-// on a body that code moves and a crate that bullets pass through.
+// The game state, and templates: a turret of range 5 with its shot's sound, whose head stands a
+// unit above its base with the muzzle in front of it, its homing bullet (a small trigger on a body
+// that code moves, tagged "Bullet"), the spark the bullet leaves on a hit (tagged so it can be
+// counted), a zombie on a body that code moves and a crate that bullets pass through.
 const std::string kScene = std::string(R"({ "objects": [
   { "name": "Core", "tag": "GameLogic", "components": [
 )") + kBareGameLogic + R"( ] },
@@ -35,7 +36,9 @@ const std::string kScene = std::string(R"({ "objects": [
           { "type": "Turret", "damage": 10, "fireRate": 0.05, "magazineSize": 3,
             "reloadTime": 0.09, "bulletSpeed": 0, "range": 5, "rotateSpeed": 25,
             "color": [1, 0.5, 0, 1], "bulletTemplate": "@Templates/TurretBullet",
-            "shotPos": "@Templates/Turret/Head/Muzzle", "partToRotate": "@Templates/Turret/Head" } ],
+            "shotPos": "@Templates/Turret/Head/Muzzle", "partToRotate": "@Templates/Turret/Head",
+            "shootingSound": "@Templates/Turret:AudioSource" },
+          { "type": "AudioSource", "clip": "Sounds/Shot" } ],
         "children": [
           { "name": "Head", "transform": { "position": [0, 1, 0] }, "children": [
               { "name": "Muzzle", "transform": { "position": [0, 0, 0.5] } } ] } ] },
@@ -53,16 +56,35 @@ const std::string kScene = std::string(R"({ "objects": [
           { "type": "Rigidbody", "isKinematic": true, "useGravity": false },
           { "type": "BoxCollider", "size": [2, 2, 0.5] } ] } ] } ] })";
 
+// Counts the sounds started.
+class CountingDevice final : public AudioDevice {
+ public:
+  int plays = 0;
+  const char* name() const override { return "counting"; }
+  int Play(const AudioClip&, float, float, bool) override { return ++plays; }
+  void Stop(int) override {}
+  bool IsPlaying(int) const override { return false; }
+  void SetVolume(int, float) override {}
+  void Pause(bool) override {}
+};
+
 class TurretTest : public ::testing::Test {
  protected:
   std::filesystem::path assets = FreshDir("assets");
   std::unique_ptr<World> world;
   GameLogic* logic = nullptr;
+  CountingDevice* sounds = nullptr;
 
   void SetUp() override {
     WriteBareGameStateAssets(assets);
+    WriteFile(
+        assets / "Resources/Sounds/Shot.json",
+        R"({ "length": 0.1, "peak": 0.5, "layers": [ { "wave": "noise", "decay": 0.05, "gain": 1 } ] })");
     WriteFile(assets / "scenes/Yard.json", kScene);
     world = GameWorld(assets);
+    auto device = std::make_unique<CountingDevice>();
+    sounds = device.get();
+    world->app.system<Audio>()->SetDevice(std::move(device));
     ASSERT_TRUE(LoadScene(*world, "Yard"));
     logic = world->scene().Find("Core")->GetComponent<GameLogic>();
     world->Seconds(1.6);  // past the first day's coming
@@ -168,6 +190,7 @@ TEST_F(TurretTest, ThreeShotsAFireCountdownApartThenAReloadThenAFullMagazine) {
   EXPECT_EQ(shots, (std::vector<int>{1, 5, 9, 19, 23, 27}));
   EXPECT_EQ(refilledAt, 15);
   EXPECT_EQ(turret.magazineCurrentSize, 0);
+  EXPECT_EQ(sounds->plays, 6);  // one sound a shot
 }
 
 TEST_F(TurretTest, EachShotIsABulletAtTheMuzzleUnturnedCarryingTheTurretsValuesAndColour) {
