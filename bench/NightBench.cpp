@@ -2,7 +2,7 @@
 // (one fixed step) at a time, beside a bare Bullet step of the same capsules from the same
 // places in the same run: the ratio says what the game's own work costs on top of the physics.
 
-#include "BareBullet.h"
+#include "BareNight.h"
 #include "GlWindow.h"
 #include "MapNight.h"
 
@@ -34,38 +34,7 @@ struct Night : bench::MapNight {
     SpawnZombies(count);
     Frames(app, kWarmFrames);
   }
-  // The same bodies in Bullet alone: each zombie's capsule where it stands now, walking at the
-  // same pace, among the map's still boxes (ground, grid, props) that the zombies meet.
-  bench::BareCapsules::Setup Bare() {
-    bench::BareCapsules::Setup s;
-    s.target = target;
-    s.step = static_cast<float>(kFrame);
-    float speed = 0;
-    for (GameObject* z : zombies) {
-      if (auto* m = z->GetComponent<EnemyMovement>()) speed += m->movementSpeed;
-      if (auto* c = z->GetComponentInChildren<CapsuleCollider>()) {
-        const Transform& t = c->transform();
-        s.shapedCapsules.push_back({t.position() + t.rotation() * (c->center * t.lossyScale()),
-                                    c->radius, c->height, c->direction});
-      }
-    }
-    s.speed = zombies.empty() ? 0 : speed / static_cast<float>(zombies.size());
-    for (GameObject* root : app.scene().roots())
-      AddStillBoxes(*root, s);
-    return s;
-  }
-  static void AddStillBoxes(GameObject& o, bench::BareCapsules::Setup& s) {
-    if (o.GetComponentInParent<Rigidbody>()) return;
-    if (!o.activeInHierarchy()) return;
-    if (auto* box = o.GetComponent<BoxCollider>(); box && !box->isTrigger && box->enabled()) {
-      const Transform& t = o.transform();
-      const Vec3 scale = t.lossyScale();
-      s.shapedBoxes.push_back({t.position() + t.rotation() * (box->center * scale), t.rotation(),
-                               glm::abs(box->size * scale) * 0.5f});
-    }
-    for (Transform* child : o.transform().children())
-      AddStillBoxes(child->gameObject(), s);
-  }
+  bench::BareCapsules::Setup Bare() { return bench::BareOf(*this); }
 };
 
 void BM_NightWithZombies(benchmark::State& state) {

@@ -10,6 +10,8 @@
 #include "buildings/Fire.h"
 #include "buildings/Mine.h"
 #include "buildings/Shop.h"
+#include "buildings/Turret.h"
+#include "buildings/TurretBulletStats.h"
 #include "character/AmmoBoxSpawner.h"
 #include "character/BulletStats.h"
 #include "character/CameraMovement.h"
@@ -68,6 +70,8 @@ void RegisterGameTypes(TypeRegistry& types) {
   types.Register<Blade>();
   types.Register<Baricade>();
   types.Register<MapSetup>();
+  types.Register<Turret>();
+  types.Register<TurretBulletStats>();
 }
 
 }  // namespace nf
