@@ -304,6 +304,39 @@ TEST_F(ModelTest, AModelRendererBuildsTheNamedNodesWithMeshRenderersFromData) {
   EXPECT_EQ(copy.transform().childCount(), 1);
 }
 
+// One node of a model on an object of its own: drawn at that object's origin, without the
+// nodes below it, which another object may show; a name the model lacks is said in the log.
+TEST_F(ModelTest, AModelRendererWithAPartBuildsThatNodeAloneAtItsOwnOrigin) {
+  WriteModel("Crate", CrateGlb());
+  WriteFile(assets / "scenes/Yard.json", R"({ "objects": [
+      { "name": "Base", "transform": { "position": [5, 0, 0] }, "components": [
+        { "type": "ModelRenderer", "model": "Models/Crate", "part": "Body" } ] },
+      { "name": "Top", "components": [
+        { "type": "ModelRenderer", "model": "Models/Crate", "part": "Lid" } ] },
+      { "name": "Wrong", "components": [
+        { "type": "ModelRenderer", "model": "Models/Crate", "part": "Handle" } ] } ] })");
+  World w(assets);
+  std::string error;
+  ASSERT_TRUE(w.app.LoadSceneNow("Yard", &error)) << error;
+  GameObject* body = w.scene().Find("Base/Body");
+  GameObject* lid = w.scene().Find("Top/Lid");
+  ASSERT_TRUE(body && lid);
+  EXPECT_EQ(body->transform().childCount(), 0);  // the lid is not built under it
+  EXPECT_NEAR(glm::length(body->transform().position() - Vec3(5, 0, 0)), 0, 1e-6f);
+  EXPECT_NEAR(glm::length(lid->transform().localScale() - Vec3(1, 1, 1)), 0, 1e-6f);
+  EXPECT_TRUE(body->GetComponent<MeshRenderer>() && lid->GetComponent<MeshRenderer>());
+  EXPECT_EQ(w.scene().Find("Wrong")->transform().childCount(), 0);
+  bool said = false;
+  for (const Log::Line& line : w.app.log().lines())
+    said = said || (line.level == Log::Level::Error &&
+                    line.text.find("\"Wrong\"") != std::string::npos &&
+                    line.text.find("\"Handle\"") != std::string::npos);
+  EXPECT_TRUE(said);
+  // A copy brings its part along instead of building it twice.
+  GameObject& copy = w.scene().Instantiate(*w.scene().Find("Base"));
+  EXPECT_EQ(copy.transform().childCount(), 1);
+}
+
 TEST_F(ModelTest, AnimationsBecomeClipsOverTheBuiltPartsMirroredLikeTheNodes) {
   WriteModel("Crate", AnimatedCrateGlb());
   World w(assets);

@@ -13,9 +13,14 @@ namespace nf {
 void ModelRenderer::Awake() {
   if (!model || model->roots.empty()) return;
   // A copy of an object that already shows its model brings the built parts along.
-  const std::string& first = model->nodes[static_cast<size_t>(model->roots.front())].name;
+  const std::string& first =
+      part.empty() ? model->nodes[static_cast<size_t>(model->roots.front())].name : part;
   for (int i = 0; i < transform().childCount(); ++i)
     if (transform().GetChild(i)->gameObject().name() == first) return;
+  if (!part.empty()) {
+    BuildPart();
+    return;
+  }
   std::vector<Transform*> built(model->nodes.size(), nullptr);
   for (int root : model->roots)
     Build(root, transform(), built);
@@ -24,9 +29,15 @@ void ModelRenderer::Awake() {
 
 void ModelRenderer::Build(int index, Transform& parent, std::vector<Transform*>& built) {
   const ModelNode& node = model->nodes[static_cast<size_t>(index)];
+  Transform& t = BuildNode(node, parent);
+  built[static_cast<size_t>(index)] = &t;
+  for (int child : node.children)
+    Build(child, t, built);
+}
+
+Transform& ModelRenderer::BuildNode(const ModelNode& node, Transform& parent) {
   GameObject& object = scene().CreateGameObject(node.name, &parent);
   Transform& t = object.transform();
-  built[static_cast<size_t>(index)] = &t;
   t.SetLocalPosition(node.position);
   t.SetLocalRotation(node.rotation);
   t.SetLocalScale(node.scale);
@@ -58,8 +69,25 @@ void ModelRenderer::Build(int index, Transform& parent, std::vector<Transform*>&
       renderer.SetSharedMaterial(std::move(material));
     }
   }
-  for (int child : node.children)
-    Build(child, t, built);
+  return t;
+}
+
+void ModelRenderer::BuildPart() {
+  for (size_t i = 0; i < model->nodes.size(); ++i) {
+    const ModelNode& node = model->nodes[i];
+    if (node.name != part) continue;
+    // The node alone: its own meshes, placed where the object is, none of the nodes below it.
+    ModelNode alone = node;
+    alone.position = Vec3(0);
+    alone.rotation = IdentityQuat();
+    alone.scale = Vec3(1);
+    // Its bones are not built, so a skinned mesh draws as it was bound.
+    alone.skin = -1;
+    BuildNode(alone, transform());
+    return;
+  }
+  log().Error("ModelRenderer on \"" + gameObject().name() + "\": the model has no node named \"" +
+              part + "\"; nothing is drawn");
 }
 
 void ModelRenderer::Connect(const std::vector<Transform*>& built) {
@@ -111,6 +139,7 @@ void ModelRenderer::Describe(TypeBuilder<ModelRenderer>& b) {
   NF_FIELD(b, model);
   NF_FIELD(b, texture);
   NF_FIELD(b, castShadows);
+  NF_FIELD(b, part);
 }
 
 }  // namespace nf

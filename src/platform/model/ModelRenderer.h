@@ -10,6 +10,7 @@
 #include "platform/scene/Component.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace nf {
@@ -29,6 +30,10 @@ class ModelRenderer : public Behaviour {
   std::shared_ptr<const Texture> texture;
   /// Whether the built parts cast shadows in the sun (small ground scatter need not).
   bool castShadows = true;
+  /// Builds only the node of this name, without the nodes under it, at the object's own origin
+  /// (so that a part which moves or goes on its own can sit on an object of its own); empty
+  /// for the whole model.
+  std::string part;
 
   void Awake() override;
   static void Describe(TypeBuilder<ModelRenderer>& b);
@@ -37,6 +42,10 @@ class ModelRenderer : public Behaviour {
   // Builds the node at `index` and everything below it under `parent`; `built` maps node
   // indices to their objects.
   void Build(int index, Transform& parent, std::vector<Transform*>& built);
+  // The node's own object under `parent`, with its meshes, without the nodes below it.
+  Transform& BuildNode(const ModelNode& node, Transform& parent);
+  // Builds the one node named `part`, or says in the log that the model has none of that name.
+  void BuildPart();
   // Gives each skinned renderer its bones, and each light node's meshes to the node it lightens.
   void Connect(const std::vector<Transform*>& built);
 };
