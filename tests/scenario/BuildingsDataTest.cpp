@@ -1,0 +1,207 @@
+// The first map's buildings as its data builds them: bought in the shop by day, picked from the
+// building list and put on the grid with a click or a tap, turrets killing zombies by night,
+// stock and money kept over a restart, and every kind of the catalogue placed and taken back.
+
+#include "../platform/TestSupport.h"
+
+#include "buildings/BuildAndDemolish.h"
+#include "buildings/BuildingStats.h"
+#include "buildings/Turret.h"
+#include "core/GameLogic.h"
+#include "game/GameTypes.h"
+#include "platform/console/Console.h"
+#include "platform/render/Render.h"
+#include "platform/ui/UI.h"
+
+#include <cmath>
+#include <memory>
+
+namespace nf::test {
+namespace {
+
+/// A game on the first map with its settings in `dataDir` (or in memory when it is empty), run
+/// through the console as a script would.
+class Game {
+ public:
+  Game(const std::filesystem::path& dataDir, Platform platform) {
+    ApplicationConfig c = World::Config(NIGHTFALL_DEFAULT_ASSETS, 5);
+    c.memorySettings = dataDir.empty();
+    c.dataDir = dataDir;
+    c.platform = platform;
+    app = std::make_unique<Application>(c);
+    RegisterGameTypes(app->types());
+    console = std::make_unique<Console>(*app, clock);
+    for (const auto& s : app->systems())
+      s->RegisterCommands(*console);
+  }
+  Json Run(const std::string& line) {
+    Json answer = *console->Execute(line);
+    EXPECT_TRUE(answer["ok"].get<bool>()) << line << ": " << answer.dump();
+    return answer;
+  }
+  Json Value(const std::string& line) { return Run(line)["value"]; }
+  BuildAndDemolish& Buildings() {
+    return *app->scene().Find("GameLogic")->GetComponent<BuildAndDemolish>();
+  }
+  GameLogic& Logic() { return *app->scene().Find("GameLogic")->GetComponent<GameLogic>(); }
+  /// The screen pixel (from the bottom left) where the main camera shows the point.
+  Vec2 Screen(const Vec3& world) {
+    const Vec3 p = Camera::main(*app)->WorldToScreenPoint(world);
+    return {p.x, p.y};
+  }
+  /// A click (on the desktop) or a tap with a finger (on a touch screen) on that ground point.
+  void PressOn(const Vec3& world) {
+    const Vec2 s = Screen(world);
+    const std::string at = std::to_string(std::lround(s.x)) + " " + std::to_string(std::lround(s.y));
+    Run((app->platform() == Platform::Desktop ? "click " : "touch ") + at);
+    Run("step 3");
+  }
+  /// The placed buildings of kind k: objects at the top of the scene named with its index.
+  std::vector<GameObject*> Placed(int k) {
+    std::vector<GameObject*> found;
+    for (GameObject* root : app->scene().roots())
+      if (root->name() == std::to_string(k) && !root->isRemoved()) found.push_back(root);
+    return found;
+  }
+  std::vector<std::string> Errors() {
+    std::vector<std::string> lines;
+    for (const Log::Line& line : app->log().lines())
+      if (line.level == Log::Level::Error || line.level == Log::Level::Warning)
+        lines.push_back(line.text);
+    return lines;
+  }
+
+  FixedClock clock{0.02};
+  std::unique_ptr<Application> app;
+  std::unique_ptr<Console> console;
+};
+
+constexpr int kTurret = 0;
+constexpr int kBarricade = 6;
+
+class BuildingsData : public ::testing::TestWithParam<Platform> {};
+
+// Two turrets and a barricade bought and placed by day hold the first night: the turrets' rounds
+// kill zombies before they reach the survivor. What was bought and not placed, and the money
+// left, are there again in a new game on the same data.
+TEST_P(BuildingsData, BoughtTurretsPlacedOnTheGridKillZombiesAndTheStockOutlivesARestart) {
+  const std::filesystem::path data = FreshDir("data");
+  {
+    Game g(data, GetParam());
+    g.Run("pref set Money 500");
+    g.Run("scene Map_0");
+    g.Run("wait 1.6");
+    ASSERT_EQ(g.Value("get #GameLogic:GameLogic.statusMode"), 1);  // Build
+    EXPECT_EQ(g.Value("get UI/DayPanel/BuildingList/0/Content/Name:Text.text"), "Turret");
+
+    g.Run("tap UI/DayPanel/ShopButton");
+    g.Run("step 1");  // the shop's list is laid out when it is first drawn
+    ASSERT_TRUE(g.Run("exists UI/ShopPanel")["active"].get<bool>());
+    EXPECT_EQ(g.Value("get UI/ShopPanel/Window/Money:Text.text"), "500");
+    EXPECT_EQ(g.Value("get UI/ShopPanel/Window/List/0/Content/Price:Text.text"), "100");
+    for (int i = 0; i < 3; ++i)
+      g.Run("tap UI/ShopPanel/Window/List/" + std::to_string(kTurret));
+    g.Run("tap UI/ShopPanel/Window/List/" + std::to_string(kBarricade));
+    EXPECT_EQ(g.Logic().money, 500 - 3 * 100 - 40);
+    EXPECT_EQ(g.Value("get UI/ShopPanel/Window/Money:Text.text"), "160");
+    EXPECT_EQ(g.Value("get UI/Top/Money:Text.text"), "160");
+    EXPECT_EQ(g.Value("get UI/ShopPanel/Window/List/0/Content/Amount:Text.text"), "3");
+    EXPECT_EQ(g.Value("get UI/DayPanel/BuildingList/0/Content/Amount:Text.text"), "3");
+    g.Run("tap UI/ShopPanel/Window/Close");
+    EXPECT_FALSE(g.Run("exists UI/ShopPanel")["active"].get<bool>());
+
+    g.Run("tap UI/DayPanel/BuildingList/" + std::to_string(kTurret));
+    EXPECT_EQ(g.Buildings().pickedBuilding, kTurret);
+    EXPECT_TRUE(g.app->scene().Find("UI/DayPanel/BuildingList/0")->GetComponent<Image>()->enabled());
+    g.PressOn({2, 0, 1});
+    g.PressOn({-2, 0, 1});
+    g.PressOn({-2.2f, 0, 0.9f});  // the same tile again: refused, the space is taken
+    ASSERT_EQ(g.Placed(kTurret).size(), 2u);
+    // Snapped to the tiles' centres, whole units, standing on the ground.
+    const Vec3 first = g.Placed(kTurret)[0]->transform().position();
+    EXPECT_FLOAT_EQ(first.x, std::round(first.x));
+    EXPECT_FLOAT_EQ(first.z, 1);
+    EXPECT_FLOAT_EQ(first.y, 0);
+    g.Run("tap UI/DayPanel/BuildingList/" + std::to_string(kBarricade));
+    g.PressOn({0, 0, 3});
+    ASSERT_EQ(g.Placed(kBarricade).size(), 1u);
+    EXPECT_EQ(g.Value("get UI/DayPanel/BuildingList/0/Content/Amount:Text.text"), "1");
+    EXPECT_EQ(g.Value("pref get Turret"), 1);
+    EXPECT_EQ(g.Value("pref get Barricade"), 0);
+
+    g.Run("tap UI/DayPanel/NightButton");
+    ASSERT_EQ(g.Value("get #GameLogic:GameLogic.statusMode"), 0);  // Play
+    int roundsSeen = 0;
+    for (int second = 0; second < 30 && g.Logic().killedZombies < 3; ++second) {
+      g.Run("wait 1");
+      roundsSeen += g.Value("count Bullet").get<int>();
+    }
+    EXPECT_GT(roundsSeen, 0);
+    EXPECT_GE(g.Logic().killedZombies, 3);
+    // The survivor never fired: the kills are the turrets'.
+    for (GameObject* turret : g.Placed(kTurret)) {
+      const Turret* t = turret->GetComponent<Turret>();
+      EXPECT_LT(t->magazineCurrentSize, t->magazineSize) << "every turret fired";
+    }
+    EXPECT_EQ(g.Value("pref get Money"), g.Logic().money);
+  }
+  Game again(data, GetParam());
+  again.Run("scene Map_0");
+  again.Run("wait 1.6");
+  EXPECT_EQ(again.Buildings().buildingList[kTurret].amount, 1);
+  EXPECT_EQ(again.Buildings().buildingList[kBarricade].amount, 0);
+  EXPECT_EQ(again.Value("get UI/DayPanel/BuildingList/0/Content/Amount:Text.text"), "1");
+  EXPECT_GE(again.Logic().money, 160);
+  EXPECT_EQ(again.Value("get UI/Top/Money:Text.text"), std::to_string(again.Logic().money));
+  EXPECT_TRUE(again.Placed(kTurret).empty());  // placed buildings are not kept
+}
+
+INSTANTIATE_TEST_SUITE_P(OnEachPlatform, BuildingsData,
+                         ::testing::Values(Platform::Desktop, Platform::Touch),
+                         [](const ::testing::TestParamInfo<Platform>& p) {
+                           return p.param == Platform::Desktop ? "Mouse" : "Touch";
+                         });
+
+// Each kind of the catalogue: its picture and template load, one placed on the grid stands on
+// the building layer where it was put, and the demolish ray takes it back into the stock, all
+// without a warning or an error in the log.
+TEST(BuildingsCatalogue, EveryKindLoadsPlacesAndDemolishesInTheFirstMap) {
+  Game g({}, Platform::Desktop);
+  g.Run("scene Map_0");
+  g.Run("wait 1.6");
+  BuildAndDemolish& b = g.Buildings();
+  ASSERT_EQ(b.buildingList.size(), 8u);
+  const int buildingLayer = *g.app->layers().Find("Building");
+  for (size_t k = 0; k < b.buildingList.size(); ++k) {
+    BuildingList& kind = b.buildingList[k];
+    SCOPED_TRACE(kind.name);
+    EXPECT_TRUE(kind.image);
+    ASSERT_TRUE(kind.buildingTemplate.get());
+    EXPECT_GT(kind.cost, 0);
+    EXPECT_GT(kind.size, 0);
+    kind.amount = 1;
+    g.Run("tap UI/DayPanel/BuildingList/" + std::to_string(k));
+    ASSERT_EQ(b.pickedBuilding, static_cast<int>(k));
+    g.PressOn({3, 0, -2});
+    ASSERT_EQ(g.Placed(static_cast<int>(k)).size(), 1u);
+    GameObject& placed = *g.Placed(static_cast<int>(k))[0];
+    EXPECT_EQ(placed.layer(), buildingLayer);
+    EXPECT_NE(placed.tag().find("Building"), std::string::npos);
+    EXPECT_EQ(kind.amount, 0);
+    g.Run("step 10");
+    EXPECT_FLOAT_EQ(placed.transform().position().x, 3);
+    EXPECT_FLOAT_EQ(placed.transform().position().z, -2);
+    // Deselect the kind, then demolish what was put there.
+    g.Run("tap UI/DayPanel/BuildingList/" + std::to_string(k));
+    g.Run("tap UI/DayPanel/DemolishButton");
+    ASSERT_EQ(b.buildMode, BuildMode::Removing);
+    g.PressOn({3, 0.3f, -2});
+    EXPECT_TRUE(g.Placed(static_cast<int>(k)).empty());
+    EXPECT_EQ(kind.amount, 1);
+    g.Run("tap UI/DayPanel/DemolishButton");
+  }
+  EXPECT_EQ(g.Errors(), std::vector<std::string>());
+}
+
+}  // namespace
+}  // namespace nf::test
