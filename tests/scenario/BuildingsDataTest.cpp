@@ -5,11 +5,14 @@
 #include "../platform/TestSupport.h"
 
 #include "buildings/BuildAndDemolish.h"
+#include "buildings/Barrel.h"
 #include "buildings/BuildingStats.h"
 #include "buildings/Turret.h"
 #include "core/GameLogic.h"
 #include "game/GameTypes.h"
+#include "platform/animation/Animation.h"
 #include "platform/console/Console.h"
+#include "platform/physics/Physics.h"
 #include "platform/render/Render.h"
 #include "platform/ui/UI.h"
 
@@ -201,6 +204,66 @@ TEST(BuildingsCatalogue, EveryKindLoadsPlacesAndDemolishesInTheFirstMap) {
     g.Run("tap UI/DayPanel/DemolishButton");
   }
   EXPECT_EQ(g.Errors(), std::vector<std::string>());
+}
+
+// The parts that move or go on their own: the blade spins, the bear trap's jaws snap up when the
+// trap is set off, the turret's head turns on the base that stays, a mine goes without the rest
+// of its field, and a survivor's round finds the barrel's volume above the drum.
+TEST(BuildingsCatalogue, TheMovingPartsOfTheTemplatesMoveAsTheirBehavioursExpect) {
+  Game g({}, Platform::Desktop);
+  g.Run("scene Map_0");
+  g.Run("wait 1.6");
+  const BuildAndDemolish& b = g.Buildings();
+  auto place = [&](int k, const Vec3& at) -> GameObject& {
+    return g.app->scene().Instantiate(*b.buildingList[static_cast<size_t>(k)].buildingTemplate.get(),
+                                      at, IdentityQuat());
+  };
+  GameObject& blade = place(5, {4, 0, 4});
+  GameObject& trap = place(4, {-4, 0, 4});
+  GameObject& turret = place(0, {4, 0, -4});
+  GameObject& field = place(2, {-4, 0, -4});
+  GameObject& barrel = place(7, {6, 0, 0});
+  g.Run("step 1");
+  auto find = [](GameObject& root, std::string_view path) -> GameObject& {
+    Transform* t = root.transform().Find(path);
+    if (!t) throw std::runtime_error("no " + std::string(path) + " under " + root.name());
+    return t->gameObject();
+  };
+  const float yaw0 = find(blade, "Model/Frame/Blade").transform().localEulerAngles().y;
+  g.Run("step 5");
+  EXPECT_GT(std::abs(find(blade, "Model/Frame/Blade").transform().localEulerAngles().y - yaw0), 20);
+
+  GameObject& jaw = find(trap, "Trap/Model/Trap/JawLeft");
+  EXPECT_NEAR(jaw.transform().localEulerAngles().x, 0, 1);
+  find(trap, "Trap/Model").GetComponent<Animator>()->SetTrigger("TriggerTrap");
+  g.Run("step 10");
+  EXPECT_GT(std::abs(jaw.transform().localEulerAngles().x), 60);
+
+  // The head and the base are separate parts: turning the head leaves the base.
+  GameObject& head = find(turret, "Model/Head");
+  EXPECT_TRUE(find(turret, "Model/Head/Head").GetComponent<MeshRenderer>());
+  EXPECT_TRUE(find(turret, "Model/Base/Base").GetComponent<MeshRenderer>());
+  EXPECT_EQ(find(turret, "Model/Base/Base").transform().childCount(), 0);
+  EXPECT_EQ(turret.GetComponent<Turret>()->partToRotate.get(), &head.transform());
+  EXPECT_EQ(turret.GetComponent<Turret>()->shotPos.get()->parent(), &head.transform());
+
+  // One mine of five goes; the other four and the stakes stay.
+  g.app->scene().Destroy(find(field, "Mine2"));
+  g.Run("step 1");
+  EXPECT_EQ(field.transform().childCount(), 5);
+  EXPECT_FALSE(field.transform().Find("Mine2"));
+  EXPECT_TRUE(find(field, "Stakes/Stakes").GetComponent<MeshRenderer>());
+
+  GameObject& body = find(barrel, "Barrel/Body");
+  EXPECT_TRUE(body.CompareTag("Barrel"));
+  EXPECT_TRUE(body.GetComponentInParent<Barrel>());
+  EXPECT_TRUE(g.app->layers().Collide(*g.app->layers().Find("Bullet"), body.layer()));
+  // Chest high, where the survivor's rounds fly, they meet the volume that sets it alight.
+  bool bodyThere = false;
+  for (Collider* c : g.app->system<Physics>()->OverlapSphere({6, 1.1f, 0}, 0.05f,
+                                                             LayerMask::Of(body.layer())))
+    bodyThere = bodyThere || &c->gameObject() == &body;
+  EXPECT_TRUE(bodyThere);
 }
 
 }  // namespace
