@@ -46,6 +46,7 @@ void Turret::Describe(TypeBuilder<Turret>& b) {
   NF_STATE(b, magazineCurrentSize);
   NF_STATE(b, target);
   NF_STATE(b, gameLogic);
+  NF_FIELD(b, muzzleFlash);
 }
 
 void Turret::Start() {
@@ -119,7 +120,9 @@ void Turret::Shoot() {
 
 void Turret::Fire() {
   const GameObject* original = bulletTemplate.get();
-  const Transform* muzzle = shotPos.get();
+  Transform* muzzle = shotPos.get();
+  if (const GameObject* flash = muzzleFlash.get(); flash && muzzle)
+    Instantiate(*flash, muzzle->position(), muzzle->rotation(), muzzle);
   if (original && muzzle) {
     GameObject& bullet = Instantiate(*original, muzzle->position(), IdentityQuat());
     if (TurretBulletStats* stats = bullet.GetComponent<TurretBulletStats>())

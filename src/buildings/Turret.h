@@ -49,6 +49,9 @@ class Turret : public Behaviour {
   Ref<Transform> target;
   /// The game state, found by its tag; the turret acts only while it is Play.
   Ref<GameLogic> gameLogic;
+  /// A flash made at shotPos with every shot, moving with it; its own behaviour removes it.
+  /// None: the shot only sounds.
+  Ref<GameObject> muzzleFlash;
 
   /// Finds the game state and fills the magazine.
   void Start() override;

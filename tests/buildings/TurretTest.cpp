@@ -37,7 +37,7 @@ const std::string kScene = std::string(R"({ "objects": [
             "reloadTime": 0.09, "bulletSpeed": 0, "range": 5, "rotateSpeed": 25,
             "color": [1, 0.5, 0, 1], "bulletTemplate": "@Templates/TurretBullet",
             "shotPos": "@Templates/Turret/Head/Muzzle", "partToRotate": "@Templates/Turret/Head",
-            "shootingSound": "@Templates/Turret:AudioSource" },
+            "shootingSound": "@Templates/Turret:AudioSource", "muzzleFlash": "@Templates/Flash" },
           { "type": "AudioSource", "clip": "Sounds/Shot" } ],
         "children": [
           { "name": "Head", "transform": { "position": [0, 1, 0] }, "children": [
@@ -48,6 +48,7 @@ const std::string kScene = std::string(R"({ "objects": [
           { "type": "MeshRenderer", "mesh": "Sphere" },
           { "type": "TurretBulletStats", "hitEffect": "@Templates/Spark" } ] },
       { "name": "Spark", "tag": "Spark" },
+      { "name": "Flash", "tag": "Flash" },
       { "name": "Zombie", "tag": "Enemy", "layer": 8, "components": [
           { "type": "Rigidbody", "isKinematic": true, "useGravity": false },
           { "type": "SphereCollider", "radius": 0.3 },
@@ -214,6 +215,13 @@ TEST_F(TurretTest, EachShotIsABulletAtTheMuzzleUnturnedCarryingTheTurretsValuesA
   const Vec3 muzzle{0, 1, 0.5f};
   const Vec3 flown = bullets[0]->transform().position() - muzzle;
   EXPECT_LE(glm::length(flown), 0.5f * kDt + 1e-5f);
+  // The shot flashes at the muzzle, and the flash turns with the head that carries it.
+  const auto flashes = world->scene().FindGameObjectsWithTag("Flash");
+  ASSERT_EQ(flashes.size(), 1u);
+  EXPECT_EQ(flashes[0]->transform().parent(), turret.shotPos.get());
+  const Vec3 now = turret.shotPos->position();
+  EXPECT_GT(glm::distance(now, muzzle), 0.1f);
+  EXPECT_NEAR(glm::distance(flashes[0]->transform().position(), now), 0, 1e-5f);
 }
 
 TEST_F(TurretTest, TheHeadTurnsAboutTheVerticalOnlyTowardTheTargetSeenFromTheTurretsBase) {
