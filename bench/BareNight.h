@@ -11,6 +11,10 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
 namespace nf::bench {
 
 inline void AddStillBoxes(GameObject& o, BareCapsules::Setup& s) {
@@ -43,6 +47,32 @@ inline BareCapsules::Setup BareOf(MapNight& night) {
   for (GameObject* root : night.app.scene().roots())
     AddStillBoxes(*root, s);
   return s;
+}
+
+/// Runs the benchmark's iterations: each one a frame of the game, timed, then the bare step,
+/// timed apart; `afterFrame` runs after each pair, untimed. Sets the counters "bare_ms" and
+/// "ratio" and answers the mean frame in seconds.
+template <class AfterFrame>
+double TimeAgainstBare(benchmark::State& state, Application& app, BareCapsules& bare,
+                       AfterFrame afterFrame) {
+  using Clock = std::chrono::steady_clock;
+  double frameSeconds = 0, bareSeconds = 0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    app.RunFrame(kFrame);
+    const auto t1 = Clock::now();
+    bare.Step();
+    const auto t2 = Clock::now();
+    const double frame = std::chrono::duration<double>(t1 - t0).count();
+    state.SetIterationTime(frame);
+    frameSeconds += frame;
+    bareSeconds += std::chrono::duration<double>(t2 - t1).count();
+    afterFrame();
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["bare_ms"] = bareSeconds / n * 1e3;
+  state.counters["ratio"] = bareSeconds > 0 ? frameSeconds / bareSeconds : 0;
+  return n > 0 ? frameSeconds / n : 0;
 }
 
 }  // namespace nf::bench

@@ -44,25 +44,9 @@ void BM_NightWithZombies(benchmark::State& state) {
     return;
   }
   bench::BareCapsules bare(night.Bare());
-  using Clock = std::chrono::steady_clock;
-  double frameSeconds = 0, bareSeconds = 0;
-  for (auto _ : state) {
-    const auto t0 = Clock::now();
-    night.app.RunFrame(kFrame);
-    const auto t1 = Clock::now();
-    bare.Step();
-    const auto t2 = Clock::now();
-    const double frame = std::chrono::duration<double>(t1 - t0).count();
-    state.SetIterationTime(frame);
-    frameSeconds += frame;
-    bareSeconds += std::chrono::duration<double>(t2 - t1).count();
-  }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["bare_ms"] = bareSeconds / n * 1e3;
-  state.counters["ratio"] = bareSeconds > 0 ? frameSeconds / bareSeconds : 0;
+  const double frame = bench::TimeAgainstBare(state, night.app, bare, [] {});
   state.counters["us_per_zombie"] =
-      night.zombies.empty() ? 0
-                            : frameSeconds / n / static_cast<double>(night.zombies.size()) * 1e6;
+      night.zombies.empty() ? 0 : frame / static_cast<double>(night.zombies.size()) * 1e6;
   state.counters["zombies"] =
       static_cast<double>(night.app.scene().FindGameObjectsWithTag("Enemy").size());
 }

@@ -121,23 +121,10 @@ void BM_NightWithTurrets(benchmark::State& state) {
     return;
   }
   bench::BareCapsules bare(night.bare);
-  using Clock = std::chrono::steady_clock;
-  double frameSeconds = 0, bareSeconds = 0, bullets = 0;
-  for (auto _ : state) {
-    const auto t0 = Clock::now();
-    night.app.RunFrame(kFrame);
-    const auto t1 = Clock::now();
-    bare.Step();
-    const auto t2 = Clock::now();
-    const double frame = std::chrono::duration<double>(t1 - t0).count();
-    state.SetIterationTime(frame);
-    frameSeconds += frame;
-    bareSeconds += std::chrono::duration<double>(t2 - t1).count();
-    bullets += static_cast<double>(night.BulletsInFlight());
-  }
+  double bullets = 0;
+  bench::TimeAgainstBare(state, night.app, bare,
+                         [&] { bullets += static_cast<double>(night.BulletsInFlight()); });
   const double n = static_cast<double>(state.iterations());
-  state.counters["bare_ms"] = bareSeconds / n * 1e3;
-  state.counters["ratio"] = bareSeconds > 0 ? frameSeconds / bareSeconds : 0;
   state.counters["bullets"] = bullets / n;
   double aiming = 0;
   for (const Ref<Turret>& t : night.turrets)

@@ -1,4 +1,5 @@
 #include "../core/GameFixture.h"
+#include "../platform/CountingAudio.h"
 #include "../platform/TestSupport.h"
 
 #include "buildings/Turret.h"
@@ -56,18 +57,6 @@ const std::string kScene = std::string(R"({ "objects": [
       { "name": "Crate", "tag": "Building", "components": [
           { "type": "Rigidbody", "isKinematic": true, "useGravity": false },
           { "type": "BoxCollider", "size": [2, 2, 0.5] } ] } ] } ] })";
-
-// Counts the sounds started.
-class CountingDevice final : public AudioDevice {
- public:
-  int plays = 0;
-  const char* name() const override { return "counting"; }
-  int Play(const AudioClip&, float, float, bool) override { return ++plays; }
-  void Stop(int) override {}
-  bool IsPlaying(int) const override { return false; }
-  void SetVolume(int, float) override {}
-  void Pause(bool) override {}
-};
 
 class TurretTest : public ::testing::Test {
  protected:

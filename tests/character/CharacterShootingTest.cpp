@@ -1,4 +1,5 @@
 #include "../core/GameFixture.h"
+#include "../platform/CountingAudio.h"
 #include "../platform/TestSupport.h"
 
 #include "character/AmmoBoxSpawner.h"
@@ -92,18 +93,6 @@ constexpr const char* kScene = R"({ "objects": [
       { "name": "Zombie", "tag": "Enemy", "layer": 8, "components": [
           { "type": "SphereCollider", "isTrigger": true, "radius": 0.5 },
           { "type": "EnemyStats", "health": 100 } ] } ] } ] })";
-
-// Counts the sounds started.
-class CountingDevice final : public AudioDevice {
- public:
-  int plays = 0;
-  const char* name() const override { return "counting"; }
-  int Play(const AudioClip&, float, float, bool) override { return ++plays; }
-  void Stop(int) override {}
-  bool IsPlaying(int) const override { return false; }
-  void SetVolume(int, float) override {}
-  void Pause(bool) override {}
-};
 
 constexpr Color kGrey{0.5f, 0.5f, 0.5f, 1};
 
