@@ -298,7 +298,7 @@ void BuildAndDemolish::Place(const Vec2& screen, std::optional<int> fingerId) {
 
 bool BuildAndDemolish::TouchOverUi(int fingerId) const {
   const UiSystem* ui = app().system<UiSystem>();
-  return ui && ui->IsPointerOverGameObject(fingerId) && ui->currentSelectedGameObject() != nullptr;
+  return ui && ui->IsPointerOverSelection(fingerId);
 }
 
 std::optional<int> BuildAndDemolish::KindIndexOf(const GameObject& object, std::string_view what) {

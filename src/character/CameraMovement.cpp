@@ -94,7 +94,7 @@ void CameraMovement::TouchDrag(const Input& input) {
 
 bool CameraMovement::TouchOverUi(int fingerId) const {
   const UiSystem* ui = app().system<UiSystem>();
-  return ui && ui->IsPointerOverGameObject(fingerId) && ui->currentSelectedGameObject() != nullptr;
+  return ui && ui->IsPointerOverSelection(fingerId);
 }
 
 void CameraMovement::MoveCamera() {

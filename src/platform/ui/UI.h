@@ -330,6 +330,11 @@ class UiSystem final : public EngineSystem, public DrawContributor {
   void SetSelectedGameObject(GameObject* object) { selected_ = object; }
   /// Whether the pointer (-1 the mouse, otherwise a finger id) is over a raycast target.
   bool IsPointerOverGameObject(int pointerId = -1) const;
+  /// Whether a press by that pointer is meant for the interface: it is over a raycast target
+  /// while some element has the selection.
+  bool IsPointerOverSelection(int pointerId) const {
+    return IsPointerOverGameObject(pointerId) && currentSelectedGameObject() != nullptr;
+  }
   /// The front-most raycast target under the screen point, or null.
   Graphic* HitTest(const Vec2& screen) const;
 
