@@ -71,10 +71,10 @@ struct TurretTemplate {
     muzzle.transform().SetLocalPosition({0, 0, 0.6f});
     Turret& t = turret->AddComponent<Turret>();
     t.damage = 5;
-    t.fireRate = 0.1f;
-    t.magazineSize = 12;
+    t.fireRate = 0.06f;
+    t.magazineSize = 30;
     t.reloadTime = 1;
-    t.bulletSpeed = 12;
+    t.bulletSpeed = 1.2f;
     t.range = 14;
     t.rotateSpeed = 6;
     t.color = {1, 0.8f, 0.2f, 1};

@@ -251,6 +251,34 @@ TEST_F(UiTest, LayoutGroupsArrangeListsBuiltAtRunTime) {
   EXPECT_FLOAT_EQ(rectOf("0").min.y, 100 + (380 - 50) / 2.0f);
 }
 
+TEST_F(UiTest, APortraitPlaceHoldsWhileTheScreenIsTallerThanWide) {
+  GameObject& bar = Element("Bar", {300, 20}, {600, 100});
+  auto& portrait = bar.AddComponent<PortraitLayout>();
+  portrait.anchorMin = {0, 0};
+  portrait.anchorMax = {1, 0};
+  portrait.pivot = {0, 0};
+  portrait.anchoredPosition = {10, 200};
+  portrait.sizeDelta = {-20, 100};
+  auto rect = [&] { return bar.GetComponent<RectTransform>()->rect(); };
+  ui.Layout();
+  EXPECT_EQ(rect().min, Vec2(300, 20));
+  // Turned upright: the canvas is 720 wide, and the bar spans it less 10 on either side.
+  w.app.SetScreenSize(720, 1280);
+  ui.Layout();
+  EXPECT_EQ(rect().min, Vec2(10, 200));
+  EXPECT_EQ(rect().size, Vec2(700, 100));
+  // Turned back, and again with the portrait place switched off: the element's own place.
+  w.app.SetScreenSize(1280, 720);
+  ui.Layout();
+  EXPECT_EQ(rect().min, Vec2(300, 20));
+  EXPECT_EQ(rect().size, Vec2(600, 100));
+  w.app.SetScreenSize(720, 1280);
+  ui.Layout();
+  portrait.SetEnabled(false);
+  ui.Layout();
+  EXPECT_EQ(rect().min, Vec2(300, 20));
+}
+
 TEST_F(UiTest, TheJoystickFollowsThePointerWithinItsCircle) {
   GameObject& stick = Element("Stick", {540, 260}, {200, 200});  // centre 640, 360; radius 100
   GameObject& handle = Element("Handle", {0, 0}, {50, 50}, &stick);

@@ -546,10 +546,54 @@ void UiSystem::ForEachGraphic(const std::function<void(Graphic&, const Rect&)>& 
     walk(c->transform(), everything);
 }
 
+PortraitLayout::Place PortraitLayout::Of(const RectTransform& r) {
+  return {r.anchorMin, r.anchorMax, r.pivot, r.anchoredPosition, r.sizeDelta};
+}
+
+void PortraitLayout::Put(RectTransform& r, const Place& p) {
+  r.anchorMin = p.anchorMin;
+  r.anchorMax = p.anchorMax;
+  r.pivot = p.pivot;
+  r.anchoredPosition = p.anchoredPosition;
+  r.sizeDelta = p.sizeDelta;
+}
+
+void PortraitLayout::Apply(bool portrait) {
+  if (portrait == inPortrait_) return;
+  RectTransform* r = GetComponent<RectTransform>();
+  if (!r) return;
+  if (portrait) {
+    own_ = Of(*r);
+    Put(*r, {anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta});
+  } else {
+    Put(*r, own_);
+  }
+  inPortrait_ = portrait;
+}
+
+// Switched off, the element goes back to its own place.
+void PortraitLayout::OnDisable() {
+  Apply(false);
+}
+
+void PortraitLayout::Describe(TypeBuilder<PortraitLayout>& b) {
+  NF_FIELD(b, anchorMin);
+  NF_FIELD(b, anchorMax);
+  NF_FIELD(b, pivot);
+  NF_FIELD(b, anchoredPosition);
+  NF_FIELD(b, sizeDelta);
+  NF_INTERNAL(b, inPortrait_);
+  NF_INTERNAL(b, own_);
+}
+
 void UiSystem::Layout() {
   for (Canvas* c : canvases_) {
+    const Rect area = c->rect();
+    const bool portrait = area.size.y > area.size.x;
     std::function<void(Transform&)> walk = [&](Transform& t) {
       if (!t.gameObject().activeInHierarchy()) return;
+      if (auto* p = t.gameObject().GetComponent<PortraitLayout>(); p && p->isActiveAndEnabled())
+        p->Apply(portrait);
       // Parents first: a list inside a list takes its place before it arranges its own.
       if (auto* g = t.gameObject().GetComponent<LayoutGroup>(); g && g->isActiveAndEnabled())
         g->Arrange();
@@ -673,6 +717,7 @@ void RegisterUiTypes(TypeRegistry& types) {
   types.Register<Button>();
   types.Register<HoldButton>();
   types.Register<LayoutGroup>();
+  types.Register<PortraitLayout>();
   types.Register<Mask>();
   types.Register<FixedJoystick>();
   types.Register<PagedScrollView>();
