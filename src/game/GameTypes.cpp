@@ -20,8 +20,10 @@
 #include "character/CharacterStats.h"
 #include "character/CircleJoystick.h"
 #include "character/GrenadeStats.h"
+#include "core/Fade.h"
 #include "core/GameButtons.h"
 #include "core/GameLogic.h"
+#include "core/Loading.h"
 #include "demo/Fader.h"
 #include "demo/FogPulse.h"
 #include "demo/Spawner.h"
@@ -47,6 +49,8 @@ void RegisterGameTypes(TypeRegistry& types) {
   // The game.
   types.Register<GameLogic>();
   types.Register<GameButtons>();
+  types.Register<Fade>();
+  types.Register<Loading>();
   types.Register<WaveSpawner>();
   types.Register<EnemyStats>();
   types.Register<EnemyAttack>();

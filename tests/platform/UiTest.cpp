@@ -162,6 +162,39 @@ TEST_F(UiTest, ButtonsCallWhatDataBindsWithEachArgumentKindThenCodeHandlers) {
   EXPECT_THAT(recorder.calls, ElementsAre("Hit"));
 }
 
+TEST_F(UiTest, AButtonOfATemplateReachesTheSceneObjectWithItsTargetTag) {
+  auto assets = FreshDir("assets");
+  WriteFile(assets / "Resources/Prefabs/Panel.json", R"({ "name": "Panel",
+    "components": [ { "type": "Canvas" }, { "type": "RectTransform" } ],
+    "children": [ { "name": "Go", "components": [
+      { "type": "RectTransform", "sizeDelta": [200, 80] }, { "type": "Image" },
+      { "type": "Button", "onClick": [
+        { "targetTag": "Logic", "component": "Recorder", "method": "Count", "arg": 7 } ] } ] } ] })");
+  WriteFile(assets / "scenes/WithLogic.json", R"({ "objects": [
+    { "name": "Other", "components": [ { "type": "Recorder" } ] },
+    { "name": "Logic", "tag": "Logic", "components": [ { "type": "Recorder" } ] },
+    { "template": "Prefabs/Panel", "name": "Panel" } ] })");
+  WriteFile(assets / "scenes/WithoutLogic.json",
+            R"({ "objects": [ { "template": "Prefabs/Panel", "name": "Panel" } ] })");
+  World menu(assets);
+  menu.app.types().Register<Recorder>();
+  UiSystem& menuUi = *menu.app.system<UiSystem>();
+  const Vec2 centre(640, 360);
+  std::string error;
+  ASSERT_TRUE(menu.app.LoadSceneNow("WithLogic", &error)) << error;
+  menuUi.Press(-1, centre);
+  menuUi.Release(-1, centre);
+  EXPECT_THAT(menu.scene().Find("Logic")->GetComponent<Recorder>()->calls, ElementsAre("Count(7)"));
+  EXPECT_TRUE(menu.scene().Find("Other")->GetComponent<Recorder>()->calls.empty());
+  // In a scene without the tagged object the press is reported, not a crash.
+  ASSERT_TRUE(menu.app.LoadSceneNow("WithoutLogic", &error)) << error;
+  menuUi.Press(-1, centre);
+  menuUi.Release(-1, centre);
+  ASSERT_FALSE(menu.app.log().lines().empty());
+  EXPECT_THAT(menu.app.log().lines().back().text,
+              ::testing::HasSubstr("no object tagged \"Logic\" for Recorder.Count"));
+}
+
 TEST_F(UiTest, DragAndReleaseGoToTheElementThatTookThePress) {
   GameObject& pad = Element("Pad", {100, 100}, {100, 100});
   auto& log = pad.AddComponent<PointerLog>();

@@ -364,16 +364,17 @@ class ColorCodecImpl final : public ValueCodec<Color> {
   }
 };
 
-// { "target": "@Obj", "component": "Type", "method": "Name", "arg": value }
+// { "target": "@Obj", "component": "Type", "method": "Name", "arg": value }, or with
+// "targetTag": "Tag" in place of the target.
 class BoundCallCodecImpl final : public Codec {
  public:
   void Load(void* field, const Json& j, LoadContext& ctx) const override {
-    if (!j.is_object() || !j.contains("target") || !j.contains("component") ||
-        !j.contains("method"))
+    if (!j.is_object() || j.contains("target") == j.contains("targetTag") ||
+        !j.contains("component") || !j.contains("method"))
       ctx.FailExpected(*this, j);
     for (auto it = j.begin(); it != j.end(); ++it) {
       const std::string& k = it.key();
-      if (k != "target" && k != "component" && k != "method" && k != "arg")
+      if (k != "target" && k != "targetTag" && k != "component" && k != "method" && k != "arg")
         ctx.Fail("a bound operation has no key \"" + k + "\"");
     }
     auto& call = *static_cast<BoundCall*>(field);
@@ -395,6 +396,16 @@ class BoundCallCodecImpl final : public Codec {
     if (m->params.empty() && !call.arg.is_null())
       ctx.Fail(call.component + "." + call.method + " takes no argument");
     if (m->params.size() == 1) CheckArg(m->params[0], call.arg, ctx);
+    if (j.contains("targetTag")) {
+      ctx.PushField("targetTag");
+      if (!j["targetTag"].is_string() || j["targetTag"].get_ref<const std::string&>().empty())
+        ctx.Fail("expected the tag of the target object, got " + j["targetTag"].dump());
+      call.targetTag = j["targetTag"].get<std::string>();
+      call.target = nullptr;
+      ctx.PopField();
+      return;
+    }
+    call.targetTag.clear();
     static const RefCodec<GameObject> targetCodec;
     ctx.PushField("target");
     targetCodec.Load(&call.target, j["target"], ctx);
@@ -402,9 +413,11 @@ class BoundCallCodecImpl final : public Codec {
   }
   Json Save(const void* field) const override {
     const auto& call = *static_cast<const BoundCall*>(field);
-    Json out = {{"target", call.target ? Json(ReferencePathOf(call.target.get())) : Json()},
-                {"component", call.component},
-                {"method", call.method}};
+    Json out = {{"component", call.component}, {"method", call.method}};
+    if (call.targetTag.empty())
+      out["target"] = call.target ? Json(ReferencePathOf(call.target.get())) : Json();
+    else
+      out["targetTag"] = call.targetTag;
     if (!call.arg.is_null()) out["arg"] = call.arg;
     return out;
   }
@@ -415,8 +428,8 @@ class BoundCallCodecImpl final : public Codec {
     to.target = from.target ? static_cast<GameObject*>(map.Map(from.target.get())) : nullptr;
   }
   std::string Expected() const override {
-    return "a bound operation {\"target\": \"@Object\", \"component\": \"Type\", \"method\": "
-           "\"Name\", \"arg\": value}";
+    return "a bound operation {\"target\": \"@Object\" or \"targetTag\": \"Tag\", "
+           "\"component\": \"Type\", \"method\": \"Name\", \"arg\": value}";
   }
 
  private:

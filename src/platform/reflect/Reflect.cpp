@@ -1,6 +1,7 @@
 #include "platform/reflect/Reflect.h"
 
 #include "platform/scene/GameObject.h"
+#include "platform/scene/Scene.h"
 
 #include <cxxabi.h>
 
@@ -202,12 +203,17 @@ std::string ArgFromJson<std::string>(const Json& j) {
   return j.dump();
 }
 
-bool BoundCall::Invoke(std::string* error) const {
-  GameObject* object = target.get();
+bool BoundCall::Invoke(std::string* error, const Scene* scene) const {
   auto fail = [&](std::string message) {
     if (error) *error = std::move(message);
     return false;
   };
+  GameObject* object = target.get();
+  if (!targetTag.empty()) {
+    object = scene ? scene->FindWithTag(targetTag) : nullptr;
+    if (!object)
+      return fail("no object tagged \"" + targetTag + "\" for " + component + "." + method);
+  }
   if (!object) return fail("the target of " + component + "." + method + " is gone");
   Component* c = object->FindComponent(component);
   if (!c) return fail(object->name() + " has no " + component);

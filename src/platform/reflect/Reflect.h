@@ -482,10 +482,15 @@ struct BoundCall {
   std::string component;
   std::string method;
   Json arg;  // null when the operation takes no argument
+  /// Instead of a fixed target: the scene object with this tag, found at each call. Templates
+  /// shared by several scenes (an interface placed in every map) reach the scene's own objects
+  /// this way.
+  std::string targetTag = {};
 
-  /// Calls the operation on the target's first component of that type. False (with a reason)
-  /// when the target is gone or lacks the component.
-  bool Invoke(std::string* error = nullptr) const;
+  /// Calls the operation on the target's first component of that type; a tagged target is
+  /// looked for in `scene`. False (with a reason) when the target is gone or lacks the
+  /// component.
+  bool Invoke(std::string* error = nullptr, const Scene* scene = nullptr) const;
 };
 
 }  // namespace nf

@@ -380,7 +380,7 @@ void InvokeAll(const Component& owner, const std::vector<BoundCall>& calls) {
   const std::vector<BoundCall> bound = calls;
   for (const BoundCall& call : bound) {
     std::string error;
-    if (!call.Invoke(&error))
+    if (!call.Invoke(&error, &owner.scene()))
       owner.log().Error("button \"" + owner.gameObject().name() + "\": " + error);
   }
 }
