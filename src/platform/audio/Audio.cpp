@@ -198,12 +198,18 @@ void RenderLayer(const Layer& l, std::vector<float>& samples) {
   const size_t n = samples.size();
   const size_t first = static_cast<size_t>(l.start * rate);
   const size_t count = std::min(n - std::min(n, first), static_cast<size_t>(l.span * rate));
-  for (size_t i = 0; i < count; ++i) {
+  // The pitch sweeps exponentially from `frequency` to `to` over the layer, and the decay falls
+  // exponentially after the attack: both are a constant factor a sample, kept in double so that
+  // the product does not drift over a few hundred thousand samples.
+  const double sweep = std::pow(static_cast<double>(l.f1) / l.f0, 1.0 / (l.span * rate));
+  const double fall = l.decay > 0 ? std::exp(-1.0 / (l.decay * rate)) : 0;
+  double pitch = l.f0, decay = 1;
+  for (size_t i = 0; i < count; ++i, pitch *= sweep) {
     const float t = static_cast<float>(i) / rate;
-    // The pitch sweeps exponentially from `frequency` to `to` over the layer.
-    float f = l.f0 * std::pow(l.f1 / l.f0, t / l.span);
+    float f = static_cast<float>(pitch);
     if (l.vibDepth > 0) f *= 1 + l.vibDepth * std::sin(2 * kPi * l.vibRate * t);
-    phase = std::fmod(phase + f / rate, 1.0f);
+    phase += f / rate;
+    phase -= std::floor(phase);
     float s = 0;
     switch (l.wave) {
       case Wave::Sine:
@@ -226,8 +232,15 @@ void RenderLayer(const Layer& l, std::vector<float>& samples) {
     s = lp;
     hp += hpA * (s - hp);  // and high-pass: what the low-pass at its cut-off leaves
     if (hpA > 0) s -= hp;
-    float env = l.attack > 0 && t < l.attack ? t / l.attack : 1;
-    if (t >= l.attack) env = l.sustain >= 0 ? l.sustain : std::exp(-(t - l.attack) / l.decay);
+    float env = 1;
+    if (t < l.attack) {
+      env = t / l.attack;
+    } else if (l.sustain >= 0) {
+      env = l.sustain;
+    } else {
+      env = static_cast<float>(decay);
+      decay *= fall;
+    }
     if (l.tremDepth > 0) env *= 1 - l.tremDepth * 0.5f * (1 + std::sin(2 * kPi * l.tremRate * t));
     // A short fade at the layer's end keeps it from clicking.
     const float tail = static_cast<float>(count - i) / (0.004f * rate);
