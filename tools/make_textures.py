@@ -248,14 +248,14 @@ def ground_soil():
 
     def pixel(x, y):
         v = 0.5 * broad[y][x] + 0.3 * middle[y][x] + 0.2 * fine[y][x]
-        # Sixteen furrows a tile, wavering a little: a ridge lit on its upper side.
-        phase = (y + 3 * math.sin(2 * math.pi * x / size * 2) + 2 * middle[y][x]) / 16.0
+        # Eight furrows a tile, wavering a little: a soft ridge lit on its upper side.
+        phase = (y + 3 * math.sin(2 * math.pi * x / size * 2) + 3 * middle[y][x]) / 32.0
         f = phase - math.floor(phase)
-        ridge = 1.1 - 0.3 * abs(f - 0.35) * 2 if f < 0.7 else 0.82
+        ridge = 1.06 - 0.16 * abs(f - 0.4) * 2 if f < 0.75 else 0.92
         soil = [118 + 30 * v, 74 + 20 * v, 50 + 14 * v]
         c = [a * ridge for a in soil]
         damp = max(0.0, min(1.0, (0.42 - broad[y][x]) * 4))
-        c = [a * (1 - 0.25 * damp) for a in c]
+        c = [a * (1 - 0.12 * damp) for a in c]
         if stubble[y][x] and f < 0.55:
             k = 0.75 * stubble[y][x]
             c = [a * (1 - k) + b * k for a, b in zip(c, (190, 160, 96))]
@@ -273,8 +273,8 @@ def ground_asphalt():
     middle = tiling_noise(size, 16, rng)
     fine = tiling_noise(size, 64, rng)
     grit = [[rng.random() for _ in range(size)] for _ in range(size)]
-    patches = [(rng.uniform(0, size), rng.uniform(0, size), rng.uniform(14, 30),
-                rng.uniform(10, 24)) for _ in range(3)]
+    patches = [(rng.uniform(0, size), rng.uniform(0, size), rng.uniform(50, 96),
+                rng.uniform(40, 80)) for _ in range(2)]
     stains = [(rng.uniform(0, size), rng.uniform(0, size), rng.uniform(6, 14)) for _ in range(5)]
     # Cracks: random walks of a few dozen steps.
     crack = set()
@@ -294,7 +294,7 @@ def ground_asphalt():
         c = [62 + 22 * v, 62 + 22 * v, 66 + 22 * v]
         for px, py, w, h in patches:
             if abs(wrap(x - px)) < w / 2 and abs(wrap(y - py)) < h / 2:
-                c = [a * 0.82 for a in c]
+                c = [a * 0.9 for a in c]
         for sx, sy, r in stains:
             d = math.hypot(wrap(x - sx), wrap(y - sy)) / (r * (0.8 + 0.4 * fine[y][x]))
             if d < 1:
@@ -333,15 +333,15 @@ def ground_snow():
         v = 0.5 * broad[y][x] + 0.3 * middle[y][x] + 0.2 * fine[y][x]
         # Drifts: the slope of the broad noise shades the snow blue on one side.
         slope = broad[y][x] - broad[(y + 3) % size][(x + 3) % size]
-        shade = max(-1.0, min(1.0, slope * 18))
+        shade = max(-1.0, min(1.0, slope * 10))
         c = [214 + 24 * v + 14 * shade, 224 + 20 * v + 10 * shade, 240 + 12 * v + 4 * shade]
-        frozen = (ice[y][x] - 0.62) * 6
+        frozen = (ice[y][x] - 0.68) * 5
         if frozen > 0:
-            k = min(1.0, frozen) * 0.8
+            k = min(1.0, frozen) * 0.45
             c = [a * (1 - k) + b * k for a, b in zip(c, (150 + 30 * fine[y][x], 192, 220))]
         for sx, sy in steps:
-            if abs(wrap(x - sx)) < 3 and abs(wrap(y - sy)) < 5:
-                c = [a * 0.84 for a in c]
+            if (wrap(x - sx) / 2.5) ** 2 + (wrap(y - sy) / 4) ** 2 < 1:
+                c = [a * (0.9 + 0.05 * fine[y][x]) for a in c]
         stone = stones.get((x, y))
         if stone is not None:
             c = [a * 0.8 for a in c] if stone < 0 else [80 * stone, 80 * stone, 86 * stone]
@@ -364,14 +364,14 @@ def ground_gravel():
 
     def pixel(x, y):
         v = 0.5 * broad[y][x] + 0.3 * middle[y][x] + 0.2 * fine[y][x]
-        c = [96 + 26 * v, 88 + 24 * v, 80 + 20 * v]
+        c = [100 + 16 * v, 92 + 14 * v, 84 + 12 * v]
         stone = stones.get((x, y))
         if stone is not None:
             tone = 0.9 + 0.3 * ((x * 7 + y * 13) % 5) / 5
             c = [a * 0.72 for a in c] if stone < 0 else [
                 (112 * tone) * stone, (106 * tone) * stone, (98 * tone) * stone]
         oil = max(0.0, min(1.0, (0.35 - broad[y][x]) * 5))
-        c = [a * (1 - 0.35 * oil) for a in c]
+        c = [a * (1 - 0.15 * oil) for a in c]
         w = (weeds[y][x] - 0.72) * 8 + (fine[y][x] - 0.5) * 2
         if w > 0 and grain[y][x] > 0.45:
             k = min(1.0, w) * 0.8
