@@ -205,7 +205,7 @@ def yard():
     write_png(os.path.join(OUT, "Yard.png"), size, size, pixel)
 
 
-def speckle(size, count, rng, radius=(0.6, 1.6)):
+def scatter_stones(size, count, rng, radius=(0.6, 1.6)):
     """A seeded scatter of small round stones on a size x size tile, wrapping at the edges: a map
     from pixel to its shade (above 0, lit from the top left) or -1 for the stone's shadow."""
     def wrap(d):
@@ -319,7 +319,7 @@ def ground_snow():
     fine = tiling_noise(size, 64, rng)
     ice = tiling_noise(size, 8, rng)
     grain = [[rng.random() for _ in range(size)] for _ in range(size)]
-    stones = speckle(size, 30, rng, (0.8, 2.0))
+    stones = scatter_stones(size, 30, rng, (0.8, 2.0))
     steps = []
     for i in range(16):
         t = i / 16
@@ -358,7 +358,7 @@ def ground_gravel():
     broad = tiling_noise(size, 4, rng)
     middle = tiling_noise(size, 16, rng)
     fine = tiling_noise(size, 64, rng)
-    stones = speckle(size, 2200, rng, (0.6, 1.5))
+    stones = scatter_stones(size, 2200, rng, (0.6, 1.5))
     weeds = tiling_noise(size, 8, rng)
     grain = [[rng.random() for _ in range(size)] for _ in range(size)]
 
