@@ -363,7 +363,8 @@ def ground_gravel():
     grain = [[rng.random() for _ in range(size)] for _ in range(size)]
 
     def pixel(x, y):
-        v = 0.5 * broad[y][x] + 0.3 * middle[y][x] + 0.2 * fine[y][x]
+        # Even at a distance: the broad noise only tints, the stones make the texture.
+        v = 0.2 * broad[y][x] + 0.35 * middle[y][x] + 0.45 * fine[y][x]
         c = [100 + 16 * v, 92 + 14 * v, 84 + 12 * v]
         stone = stones.get((x, y))
         if stone is not None:
@@ -371,7 +372,7 @@ def ground_gravel():
             c = [a * 0.72 for a in c] if stone < 0 else [
                 (112 * tone) * stone, (106 * tone) * stone, (98 * tone) * stone]
         oil = max(0.0, min(1.0, (0.35 - broad[y][x]) * 5))
-        c = [a * (1 - 0.15 * oil) for a in c]
+        c = [a * (1 - 0.08 * oil) for a in c]
         w = (weeds[y][x] - 0.72) * 8 + (fine[y][x] - 0.5) * 2
         if w > 0 and grain[y][x] > 0.45:
             k = min(1.0, w) * 0.8
