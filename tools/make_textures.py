@@ -205,6 +205,211 @@ def yard():
     write_png(os.path.join(OUT, "Yard.png"), size, size, pixel)
 
 
+def scatter_stones(size, count, rng, radius=(0.6, 1.6)):
+    """A seeded scatter of small round stones on a size x size tile, wrapping at the edges: a map
+    from pixel to its shade (above 0, lit from the top left) or -1 for the stone's shadow."""
+    def wrap(d):
+        return (d + size / 2) % size - size / 2
+
+    out = {}
+    for _ in range(count):
+        sx, sy = rng.uniform(0, size), rng.uniform(0, size)
+        r, tint = rng.uniform(*radius), rng.uniform(0.75, 1.1)
+        reach = int(r) + 2
+        for dy in range(-reach, reach + 1):
+            for dx in range(-reach, reach + 1):
+                px, py = int(sx + dx) % size, int(sy + dy) % size
+                ddx, ddy = wrap(px + 0.5 - sx), wrap(py + 0.5 - sy)
+                if ddx * ddx + ddy * ddy <= r * r:
+                    out[(px, py)] = tint * (1.08 - 0.25 * (ddx + ddy) / (2 * r))
+                elif (ddx - 0.8) ** 2 + (ddy - 0.8) ** 2 <= r * r and (px, py) not in out:
+                    out[(px, py)] = -1.0
+    return out
+
+
+def clamp_pixel(c, k=1.0):
+    return [int(max(0, min(255, a * k))) for a in c] + [255]
+
+
+def ground_soil():
+    """The farm's ploughed field: warm red-brown soil in furrows across the tile, straw stubble
+    left in the ridges, darker damp patches; 256 x 256, seamless. Written as GroundSoil.png."""
+    size = 256
+    rng = random.Random(23)
+    broad = tiling_noise(size, 4, rng)
+    middle = tiling_noise(size, 16, rng)
+    fine = tiling_noise(size, 64, rng)
+    grain = [[rng.random() for _ in range(size)] for _ in range(size)]
+    stubble = [[0.0] * size for _ in range(size)]
+    for _ in range(2600):
+        x, y = rng.randrange(size), rng.randrange(size)
+        for k in range(rng.randint(2, 4)):
+            stubble[(y - k) % size][(x + k // 2) % size] = rng.uniform(0.6, 1.0)
+
+    def pixel(x, y):
+        v = 0.5 * broad[y][x] + 0.3 * middle[y][x] + 0.2 * fine[y][x]
+        # Eight furrows a tile, wavering a little: a soft ridge lit on its upper side.
+        phase = (y + 3 * math.sin(2 * math.pi * x / size * 2) + 3 * middle[y][x]) / 32.0
+        f = phase - math.floor(phase)
+        ridge = 1.06 - 0.16 * abs(f - 0.4) * 2 if f < 0.75 else 0.92
+        soil = [118 + 30 * v, 74 + 20 * v, 50 + 14 * v]
+        c = [a * ridge for a in soil]
+        damp = max(0.0, min(1.0, (0.42 - broad[y][x]) * 4))
+        c = [a * (1 - 0.12 * damp) for a in c]
+        if stubble[y][x] and f < 0.55:
+            k = 0.75 * stubble[y][x]
+            c = [a * (1 - k) + b * k for a, b in zip(c, (190, 160, 96))]
+        return clamp_pixel(c, 0.94 + 0.12 * grain[y][x])
+
+    write_png(os.path.join(OUT, "GroundSoil.png"), size, size, pixel)
+
+
+def ground_asphalt():
+    """The station's forecourt and road: worn dark asphalt with grit, patched squares, oil
+    stains and thin cracks; 256 x 256, seamless. Written as GroundAsphalt.png."""
+    size = 256
+    rng = random.Random(31)
+    broad = tiling_noise(size, 4, rng)
+    middle = tiling_noise(size, 16, rng)
+    fine = tiling_noise(size, 64, rng)
+    grit = [[rng.random() for _ in range(size)] for _ in range(size)]
+    patches = [(rng.uniform(0, size), rng.uniform(0, size), rng.uniform(50, 96),
+                rng.uniform(40, 80)) for _ in range(2)]
+    stains = [(rng.uniform(0, size), rng.uniform(0, size), rng.uniform(6, 14)) for _ in range(5)]
+    # Cracks: random walks of a few dozen steps.
+    crack = set()
+    for _ in range(7):
+        x, y = rng.uniform(0, size), rng.uniform(0, size)
+        a = rng.uniform(0, 2 * math.pi)
+        for _ in range(rng.randint(30, 70)):
+            a += rng.uniform(-0.6, 0.6)
+            x, y = x + math.cos(a), y + math.sin(a)
+            crack.add((int(x) % size, int(y) % size))
+
+    def wrap(d):
+        return (d + size / 2) % size - size / 2
+
+    def pixel(x, y):
+        v = 0.5 * broad[y][x] + 0.3 * middle[y][x] + 0.2 * fine[y][x]
+        c = [62 + 22 * v, 62 + 22 * v, 66 + 22 * v]
+        for px, py, w, h in patches:
+            if abs(wrap(x - px)) < w / 2 and abs(wrap(y - py)) < h / 2:
+                c = [a * 0.9 for a in c]
+        for sx, sy, r in stains:
+            d = math.hypot(wrap(x - sx), wrap(y - sy)) / (r * (0.8 + 0.4 * fine[y][x]))
+            if d < 1:
+                c = [a * (0.7 + 0.3 * d) for a in c]
+        if (x, y) in crack:
+            c = [a * 0.55 for a in c]
+        g = grit[y][x]
+        k = 1.25 if g > 0.97 else 0.8 if g < 0.03 else 0.95 + 0.1 * g
+        return clamp_pixel(c, k)
+
+    write_png(os.path.join(OUT, "GroundAsphalt.png"), size, size, pixel)
+
+
+def ground_snow():
+    """The pass: drifted snow in soft blue shadows, sheets of ice showing through, scattered
+    dark stones and a trail of trodden footprints; 256 x 256, seamless. Written as
+    GroundSnow.png."""
+    size = 256
+    rng = random.Random(41)
+    broad = tiling_noise(size, 4, rng)
+    middle = tiling_noise(size, 16, rng)
+    fine = tiling_noise(size, 64, rng)
+    ice = tiling_noise(size, 8, rng)
+    grain = [[rng.random() for _ in range(size)] for _ in range(size)]
+    stones = scatter_stones(size, 30, rng, (0.8, 2.0))
+    steps = []
+    for i in range(16):
+        t = i / 16
+        steps.append(((40 + 20 * math.sin(2 * math.pi * t) + (6 if i % 2 else -6)) % size,
+                      t * size))
+
+    def wrap(d):
+        return (d + size / 2) % size - size / 2
+
+    def pixel(x, y):
+        v = 0.5 * broad[y][x] + 0.3 * middle[y][x] + 0.2 * fine[y][x]
+        # Drifts: the slope of the broad noise shades the snow blue on one side.
+        slope = broad[y][x] - broad[(y + 3) % size][(x + 3) % size]
+        shade = max(-1.0, min(1.0, slope * 10))
+        c = [214 + 24 * v + 14 * shade, 224 + 20 * v + 10 * shade, 240 + 12 * v + 4 * shade]
+        frozen = (ice[y][x] - 0.68) * 5
+        if frozen > 0:
+            k = min(1.0, frozen) * 0.45
+            c = [a * (1 - k) + b * k for a, b in zip(c, (150 + 30 * fine[y][x], 192, 220))]
+        for sx, sy in steps:
+            if (wrap(x - sx) / 2.5) ** 2 + (wrap(y - sy) / 4) ** 2 < 1:
+                c = [a * (0.9 + 0.05 * fine[y][x]) for a in c]
+        stone = stones.get((x, y))
+        if stone is not None:
+            c = [a * 0.8 for a in c] if stone < 0 else [80 * stone, 80 * stone, 86 * stone]
+        return clamp_pixel(c, 0.97 + 0.05 * grain[y][x])
+
+    write_png(os.path.join(OUT, "GroundSnow.png"), size, size, pixel)
+
+
+def ground_gravel():
+    """The rail yard: grey-brown gravel of packed small stones, oily dark patches and tufts of
+    weed; 256 x 256, seamless. Written as GroundGravel.png."""
+    size = 256
+    rng = random.Random(53)
+    broad = tiling_noise(size, 4, rng)
+    middle = tiling_noise(size, 16, rng)
+    fine = tiling_noise(size, 64, rng)
+    stones = scatter_stones(size, 2200, rng, (0.6, 1.5))
+    weeds = tiling_noise(size, 8, rng)
+    grain = [[rng.random() for _ in range(size)] for _ in range(size)]
+
+    def pixel(x, y):
+        # Even at a distance: the broad noise only tints, the stones make the texture.
+        v = 0.2 * broad[y][x] + 0.35 * middle[y][x] + 0.45 * fine[y][x]
+        c = [100 + 16 * v, 92 + 14 * v, 84 + 12 * v]
+        stone = stones.get((x, y))
+        if stone is not None:
+            tone = 0.9 + 0.3 * ((x * 7 + y * 13) % 5) / 5
+            c = [a * 0.72 for a in c] if stone < 0 else [
+                (112 * tone) * stone, (106 * tone) * stone, (98 * tone) * stone]
+        oil = max(0.0, min(1.0, (0.35 - broad[y][x]) * 5))
+        c = [a * (1 - 0.08 * oil) for a in c]
+        w = (weeds[y][x] - 0.72) * 8 + (fine[y][x] - 0.5) * 2
+        if w > 0 and grain[y][x] > 0.45:
+            k = min(1.0, w) * 0.8
+            c = [a * (1 - k) + b * k for a, b in zip(c, (84, 102, 56))]
+        return clamp_pixel(c, 0.94 + 0.12 * grain[y][x])
+
+    write_png(os.path.join(OUT, "GroundGravel.png"), size, size, pixel)
+
+
+def yard_of(name, base, spread, seed, joint=0.86):
+    """A map's building yard in its own surface: `base` (r, g, b) varied by `spread`, one 1 m
+    cell a tile with a darker joint (`joint`) at its edge, a few pits; 64 x 64, seamless."""
+    size = 64
+    rng = random.Random(seed)
+    fine = tiling_noise(size, 8, rng)
+    coarse = tiling_noise(size, 2, rng)
+    grit = [[rng.random() for _ in range(size)] for _ in range(size)]
+
+    def pixel(x, y):
+        v = 0.5 * coarse[y][x] + 0.35 * fine[y][x] + 0.15 * grit[y][x]
+        c = [b + s * v for b, s in zip(base, spread)]
+        pit = 0.82 if grit[y][x] > 0.985 else 1.0
+        edge = min(x, size - 1 - x, y, size - 1 - y)
+        line = joint if edge == 0 else (1 + joint) / 2 if edge == 1 else 1.0
+        return clamp_pixel(c, pit * line)
+
+    write_png(os.path.join(OUT, name + ".png"), size, size, pixel)
+
+
+def map_yards():
+    """The yards of the station (concrete slabs), the pass (packed snow) and the rail yard (fine
+    grey grit)."""
+    yard_of("YardConcrete", (150, 148, 142), (40, 38, 34), 61, joint=0.74)
+    yard_of("YardSnow", (200, 212, 230), (36, 30, 22), 62, joint=0.9)
+    yard_of("YardGravel", (128, 122, 112), (36, 32, 28), 63, joint=0.8)
+
+
 def stripes():
     """Hazard stripes for crates and barricades."""
     size = 64
@@ -384,6 +589,11 @@ if __name__ == "__main__":
     ground()
     ground_dirt()
     yard()
+    ground_soil()
+    ground_asphalt()
+    ground_snow()
+    ground_gravel()
+    map_yards()
     stripes()
     ring_icon()
     grenade_shape()

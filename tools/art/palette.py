@@ -77,6 +77,10 @@ COLOURS = [
     ("lamp", (255, 214, 140)), ("bulb", (255, 246, 220)), ("paint_red_dark", (118, 26, 24)),
     ("money", (90, 160, 80)), ("money_dark", (52, 110, 54)), ("gold", (232, 190, 60)),
     ("cross_red", (210, 36, 36)), ("signal_green", (80, 230, 120)),
+    # the maps' snow, ice, glass and painted steel
+    ("snow", (232, 238, 246)), ("snow_shade", (186, 202, 224)), ("ice", (150, 196, 222)),
+    ("glass", (120, 170, 196)), ("barn_red", (150, 44, 34)), ("container_blue", (44, 92, 140)),
+    ("container_red", (160, 62, 40)), ("container_green", (62, 112, 80)),
 ]
 
 # The second zombie: longer dead, its skin gone a pale blue-grey, a green work shirt where the first

@@ -1,0 +1,181 @@
+// Every map scene as the menu opens it: it loads with nothing logged as an error or a warning,
+// its building grid and spawn points lie on its ground, and a first night plays through: the
+// zombies come from the spawn points, every one of them walks all the way to the survivor (no
+// prop stands in their way), and once they are dead the night is counted and the day begins.
+
+#include "../platform/TestSupport.h"
+
+#include "character/CharacterStats.h"
+#include "core/GameLogic.h"
+#include "enemies/WaveSpawner.h"
+#include "game/GameTypes.h"
+#include "menu/MapSetup.h"
+#include "platform/console/Console.h"
+#include "platform/physics/Physics.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace nf::test {
+namespace {
+
+struct MapCase {
+  const char* scene;
+  /// Seconds the slowest zombie may take from the farthest spawn point to the survivor.
+  double walk;
+};
+
+const MapCase kMaps[] = {
+    {"Map_0", 30}, {"Map_1", 30}, {"Map_2", 32}, {"Map_3", 30}, {"Map_4", 38},
+};
+
+class Maps : public ::testing::TestWithParam<MapCase> {
+ protected:
+  World w;
+  FixedClock clock{0.02};
+  std::unique_ptr<Console> console;
+
+  void SetUp() override {
+    RegisterGameTypes(w.app.types());
+    console = std::make_unique<Console>(w.app, clock);
+    for (const auto& s : w.app.systems())
+      s->RegisterCommands(*console);
+  }
+  Json Run(const std::string& line) {
+    Json answer = *console->Execute(line);
+    EXPECT_TRUE(answer["ok"].get<bool>()) << line << ": " << answer.dump();
+    return answer;
+  }
+  Json Value(const std::string& line) { return Run(line)["value"]; }
+  std::vector<std::string> Problems() {
+    std::vector<std::string> lines;
+    for (const Log::Line& line : w.app.log().lines())
+      if (line.level == Log::Level::Error || line.level == Log::Level::Warning)
+        lines.push_back(line.text);
+    return lines;
+  }
+  /// The ground's top face in x and z: its box collider as its transform scales it.
+  void GroundBounds(Vec2& lo, Vec2& hi) {
+    GameObject* ground = w.scene().Find("Ground");
+    ASSERT_NE(ground, nullptr);
+    const BoxCollider* box = ground->GetComponent<BoxCollider>();
+    ASSERT_NE(box, nullptr);
+    const Vec3 scale = ground->transform().localScale();
+    const Vec3 at = ground->transform().position();
+    const Vec2 half(box->size.x * scale.x / 2, box->size.z * scale.z / 2);
+    const Vec2 middle(at.x + box->center.x * scale.x, at.z + box->center.z * scale.z);
+    lo = middle - half;
+    hi = middle + half;
+  }
+  std::vector<GameObject*> Zombies() { return w.scene().FindGameObjectsWithTag("Enemy"); }
+};
+
+bool Inside(const Vec2& lo, const Vec2& hi, float x, float z) {
+  return x >= lo.x && x <= hi.x && z >= lo.y && z <= hi.y;
+}
+
+TEST_P(Maps, LoadsCleanlyWithItsGridAndSpawnPointsOnItsGround) {
+  Run(std::string("scene ") + GetParam().scene);
+  Run("wait 1.6");
+  EXPECT_EQ(Problems(), std::vector<std::string>{});
+  EXPECT_EQ(Value("get #GameLogic:GameLogic.statusMode"), 1);  // Build
+
+  Vec2 lo, hi;
+  GroundBounds(lo, hi);
+  GameObject* logic = w.scene().Find("GameLogic");
+  ASSERT_NE(logic, nullptr);
+  const MapSetup* setup = logic->GetComponent<MapSetup>();
+  ASSERT_NE(setup, nullptr);
+  GameObject* grid = w.scene().Find("Grid");
+  ASSERT_NE(grid, nullptr);
+  EXPECT_GT(setup->sizeX, 0);
+  EXPECT_GT(setup->sizeZ, 0);
+  const Vec3 corner = grid->transform().position();
+  const float farX = corner.x + static_cast<float>(setup->sizeX) * setup->tileSize;
+  const float farZ = corner.z + static_cast<float>(setup->sizeZ) * setup->tileSize;
+  EXPECT_TRUE(Inside(lo, hi, corner.x, corner.z) && Inside(lo, hi, farX, farZ))
+      << "the grid from (" << corner.x << ", " << corner.z << ") to (" << farX << ", " << farZ
+      << ")";
+  // The survivor starts on the grid, where the day's buildings go.
+  GameObject* survivor = w.scene().Find("Survivor");
+  ASSERT_NE(survivor, nullptr);
+  const Vec3 start = survivor->transform().position();
+  EXPECT_TRUE(start.x > corner.x && start.x < farX && start.z > corner.z && start.z < farZ);
+
+  const WaveSpawner* spawner = logic->GetComponent<WaveSpawner>();
+  ASSERT_NE(spawner, nullptr);
+  EXPECT_GE(spawner->spawnPos.size(), 3u);
+  EXPECT_LE(spawner->spawnPos.size(), 6u);
+  for (const Ref<Transform>& point : spawner->spawnPos) {
+    ASSERT_NE(point.get(), nullptr);
+    const Vec3 p = point.get()->position();
+    SCOPED_TRACE(point.get()->gameObject().name());
+    // A zombie appears anywhere on the circle round the point: all of it is on the ground.
+    const float r = spawner->radiusSpawn;
+    EXPECT_TRUE(Inside(lo, hi, p.x - r, p.z - r) && Inside(lo, hi, p.x + r, p.z + r))
+        << "at (" << p.x << ", " << p.z << ")";
+    // Outside the grid: zombies come from beyond the yard.
+    EXPECT_FALSE(p.x > corner.x && p.x < farX && p.z > corner.z && p.z < farZ);
+  }
+}
+
+TEST_P(Maps, EveryZombieOfTheFirstNightReachesTheSurvivorAndTheNightEnds) {
+  Run(std::string("scene ") + GetParam().scene);
+  Run("wait 1.6");
+  Run("call #GameLogic:GameButtons.PlayNight");
+  ASSERT_EQ(Value("get #GameLogic:GameLogic.statusMode"), 0);  // Play
+  CharacterStats* stats = w.scene().Find("Survivor")->GetComponent<CharacterStats>();
+  ASSERT_NE(stats, nullptr);
+  constexpr float kHealth = 1e7f;
+  stats->currentHealth = kHealth;
+  // The survivor stands its ground in the middle of the yard: the crowd cannot shove it away,
+  // so each zombie's walk is the one from its spawn point to the yard.
+  Rigidbody* body = w.scene().Find("Survivor")->GetComponent<Rigidbody>();
+  ASSERT_NE(body, nullptr);
+  body->SetConstraints(FreezeAll);
+  Run("wait 3.1");  // the countdown
+  ASSERT_EQ(Value("get #GameLogic:WaveSpawner.countEnemyInWave"), 10);
+  Run("wait 2.2");  // five a second
+  ASSERT_EQ(Zombies().size(), 10u);
+
+  const Transform& survivor = w.scene().Find("Survivor")->transform();
+  Vec3 straggler{};
+  auto farthest = [&] {
+    float far = 0;
+    for (GameObject* z : Zombies()) {
+      const Vec3 d = z->transform().position() - survivor.position();
+      const float distance = std::sqrt(d.x * d.x + d.z * d.z);
+      if (distance > far) straggler = z->transform().position();
+      far = std::max(far, distance);
+    }
+    return far;
+  };
+  EXPECT_GT(farthest(), 12) << "the zombies begin beyond the yard";
+  // They crowd round the survivor, a few deep: none left standing behind a prop on the way.
+  constexpr float kReached = 4;
+  for (double t = 0; t < GetParam().walk && farthest() > kReached; t += 0.5)
+    Run("wait 0.5");
+  EXPECT_LE(farthest(), kReached) << "one is held up at (" << straggler.x << ", " << straggler.z
+                                  << "), the survivor at (" << survivor.position().x << ", "
+                                  << survivor.position().z << ")";
+  EXPECT_EQ(Zombies().size(), 10u);
+  EXPECT_LT(stats->currentHealth, kHealth) << "the zombies bit";
+  EXPECT_FALSE(stats->isDead);
+
+  for (int i = 0; i < 10; ++i)
+    Run("call #Enemy:EnemyStats.TakeDamage 1000");
+  Run("step 1");
+  EXPECT_EQ(Value("count Enemy"), 0);
+  Run("wait 2.8");  // found gone within a second, then the day's 1.5 s of dawn
+  EXPECT_EQ(Value("get #GameLogic:GameLogic.night"), 1);
+  EXPECT_EQ(Value("get #GameLogic:GameLogic.statusMode"), 1);  // Build
+  EXPECT_EQ(Problems(), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(EachMap, Maps, ::testing::ValuesIn(kMaps),
+                         [](const ::testing::TestParamInfo<MapCase>& p) {
+                           return std::string(p.param.scene);
+                         });
+
+}  // namespace
+}  // namespace nf::test
