@@ -28,8 +28,9 @@ namespace {
 constexpr const char* kUsage =
     "usage: nightfall [options]\n"
     "\n"
-    "  --scene NAME        the first scene (default: Map_0, the first map; with --script and\n"
-    "                      no --scene, an empty scene: the script loads what it needs)\n"
+    "  --scene NAME        the first scene (default: Loading, which hands over to the main\n"
+    "                      menu; with --script and no --scene, an empty scene: the script\n"
+    "                      loads what it needs)\n"
     "  --headless          run without a window\n"
     "  --script FILE       run console commands from FILE, or from standard input with '-'\n"
     "  --strict            with --script: stop at the first failed command, exit code 1\n"
@@ -54,7 +55,7 @@ constexpr const char* kUsage =
     "written,\n"
     "2 bad options, no window, or a first scene that cannot be loaded.\n";
 
-constexpr const char* kDefaultScene = "Map_0";
+constexpr const char* kDefaultScene = "Loading";
 
 constexpr int kExitDone = 0;
 constexpr int kExitFailed = 1;
@@ -266,7 +267,7 @@ std::unique_ptr<nf::Window> OpenFrontEnds(nf::Application& app, const Options& o
   return window;
 }
 
-// The scene a run starts on: --scene, else the first map; a script without --scene starts on
+// The scene a run starts on: --scene, else the loading scene; a script without --scene starts on
 // an empty scene ("") and loads what it needs.
 std::string FirstScene(const Options& o) {
   if (!o.scene.empty()) return o.scene;

@@ -4,6 +4,7 @@
 #include "core/Vocabulary.h"
 #include "platform/app/Application.h"
 #include "platform/input/Input.h"
+#include "platform/time/Time.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Render.h"
 #include "platform/scene/GameObject.h"
@@ -229,7 +230,9 @@ void BuildAndDemolish::LoadUI() {
 
 void BuildAndDemolish::Update() {
   const Input* input = app().system<Input>();
-  if (!input) return;
+  // While paused, presses belong to the pause window: demolition makes no interface test, and
+  // a press on its buttons would otherwise take down the building under them.
+  if (!input || time().timeScale() == 0) return;
   if (app().platform() == Platform::Desktop) {
     if (input->GetMouseButtonDown(0)) PointerPressed(input->mousePosition(), std::nullopt);
   } else if (input->touchCount() > 0) {

@@ -1,31 +1,145 @@
 #include "core/GameButtons.h"
 
+#include "buildings/BuildAndDemolish.h"
+#include "buildings/Shop.h"
+#include "character/CameraMovement.h"
 #include "character/CharacterShooting.h"
+#include "core/Fade.h"
+#include "core/GameAdManager.h"
 #include "core/GameLogic.h"
 #include "core/Vocabulary.h"
+#include "platform/app/Application.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/Scene.h"
+#include "platform/time/Time.h"
+
+#include <string>
 
 namespace nf {
 
 void GameButtons::Describe(TypeBuilder<GameButtons>& b) {
+  NF_FIELD(b, pausePanel);
+  NF_FIELD(b, fade);
+  NF_STATE(b, gameLogic);
+  NF_STATE(b, buildAndDemolish);
+  NF_STATE(b, shop);
+  NF_STATE(b, adManager);
+  NF_STATE(b, cameraMovement);
+  NF_STATE(b, characterShooting);
   b.Method("PlayNight", &GameButtons::PlayNight);
+  b.Method("Quit", &GameButtons::Quit);
+  b.Method("Demolish", &GameButtons::Demolish);
+  b.Method("ToMenu", &GameButtons::ToMenu);
+  b.Method("Again", &GameButtons::Again);
+  b.Method("Pause", &GameButtons::Pause);
+  b.Method("Continue", &GameButtons::Continue);
+  b.Method("CloseNotEnoughtMoney", &GameButtons::CloseNotEnoughtMoney);
+  b.Method("Shop", &GameButtons::Shop);
+  b.Method("CloseShop", &GameButtons::CloseShop);
+  b.Method("MoneyShop", &GameButtons::MoneyShop);
+  b.Method("CloseMoneyShop", &GameButtons::CloseMoneyShop);
+  b.Method("GetFreeMoney", &GameButtons::GetFreeMoney);
   b.Method("ChangeAmmo", &GameButtons::ChangeAmmo);
-  NF_INTERNAL(b, gameLogic_);
-  NF_INTERNAL(b, characterShooting_);
+}
+
+void GameButtons::Awake() {
+  // A map left from the pause window leaves the time scale at 0, and it outlives the scene.
+  time().SetTimeScale(1);
 }
 
 void GameButtons::Start() {
-  gameLogic_ = GetComponent<GameLogic>();
+  gameLogic = GetComponent<GameLogic>();
+  buildAndDemolish = GetComponent<BuildAndDemolish>();
+  shop = GetComponent<nf::Shop>();
+  adManager = GetComponent<GameAdManager>();
+  if (GameObject* camera = FindWithTag(vocab::kTagMainCamera))
+    cameraMovement = camera->GetComponent<CameraMovement>();
   if (GameObject* survivor = FindWithTag(vocab::kTagCharacter))
-    characterShooting_ = survivor->GetComponent<CharacterShooting>();
+    characterShooting = survivor->GetComponent<CharacterShooting>();
 }
 
 void GameButtons::PlayNight() {
-  if (GameLogic* g = gameLogic_.get()) g->StartNight();
+  if (GameLogic* g = gameLogic.get()) g->StartNight();
+}
+
+void GameButtons::Quit() {
+  app().Quit();
+}
+
+void GameButtons::Demolish() {
+  if (BuildAndDemolish* b = buildAndDemolish.get()) b->PickDemolish();
+}
+
+void GameButtons::ToMenu() {
+  LeaveFor(std::string(vocab::kMainMenuScene));
+}
+
+void GameButtons::Again() {
+  LeaveFor(scene().name());
+}
+
+void GameButtons::LeaveFor(const std::string& sceneName) {
+  if (Fade* f = fade.get()) {
+    f->FadeToLevel(sceneName);
+    return;
+  }
+  // A map without a fader still changes scene, only without the darkening.
+  log().Warning(gameObject().name() + ": GameButtons has no fade; \"" + sceneName +
+                "\" loads without fading");
+  app().LoadScene(sceneName);
+}
+
+void GameButtons::Pause() {
+  GameObject* panel = pausePanel.get();
+  if (!panel) {
+    // Paused with nothing to press, the game could never go on.
+    log().Error(gameObject().name() + ": GameButtons has no pausePanel; the game is not paused");
+    return;
+  }
+  FreeCamera(false);
+  time().SetTimeScale(0);
+  panel->SetActive(true);
+}
+
+void GameButtons::Continue() {
+  FreeCamera(true);
+  time().SetTimeScale(1);
+  if (GameObject* panel = pausePanel.get()) panel->SetActive(false);
+}
+
+void GameButtons::CloseNotEnoughtMoney() {
+  if (nf::Shop* s = shop.get()) s->CloseNotEnoughtMoney();
+}
+
+void GameButtons::Shop() {
+  FreeCamera(false);
+  if (nf::Shop* s = shop.get()) s->OpenShop();
+}
+
+void GameButtons::CloseShop() {
+  FreeCamera(true);
+  if (nf::Shop* s = shop.get()) s->CloseShop();
+}
+
+void GameButtons::MoneyShop() {
+  CloseNotEnoughtMoney();
+  if (nf::Shop* s = shop.get()) s->OpenMoneyShop();
+}
+
+void GameButtons::CloseMoneyShop() {
+  if (nf::Shop* s = shop.get()) s->CloseMoneyShop();
+}
+
+void GameButtons::GetFreeMoney() {
+  if (GameAdManager* ads = adManager.get()) ads->ShowRewardMoneyVideoAd();
 }
 
 void GameButtons::ChangeAmmo(int idAmmo) {
-  if (CharacterShooting* s = characterShooting_.get()) s->ChangeAmmo(idAmmo);
+  if (CharacterShooting* s = characterShooting.get()) s->ChangeAmmo(idAmmo);
+}
+
+void GameButtons::FreeCamera(bool free) {
+  if (CameraMovement* c = cameraMovement.get()) c->SetEnabled(free);
 }
 
 }  // namespace nf

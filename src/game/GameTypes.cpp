@@ -21,6 +21,7 @@
 #include "character/CircleJoystick.h"
 #include "character/GrenadeStats.h"
 #include "core/Fade.h"
+#include "core/GameAdManager.h"
 #include "core/GameButtons.h"
 #include "core/GameLogic.h"
 #include "core/Loading.h"
@@ -49,6 +50,7 @@ void RegisterGameTypes(TypeRegistry& types) {
   // The game.
   types.Register<GameLogic>();
   types.Register<GameButtons>();
+  types.Register<GameAdManager>();
   types.Register<Fade>();
   types.Register<Loading>();
   types.Register<WaveSpawner>();

@@ -224,6 +224,23 @@ TEST_F(BuildAndDemolishTest, DemolishingPutsTheBuildingBackIntoStockWithBothLabe
   EXPECT_EQ(builder->buildMode, BuildMode::Removing);
 }
 
+// While the game is paused the presses are the pause window's: one on its buttons takes down
+// nothing under them, and the same press after the pause does.
+TEST_F(BuildAndDemolishTest, APressWhilePausedDemolishesNothing) {
+  Load(kTwoKinds, {{"Wall", 1}});
+  Day();
+  Tap("BuildList", 0);
+  Press({2, 0, 2});
+  ASSERT_EQ(Placed().size(), 1u);
+  builder->PickDemolish();
+  app->time().SetTimeScale(0);
+  Press({2, 0, 2});
+  EXPECT_EQ(Placed().size(), 1u);
+  app->time().SetTimeScale(1);
+  Press({2, 0, 2});
+  EXPECT_TRUE(Placed().empty());
+}
+
 TEST_F(BuildAndDemolishTest, ABuildingNotNamedWithAKindIsLoggedAndLeftStanding) {
   Load(kTwoKinds, {{"Mine", 1}});
   Day();

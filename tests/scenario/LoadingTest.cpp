@@ -1,0 +1,84 @@
+// The loading scene, the program's first: the title while a short bar fills, then the fade to
+// the main menu, all within half a second. The menu is a stand-in of the test's own, so these
+// need nothing but the loading scene and the fader from the game's data.
+
+#include "../core/GameFixture.h"
+#include "../platform/TestSupport.h"
+
+#include "platform/ui/UI.h"
+
+#include <sys/wait.h>
+
+#include <cstdio>
+
+namespace nf::test {
+namespace {
+
+using testing::HasSubstr;
+using testing::Not;
+
+class LoadingScene : public ::testing::Test {
+ protected:
+  std::filesystem::path assets = FreshDir("assets");
+
+  void SetUp() override {
+    const std::filesystem::path real = NIGHTFALL_DEFAULT_ASSETS;
+    for (const char* file :
+         {"Project.json", "scenes/Loading.json", "Resources/Prefabs/UI/Fader.json",
+          "Resources/Animations/Fade.controller.json", "Resources/Animations/FadeIn.json",
+          "Resources/Animations/FadeOut.json", "Resources/Animations/FaderClear.json",
+          "Resources/Animations/Loading.controller.json", "Resources/Animations/Loading.json"}) {
+      std::filesystem::create_directories((assets / file).parent_path());
+      std::filesystem::copy_file(real / file, assets / file);
+    }
+  }
+  // The program's standard error after `frames` frames of its default start.
+  std::string RunProgram(int frames, int* exitCode) {
+    const std::string command = std::string(NIGHTFALL_BINARY) + " --headless --frames " +
+                                std::to_string(frames) + " --assets " + assets.string() +
+                                " --data-dir " + FreshDir("data").string() + " 2>&1";
+    FILE* p = popen(command.c_str(), "r");
+    std::string out;
+    char buf[1024];
+    while (p && fgets(buf, sizeof buf, p))
+      out += buf;
+    const int status = p ? pclose(p) : -1;
+    *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return out;
+  }
+};
+
+TEST_F(LoadingScene, ShowsTheTitleThenFadesToTheMenuWithinHalfASecondWhateverTheTimeScale) {
+  WriteFile(assets / "scenes/MainMenu.json", R"({ "objects": [ { "name": "Menu" } ] })");
+  for (float scale : {1.0f, 0.0f}) {
+    SCOPED_TRACE(scale);
+    auto world = GameWorld(assets);
+    world->app.time().SetTimeScale(scale);
+    ASSERT_TRUE(LoadScene(*world, "Loading"));
+    EXPECT_EQ(world->scene().Find("Screen/Title")->GetComponent<Text>()->text, "Nightfall Outpost");
+    int frames = 0;
+    while (world->scene().name() == "Loading" && frames < 100) {
+      world->Frames(1);
+      ++frames;
+    }
+    EXPECT_EQ(world->scene().name(), "MainMenu");
+    // The bar's 0.15 s and the fade's 0.25 s, in frames of 0.02 s.
+    EXPECT_GE(frames, 19);
+    EXPECT_LE(frames, 25);
+  }
+}
+
+// With no --scene the program opens the loading scene, which asks for the menu before half a
+// second has passed (this folder has no menu, so the program says it cannot load it).
+TEST_F(LoadingScene, TheProgramStartsOnItAndAsksForTheMenuWithinHalfASecond) {
+  int code = -1;
+  const std::string early = RunProgram(18, &code);  // 0.3 s of frames of 1/60 s
+  EXPECT_EQ(code, 0) << early;
+  EXPECT_THAT(early, Not(HasSubstr("MainMenu")));
+  const std::string late = RunProgram(30, &code);
+  EXPECT_EQ(code, 0) << late;
+  EXPECT_THAT(late, HasSubstr("cannot load scene \"MainMenu\""));
+}
+
+}  // namespace
+}  // namespace nf::test
