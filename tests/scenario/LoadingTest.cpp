@@ -25,7 +25,8 @@ class LoadingScene : public ::testing::Test {
     const std::filesystem::path real = NIGHTFALL_DEFAULT_ASSETS;
     for (const char* file :
          {"Project.json", "scenes/Loading.json", "Resources/Prefabs/UI/Fader.json",
-          "Resources/Animations/Fade.controller.json", "Resources/Animations/FadeIn.json",
+          "Resources/Animations/Fade.controller.json",
+          "Resources/Animations/FadeFromClear.controller.json", "Resources/Animations/FadeIn.json",
           "Resources/Animations/FadeOut.json", "Resources/Animations/FaderClear.json",
           "Resources/Animations/Loading.controller.json", "Resources/Animations/Loading.json"}) {
       std::filesystem::create_directories((assets / file).parent_path());
