@@ -37,6 +37,8 @@ constexpr const char* kUsage =
     "  --seed N            seed of the random generator (default: from the clock)\n"
     "  --fixed-dt SECONDS  every frame lasts this long (default in headless runs: 1/60)\n"
     "  --frames N          run N frames, then quit\n"
+    "  --until-scene NAME  quit once a frame of scene NAME has been drawn, saying how long after\n"
+    "                      the program's start (the start-up benchmark)\n"
     "  --data-dir DIR      folder of the stored settings (default: the user's data folder)\n"
     "  --assets DIR        the game data folder (default: the source tree's assets)\n"
     "  --window WxH        screen size in pixels, also of the headless virtual screen (1280x720)\n"
@@ -61,6 +63,8 @@ constexpr int kExitDone = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitSetup = 2;
 
+using Started = std::chrono::steady_clock::time_point;
+
 struct Options {
   std::string scene;
   bool headless = false;
@@ -69,6 +73,7 @@ struct Options {
   std::optional<uint64_t> seed;
   double fixedDt = 0;
   std::optional<int64_t> frames;
+  std::string untilScene;
   std::string dataDir;
   std::string assets;
   int width = 1280, height = 720;
@@ -162,6 +167,8 @@ void ReadOption(OptionReader& r, Options& o) {
     o.fixedDt = r.Number(1e-4, 1);
   else if (arg == "--frames")
     o.frames = static_cast<int64_t>(r.Number(0, 1e12));
+  else if (arg == "--until-scene")
+    o.untilScene = r.Value();
   else if (arg == "--data-dir")
     o.dataDir = r.Value();
   else if (arg == "--assets")
@@ -331,9 +338,9 @@ void SitOutBackground(nf::Application& app, nf::Window& window, nf::RealClock& r
   realClock.Restart();
 }
 
-// Plays frames until the game quits or --frames have run.
+// Plays frames until the game quits, --frames have run or --until-scene has been drawn.
 void RunFrameLoop(nf::Application& app, nf::Window* window, nf::Clock& clock,
-                  nf::RealClock& realClock, const Options& o) {
+                  nf::RealClock& realClock, const Options& o, Started started) {
   const nf::Renderer& renderer = *app.system<nf::Renderer>();
   FpsMeter fps;
   for (int64_t frame = 0; !app.quitRequested() && (!o.frames || frame < *o.frames);) {
@@ -341,9 +348,16 @@ void RunFrameLoop(nf::Application& app, nf::Window* window, nf::Clock& clock,
       SitOutBackground(app, *window, realClock);
       continue;
     }
+    // A scene loaded during a frame is drawn by the next one.
+    const bool drawsUntilScene = !o.untilScene.empty() && app.scene().name() == o.untilScene;
     app.RunFrame(clock.NextFrame());
     ++frame;
     if (o.fps) fps.Frame(renderer, window);
+    if (drawsUntilScene) {
+      const std::chrono::duration<double> since = std::chrono::steady_clock::now() - started;
+      std::printf("%s first drawn after %.4f s\n", o.untilScene.c_str(), since.count());
+      return;
+    }
   }
 }
 
@@ -359,6 +373,7 @@ int TakeScreenshot(nf::Application& app, const Options& o, int code) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const Started started = std::chrono::steady_clock::now();
   const Options options = ParseOptions(argc, argv);
   if (options.help) {
     std::fputs(kUsage, stdout);
@@ -387,6 +402,6 @@ int main(int argc, char** argv) {
     const int code = RunScript(app, clock, options);
     return code == kExitSetup ? code : TakeScreenshot(app, options, code);
   }
-  RunFrameLoop(app, window.get(), clock, realClock, options);
+  RunFrameLoop(app, window.get(), clock, realClock, options, started);
   return TakeScreenshot(app, options, kExitDone);
 }
