@@ -125,11 +125,14 @@ void MainMenu::CreateMapList() {
   // The view lays its pages out each time it is switched on, so it goes off while they are made.
   PagedScrollView* view = pageScrollView.get();
   if (view) view->SetEnabled(false);
-  const GameObject* indicator = pageIndicator.get();
+  // Indicators and pages go under their parents only: without one they would land loose in
+  // the scene.
+  const GameObject* indicator = pageList ? pageIndicator.get() : nullptr;
   if (indicator) Instantiate(*indicator, pageList.get());
-  if (!mapTemplate || !mapPanel) {
+  if (!mapTemplate || !mapPanel || !mapParent) {
     log().Error("MainMenu on \"" + gameObject().name() +
-                "\": no map element or page template; no maps are shown");
+                "\": no map element or page template, or no parent for the pages; no maps are "
+                "shown");
   } else {
     int b = 0;
     for (MapList& page : map) {

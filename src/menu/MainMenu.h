@@ -106,9 +106,11 @@ class MainMenu : public Behaviour {
   void PickControl(int c);
   /// Opens the store page of our other games.
   void MoreFromUs();
-  /// Stores the mode and fades to the scene `_name`, for Classic, Horde and Long Night.
+  /// Stores "ModType" 0 (Classic) and fades to the scene `_name`.
   void StartClassicMode(std::string _name);
+  /// Stores "ModType" 1 (Horde) and fades to the scene `_name`.
   void StartHordeMode(std::string _name);
+  /// Stores "ModType" 2 (Long Night) and fades to the scene `_name`.
   void StartLongNightMode(std::string _name);
 
   /// Every map of every page, in index order (filled when the list is built).

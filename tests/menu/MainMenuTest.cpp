@@ -57,6 +57,11 @@ constexpr const char* kMenu = R"({ "objects": [
   { "name": "Templates", "active": false, "children": [
       { "name": "Page", "components": [ { "type": "RectTransform" } ] },
       { "name": "Dot", "components": [ { "type": "RectTransform" }, { "type": "Image" } ] },
+      CARD ] }
+] })";
+
+// A map element with every part the menu fills and switches.
+constexpr const char* kCard = R"(
       { "name": "Card", "components": [ { "type": "RectTransform" }, { "type": "Image" }, { "type": "Button" } ], "children": [
           { "name": "Name", "components": [ { "type": "RectTransform" }, { "type": "Text" } ] },
           { "name": "Lock", "components": [ { "type": "RectTransform" } ] },
@@ -75,13 +80,16 @@ constexpr const char* kMenu = R"({ "objects": [
           { "name": "Modes", "active": false, "components": [ { "type": "RectTransform" } ], "children": [
               { "name": "Classic", "components": [ { "type": "RectTransform" }, { "type": "Image" }, { "type": "Button" } ] },
               { "name": "Horde", "components": [ { "type": "RectTransform" }, { "type": "Image" }, { "type": "Button" } ] },
-              { "name": "LongNight", "components": [ { "type": "RectTransform" }, { "type": "Image" }, { "type": "Button" } ] } ] } ] } ] }
-] })";
+              { "name": "LongNight", "components": [ { "type": "RectTransform" }, { "type": "Image" }, { "type": "Button" } ] } ] } ] })";
 
 class MainMenuTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    WriteFile(assets / "scenes/Menu.json", kMenu);
+  void SetUp() override { WriteMenu(kCard); }
+  /// The fixture scene with that map element.
+  void WriteMenu(const std::string& card) {
+    std::string scene = kMenu;
+    scene.replace(scene.find("CARD"), 4, card);
+    WriteFile(assets / "scenes/Menu.json", scene);
     world = GameWorld(assets);
   }
   /// Stores the values before the menu starts, as an earlier run would have.
@@ -309,6 +317,18 @@ TEST_F(MainMenuTest, TheShopReplacesTheNotEnoughWindowAndCloseHidesEveryWindow) 
   EXPECT_FALSE(world->app.quitRequested());
   Menu().Exit();
   EXPECT_TRUE(world->app.quitRequested());
+}
+
+TEST_F(MainMenuTest, AMapElementWithoutItsPartsIsReportedAndTheMenuStillStarts) {
+  WriteMenu(R"({ "name": "Card", "components": [ { "type": "RectTransform" } ] })");
+  Start();
+  ASSERT_EQ(Menu().allMaps().size(), 5u);
+  EXPECT_EQ(Element(4).name(), "Map_4");
+  ASSERT_EQ(Errors().size(), 1u);
+  EXPECT_NE(Errors()[0].find("\"Card\""), std::string::npos) << Errors()[0];
+  Menu().RefreshMapList();
+  Menu().UnlockMap(1);
+  EXPECT_TRUE(Shown("UI/NotEnough"));
 }
 
 TEST_F(MainMenuTest, TheFuelCountAddsAndStaysWithinItsBits) {
