@@ -3,6 +3,7 @@
 
 #include "game/GameTypes.h"
 #include "platform/app/Application.h"
+#include "platform/app/Links.h"
 #include "platform/audio/Audio.h"
 #include "platform/console/Console.h"
 #include "platform/input/Input.h"
@@ -265,6 +266,9 @@ std::unique_ptr<nf::Window> OpenFrontEnds(nf::Application& app, const Options& o
                  "Run with --headless for no drawing at all.\n",
                  driver.c_str());
   }
+  // Links go to a browser only from a window on a real screen that a player (not a script) runs.
+  if (window->shown() && o.script.empty())
+    app.system<nf::LinkOpener>()->SetBrowser(&nf::Window::OpenUrl);
   nf::Input& input = *app.system<nf::Input>();
   input.SetEventSource([shown, &app, &input] { shown->PumpEvents(app, input); });
   if (auto device = nf::OpenMixerDevice(&error))

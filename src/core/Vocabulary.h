@@ -54,6 +54,12 @@ inline constexpr int kModeLongNight = 2;
 
 inline constexpr std::string_view kMainMenuScene = "MainMenu";
 
+// The main menu's own texts.
+/// Before the program's version on the menu.
+inline constexpr std::string_view kVersionPrefix = "v";
+/// The unlock window's title, before the map's name.
+inline constexpr std::string_view kLockedMapTitle = "Locked map: ";
+
 inline constexpr std::string_view kTagCharacter = "Character";
 inline constexpr std::string_view kTagGameLogic = "GameLogic";
 /// The engine's main camera tag.

@@ -35,7 +35,9 @@
 #include "enemies/EnemyMovement.h"
 #include "enemies/EnemyStats.h"
 #include "enemies/WaveSpawner.h"
+#include "menu/MainMenu.h"
 #include "menu/MapSetup.h"
+#include "menu/MenuAdManager.h"
 #include "platform/reflect/Reflect.h"
 
 namespace nf {
@@ -78,6 +80,9 @@ void RegisterGameTypes(TypeRegistry& types) {
   types.Register<MapSetup>();
   types.Register<Turret>();
   types.Register<TurretBulletStats>();
+  // The main menu.
+  types.Register<MainMenu>();
+  types.Register<MenuAdManager>();
 }
 
 }  // namespace nf

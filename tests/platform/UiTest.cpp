@@ -425,5 +425,36 @@ TEST_F(UiTest, TheScrollViewSnapsToPagesAndShowsItsIndicators) {
   EXPECT_EQ(dot(3), scroll.indicatorColor);
 }
 
+TEST_F(UiTest, TheScrollViewTurnsPagesByButtonAndFollowsAChangeOfItsWidth) {
+  GameObject& view = Element("View", {100, 100}, {300, 200});
+  GameObject& content = Element("Content", {100, 100}, {300, 200}, &view, false);
+  for (int i = 0; i < 3; ++i)
+    Element("Page" + std::to_string(i), {0, 0}, {10, 10}, &content);
+  auto& scroll = view.AddComponent<PagedScrollView>();
+  scroll.content = content.GetComponent<RectTransform>();
+  scroll.Rebuild();
+  const struct {
+    bool next;
+    int page;
+  } presses[] = {{true, 1}, {true, 2}, {true, 2}, {false, 1}, {false, 0}, {false, 0}, {true, 1}};
+  for (const auto& p : presses) {
+    p.next ? scroll.NextPage() : scroll.PreviousPage();
+    EXPECT_EQ(scroll.currentPage(), p.page);
+  }
+  // Wider (an upright place gave way to a landscape one): the pages widen and page 1 stays.
+  view.GetComponent<RectTransform>()->sizeDelta = {500, 200};
+  w.Frames(2);
+  EXPECT_EQ(scroll.currentPage(), 1);
+  auto left = [&](int i) {
+    return w.scene()
+        .Find("Canvas/View/Content/Page" + std::to_string(i))
+        ->GetComponent<RectTransform>()
+        ->rect()
+        .min.x;
+  };
+  EXPECT_FLOAT_EQ(left(2) - left(1), 500);
+  EXPECT_FLOAT_EQ(content.GetComponent<RectTransform>()->anchoredPosition.x, -500);
+}
+
 }  // namespace
 }  // namespace nf::test

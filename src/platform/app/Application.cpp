@@ -2,6 +2,7 @@
 
 #include "platform/animation/Animation.h"
 #include "platform/audio/Audio.h"
+#include "platform/app/Links.h"
 #include "platform/input/Input.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Render.h"
@@ -26,12 +27,31 @@ void RegisterPlatformTypes(TypeRegistry& types) {
   RegisterAudioTypes(types);
 }
 
+namespace {
+
+// The project file's "storeUrl", or "" when it has none (or there is no project file); a value
+// that is no text is refused with the file and the field. Which addresses may be opened is the
+// link opener's to judge.
+std::string ReadStoreUrl(const std::filesystem::path& file) {
+  std::error_code ec;
+  if (std::filesystem::status(file, ec).type() == std::filesystem::file_type::not_found) return "";
+  const Json j = ParseDataFile(file);
+  if (!j.is_object() || !j.contains("storeUrl")) return "";
+  if (!j["storeUrl"].is_string())
+    throw DataError(file.string() + ": field \"storeUrl\": expected a web address (text)");
+  return j["storeUrl"].get<std::string>();
+}
+
+}  // namespace
+
 Application::Application(ApplicationConfig config) : config_(std::move(config)) {
   random_.SetSeed(config_.seed);
   time_.SetInitialDeltaTime(config_.initialDeltaTime);
   RegisterPlatformTypes(types_);
   try {
-    layers_.Load(config_.assetsDir / "Project.json");
+    const auto project = config_.assetsDir / "Project.json";
+    layers_.Load(project);
+    storeUrl_ = ReadStoreUrl(project);
   } catch (const DataError& e) {
     projectError_ = e.what();
     log_.Error(projectError_);
@@ -53,6 +73,7 @@ Application::Application(ApplicationConfig config) : config_(std::move(config)) 
   AddSystem(std::make_unique<Renderer>(*this));
   AddSystem(std::make_unique<UiSystem>(*this));
   AddSystem(std::make_unique<Audio>(*this));
+  AddSystem(std::make_unique<LinkOpener>(*this));
 }
 
 Application::~Application() {

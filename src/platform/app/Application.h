@@ -78,6 +78,9 @@ class Application {
   /// Why the project file (assets/Project.json) could not be read; empty when it could.
   const std::string& projectError() const { return projectError_; }
   const ApplicationConfig& config() const { return config_; }
+  /// The address of the store page of our other games, from the project file's "storeUrl";
+  /// empty when the project names none.
+  const std::string& storeUrl() const { return storeUrl_; }
 
   /// The running scene (an empty one named "" before the first load).
   Scene& scene() { return *scene_; }
@@ -148,6 +151,7 @@ class Application {
   TypeRegistry types_;
   Layers layers_;
   std::string projectError_;
+  std::string storeUrl_;
   std::unique_ptr<Settings> settings_;
   std::unique_ptr<Resources> resources_;
   std::vector<std::unique_ptr<EngineSystem>> systems_;

@@ -96,7 +96,8 @@ void Layers::Load(const std::filesystem::path& file) {
   };
   if (!j.is_object()) fail("a project file is {\"layers\": {...}, \"ignoreCollisions\": [...]}");
   for (auto it = j.begin(); it != j.end(); ++it)
-    if (it.key() != "layers" && it.key() != "ignoreCollisions")
+    // The store link is the application's (Application::storeUrl).
+    if (it.key() != "layers" && it.key() != "ignoreCollisions" && it.key() != "storeUrl")
       fail("unknown key \"" + it.key() + "\"");
   if (j.contains("layers")) {
     const Json& layers = j["layers"];

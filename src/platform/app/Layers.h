@@ -3,7 +3,10 @@
 // assets/Project.json:
 //
 //   { "layers": { "8": "Enemy", "9": "Building" },
-//     "ignoreCollisions": [ ["Enemy", "Pickup"], ["Bullet", "Bullet"] ] }
+//     "ignoreCollisions": [ ["Enemy", "Pickup"], ["Bullet", "Bullet"] ],
+//     "storeUrl": "https://example.com/games" }
+//
+// (The store link beside them is read by the application: Application::storeUrl.)
 //
 // Layers 0 to 7 have the names Default, TransparentFX, IgnoreRaycast, (3), Water, UI, (6), (7);
 // every pair collides unless listed.

@@ -95,10 +95,16 @@ void PagedScrollView::OnEnable() {
 }
 
 void PagedScrollView::Rebuild() {
+  LayOutPages();
+  GoToPage(pageCount_ ? std::clamp(static_cast<int>(startPage), 0, pageCount_ - 1) : 0, false);
+}
+
+void PagedScrollView::LayOutPages() {
   RectTransform* c = content.get();
   pageCount_ = 0;
-  if (!c) return;
   const float width = PageWidth();
+  laidOutWidth_ = width;
+  if (!c) return;
   for (Transform* child : c->transform().children()) {
     GameObject& page = child->gameObject();
     if (!page.activeSelf() || page.isRemoved()) continue;
@@ -116,7 +122,6 @@ void PagedScrollView::Rebuild() {
   c->anchorMax = {0, 1};
   c->pivot = {0, 0.5f};
   c->sizeDelta = {width * static_cast<float>(std::max(pageCount_, 1)), 0};
-  GoToPage(pageCount_ ? std::clamp(static_cast<int>(startPage), 0, pageCount_ - 1) : 0, false);
 }
 
 void PagedScrollView::GoToPage(int page, bool animate) {
@@ -124,6 +129,14 @@ void PagedScrollView::GoToPage(int page, bool animate) {
   if (!animate)
     if (RectTransform* c = content.get()) c->anchoredPosition.x = -PageWidth() * current_;
   ShowIndicators();
+}
+
+void PagedScrollView::NextPage() {
+  GoToPage(current_ + 1);
+}
+
+void PagedScrollView::PreviousPage() {
+  GoToPage(current_ - 1);
 }
 
 void PagedScrollView::ShowIndicators() {
@@ -173,6 +186,12 @@ void PagedScrollView::OnPointerUp(const PointerEvent& e) {
 void PagedScrollView::Update() {
   RectTransform* c = content.get();
   if (dragging_ || !c) return;
+  // The view changed width (the phone turned, or an upright place took over): the pages follow
+  // and the current one stays in view.
+  if (PageWidth() != laidOutWidth_) {
+    LayOutPages();
+    GoToPage(current_, false);
+  }
   const float target = -PageWidth() * static_cast<float>(current_);
   const float step = std::min(1.0f, snapSpeed * time().unscaledDeltaTime());
   c->anchoredPosition.x += (target - c->anchoredPosition.x) * step;
@@ -189,12 +208,15 @@ void PagedScrollView::Describe(TypeBuilder<PagedScrollView>& b) {
   NF_FIELD(b, startPage);
   b.Property("pageCount", &PagedScrollView::pageCount);
   b.Property("currentPage", &PagedScrollView::currentPage);
+  b.Method("NextPage", &PagedScrollView::NextPage);
+  b.Method("PreviousPage", &PagedScrollView::PreviousPage);
   b.OtherBase<PointerHandler>();
   NF_INTERNAL(b, pageCount_);
   NF_INTERNAL(b, current_);
   NF_INTERNAL(b, dragging_);
   NF_INTERNAL(b, dragStartX_);
   NF_INTERNAL(b, contentStartX_);
+  NF_INTERNAL(b, laidOutWidth_);
 }
 
 void UiSystem::RegisterCommands(Console& console) {

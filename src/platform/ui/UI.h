@@ -327,7 +327,11 @@ class PagedScrollView : public Behaviour, public PointerHandler {
   int pageCount() const { return pageCount_; }
   int currentPage() const { return current_; }
   void GoToPage(int page, bool animate = true);
-  /// Lays the pages out again from the content's children (done each time it is enabled).
+  /// Turns to the next page, or the previous one (buttons beside the view); the ends stay.
+  void NextPage();
+  void PreviousPage();
+  /// Lays the pages out again from the content's children and turns to startPage (done each
+  /// time it is enabled); a change of the view's width later lays them out again in place.
   void Rebuild();
 
   void OnEnable() override;
@@ -339,11 +343,13 @@ class PagedScrollView : public Behaviour, public PointerHandler {
 
  private:
   void ShowIndicators();
+  void LayOutPages();
   float PageWidth() const;
   int pageCount_ = 0;
   int current_ = 0;
   bool dragging_ = false;
   float dragStartX_ = 0, contentStartX_ = 0;
+  float laidOutWidth_ = 0;
 };
 
 /// The user interface service: layout, pointer routing, selection and drawing.

@@ -59,6 +59,18 @@ const char* Window::driver() const {
   return SDL_GetCurrentVideoDriver();
 }
 
+bool Window::shown() const {
+  const char* name = driver();
+  const std::string d = name ? name : "";
+  return !d.empty() && d != "offscreen" && d != "dummy";
+}
+
+bool Window::OpenUrl(const std::string& url, std::string* error) {
+  if (SDL_OpenURL(url.c_str()) == 0) return true;
+  if (error) *error = SDL_GetError();
+  return false;
+}
+
 void Window::SetTitle(const std::string& title) {
   SDL_SetWindowTitle(handles_->window, title.c_str());
 }

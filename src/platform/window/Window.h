@@ -30,6 +30,10 @@ class Window {
   /// The phone sent the game to the background: frames should stop until it comes back.
   bool backgrounded() const { return backgrounded_; }
   const char* driver() const;
+  /// Whether the window is on a real screen (not the offscreen or dummy driver).
+  bool shown() const;
+  /// Hands a web address to the system's browser; false, with SDL's reason, when it fails.
+  static bool OpenUrl(const std::string& url, std::string* error);
 
  private:
   Window() = default;
