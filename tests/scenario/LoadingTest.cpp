@@ -63,9 +63,9 @@ TEST_F(LoadingScene, ShowsTheTitleThenFadesToTheMenuWithinHalfASecondWhateverThe
       ++frames;
     }
     EXPECT_EQ(world->scene().name(), "MainMenu");
-    // The bar's 0.15 s and the fade's 0.25 s, in frames of 0.02 s.
-    EXPECT_GE(frames, 19);
-    EXPECT_LE(frames, 25);
+    // The bar's 0.1 s and the fade's 0.25 s, in frames of 0.02 s.
+    EXPECT_GE(frames, 16);
+    EXPECT_LE(frames, 22);
   }
 }
 
