@@ -2,82 +2,60 @@
 // building list and put on the grid with a click or a tap, turrets killing zombies by night,
 // stock and money kept over a restart, and every kind of the catalogue placed and taken back.
 
-#include "../platform/TestSupport.h"
+#include "ScriptedGame.h"
 
 #include "buildings/BuildAndDemolish.h"
 #include "buildings/Barrel.h"
 #include "buildings/BuildingStats.h"
 #include "buildings/Turret.h"
 #include "core/GameLogic.h"
-#include "game/GameTypes.h"
 #include "platform/animation/Animation.h"
-#include "platform/console/Console.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Render.h"
 #include "platform/ui/UI.h"
 
 #include <cmath>
-#include <memory>
+#include <functional>
 
 namespace nf::test {
 namespace {
 
-/// A game on the first map with its settings in `dataDir` (or in memory when it is empty), run
-/// through the console as a script would.
-class Game {
- public:
-  Game(const std::filesystem::path& dataDir, Platform platform) {
-    ApplicationConfig c = World::Config(NIGHTFALL_DEFAULT_ASSETS, 5);
+/// The game on `platform` with its settings in `dataDir` (or in memory when it is empty).
+std::function<void(ApplicationConfig&)> Playing(const std::filesystem::path& dataDir,
+                                                Platform platform) {
+  return [=](ApplicationConfig& c) {
     c.memorySettings = dataDir.empty();
     c.dataDir = dataDir;
     c.platform = platform;
-    app = std::make_unique<Application>(c);
-    RegisterGameTypes(app->types());
-    console = std::make_unique<Console>(*app, clock);
-    for (const auto& s : app->systems())
-      s->RegisterCommands(*console);
-  }
-  Json Run(const std::string& line) {
-    Json answer = *console->Execute(line);
-    EXPECT_TRUE(answer["ok"].get<bool>()) << line << ": " << answer.dump();
-    return answer;
-  }
-  Json Value(const std::string& line) { return Run(line)["value"]; }
-  BuildAndDemolish& Buildings() {
-    return *app->scene().Find("GameLogic")->GetComponent<BuildAndDemolish>();
-  }
-  GameLogic& Logic() { return *app->scene().Find("GameLogic")->GetComponent<GameLogic>(); }
-  /// The screen pixel (from the bottom left) where the main camera shows the point.
-  Vec2 Screen(const Vec3& world) {
-    const Vec3 p = Camera::main(*app)->WorldToScreenPoint(world);
-    return {p.x, p.y};
-  }
-  /// A click (on the desktop) or a tap with a finger (on a touch screen) on that ground point.
-  void PressOn(const Vec3& world) {
-    const Vec2 s = Screen(world);
-    const std::string at = std::to_string(std::lround(s.x)) + " " + std::to_string(std::lround(s.y));
-    Run((app->platform() == Platform::Desktop ? "click " : "touch ") + at);
-    Run("step 3");
-  }
-  /// The placed buildings of kind k: objects at the top of the scene named with its index.
-  std::vector<GameObject*> Placed(int k) {
-    std::vector<GameObject*> found;
-    for (GameObject* root : app->scene().roots())
-      if (root->name() == std::to_string(k) && !root->isRemoved()) found.push_back(root);
-    return found;
-  }
-  std::vector<std::string> Errors() {
-    std::vector<std::string> lines;
-    for (const Log::Line& line : app->log().lines())
-      if (line.level == Log::Level::Error || line.level == Log::Level::Warning)
-        lines.push_back(line.text);
-    return lines;
-  }
+  };
+}
+constexpr uint64_t kSeed = 5;
 
-  FixedClock clock{0.02};
-  std::unique_ptr<Application> app;
-  std::unique_ptr<Console> console;
-};
+BuildAndDemolish& Buildings(ScriptedGame& g) {
+  return *g.scene().Find("GameLogic")->GetComponent<BuildAndDemolish>();
+}
+GameLogic& Logic(ScriptedGame& g) {
+  return *g.scene().Find("GameLogic")->GetComponent<GameLogic>();
+}
+/// The screen pixel (from the bottom left) where the main camera shows the point.
+Vec2 Screen(ScriptedGame& g, const Vec3& world) {
+  const Vec3 p = Camera::main(g.app)->WorldToScreenPoint(world);
+  return {p.x, p.y};
+}
+/// A click (on the desktop) or a tap with a finger (on a touch screen) on that ground point.
+void PressOn(ScriptedGame& g, const Vec3& world) {
+  const Vec2 s = Screen(g, world);
+  const std::string at = std::to_string(std::lround(s.x)) + " " + std::to_string(std::lround(s.y));
+  g.Run((g.app.platform() == Platform::Desktop ? "click " : "touch ") + at);
+  g.Run("step 3");
+}
+/// The placed buildings of kind k: objects at the top of the scene named with its index.
+std::vector<GameObject*> Placed(ScriptedGame& g, int k) {
+  std::vector<GameObject*> found;
+  for (GameObject* root : g.scene().roots())
+    if (root->name() == std::to_string(k) && !root->isRemoved()) found.push_back(root);
+  return found;
+}
 
 constexpr int kTurret = 0;
 constexpr int kBarricade = 6;
@@ -90,7 +68,7 @@ class BuildingsData : public ::testing::TestWithParam<Platform> {};
 TEST_P(BuildingsData, BoughtTurretsPlacedOnTheGridKillZombiesAndTheStockOutlivesARestart) {
   const std::filesystem::path data = FreshDir("data");
   {
-    Game g(data, GetParam());
+    ScriptedGame g(Playing(data, GetParam()), kSeed);
     g.Run("pref set Money 500");
     g.Run("scene Map_0");
     g.Run("wait 1.6");
@@ -105,7 +83,7 @@ TEST_P(BuildingsData, BoughtTurretsPlacedOnTheGridKillZombiesAndTheStockOutlives
     for (int i = 0; i < 3; ++i)
       g.Run("tap UI/ShopPanel/Window/List/" + std::to_string(kTurret));
     g.Run("tap UI/ShopPanel/Window/List/" + std::to_string(kBarricade));
-    EXPECT_EQ(g.Logic().money, 500 - 3 * 100 - 40);
+    EXPECT_EQ(Logic(g).money, 500 - 3 * 100 - 40);
     EXPECT_EQ(g.Value("get UI/ShopPanel/Window/Money:Text.text"), "160");
     EXPECT_EQ(g.Value("get UI/Top/Money:Text.text"), "160");
     EXPECT_EQ(g.Value("get UI/ShopPanel/Window/List/0/Content/Amount:Text.text"), "3");
@@ -114,20 +92,20 @@ TEST_P(BuildingsData, BoughtTurretsPlacedOnTheGridKillZombiesAndTheStockOutlives
     EXPECT_FALSE(g.Run("exists UI/ShopPanel")["active"].get<bool>());
 
     g.Run("tap UI/DayPanel/BuildingList/" + std::to_string(kTurret));
-    EXPECT_EQ(g.Buildings().pickedBuilding, kTurret);
-    EXPECT_TRUE(g.app->scene().Find("UI/DayPanel/BuildingList/0")->GetComponent<Image>()->enabled());
-    g.PressOn({2, 0, 1});
-    g.PressOn({-2, 0, 1});
-    g.PressOn({-2.2f, 0, 0.9f});  // the same tile again: refused, the space is taken
-    ASSERT_EQ(g.Placed(kTurret).size(), 2u);
+    EXPECT_EQ(Buildings(g).pickedBuilding, kTurret);
+    EXPECT_TRUE(g.scene().Find("UI/DayPanel/BuildingList/0")->GetComponent<Image>()->enabled());
+    PressOn(g, {2, 0, 1});
+    PressOn(g, {-2, 0, 1});
+    PressOn(g, {-2.2f, 0, 0.9f});  // the same tile again: refused, the space is taken
+    ASSERT_EQ(Placed(g, kTurret).size(), 2u);
     // Snapped to the tiles' centres, whole units, standing on the ground.
-    const Vec3 first = g.Placed(kTurret)[0]->transform().position();
+    const Vec3 first = Placed(g, kTurret)[0]->transform().position();
     EXPECT_FLOAT_EQ(first.x, std::round(first.x));
     EXPECT_FLOAT_EQ(first.z, 1);
     EXPECT_FLOAT_EQ(first.y, 0);
     g.Run("tap UI/DayPanel/BuildingList/" + std::to_string(kBarricade));
-    g.PressOn({0, 0, 3});
-    ASSERT_EQ(g.Placed(kBarricade).size(), 1u);
+    PressOn(g, {0, 0, 3});
+    ASSERT_EQ(Placed(g, kBarricade).size(), 1u);
     EXPECT_EQ(g.Value("get UI/DayPanel/BuildingList/0/Content/Amount:Text.text"), "1");
     EXPECT_EQ(g.Value("pref get Turret"), 1);
     EXPECT_EQ(g.Value("pref get Barricade"), 0);
@@ -135,28 +113,28 @@ TEST_P(BuildingsData, BoughtTurretsPlacedOnTheGridKillZombiesAndTheStockOutlives
     g.Run("tap UI/DayPanel/NightButton");
     ASSERT_EQ(g.Value("get #GameLogic:GameLogic.statusMode"), 0);  // Play
     int roundsSeen = 0;
-    for (int second = 0; second < 30 && g.Logic().killedZombies < 3; ++second) {
+    for (int second = 0; second < 30 && Logic(g).killedZombies < 3; ++second) {
       g.Run("wait 1");
       roundsSeen += g.Value("count Bullet").get<int>();
     }
     EXPECT_GT(roundsSeen, 0);
-    EXPECT_GE(g.Logic().killedZombies, 3);
+    EXPECT_GE(Logic(g).killedZombies, 3);
     // The survivor never fired: the kills are the turrets'.
-    for (GameObject* turret : g.Placed(kTurret)) {
+    for (GameObject* turret : Placed(g, kTurret)) {
       const Turret* t = turret->GetComponent<Turret>();
       EXPECT_LT(t->magazineCurrentSize, t->magazineSize) << "every turret fired";
     }
-    EXPECT_EQ(g.Value("pref get Money"), g.Logic().money);
+    EXPECT_EQ(g.Value("pref get Money"), Logic(g).money);
   }
-  Game again(data, GetParam());
+  ScriptedGame again(Playing(data, GetParam()), kSeed);
   again.Run("scene Map_0");
   again.Run("wait 1.6");
-  EXPECT_EQ(again.Buildings().buildingList[kTurret].amount, 1);
-  EXPECT_EQ(again.Buildings().buildingList[kBarricade].amount, 0);
+  EXPECT_EQ(Buildings(again).buildingList[kTurret].amount, 1);
+  EXPECT_EQ(Buildings(again).buildingList[kBarricade].amount, 0);
   EXPECT_EQ(again.Value("get UI/DayPanel/BuildingList/0/Content/Amount:Text.text"), "1");
-  EXPECT_GE(again.Logic().money, 160);
-  EXPECT_EQ(again.Value("get UI/Top/Money:Text.text"), std::to_string(again.Logic().money));
-  EXPECT_TRUE(again.Placed(kTurret).empty());  // placed buildings are not kept
+  EXPECT_GE(Logic(again).money, 160);
+  EXPECT_EQ(again.Value("get UI/Top/Money:Text.text"), std::to_string(Logic(again).money));
+  EXPECT_TRUE(Placed(again, kTurret).empty());  // placed buildings are not kept
 }
 
 INSTANTIATE_TEST_SUITE_P(OnEachPlatform, BuildingsData,
@@ -169,12 +147,12 @@ INSTANTIATE_TEST_SUITE_P(OnEachPlatform, BuildingsData,
 // the building layer where it was put, and the demolish ray takes it back into the stock, all
 // without a warning or an error in the log.
 TEST(BuildingsCatalogue, EveryKindLoadsPlacesAndDemolishesInTheFirstMap) {
-  Game g({}, Platform::Desktop);
+  ScriptedGame g(Playing({}, Platform::Desktop), kSeed);
   g.Run("scene Map_0");
   g.Run("wait 1.6");
-  BuildAndDemolish& b = g.Buildings();
+  BuildAndDemolish& b = Buildings(g);
   ASSERT_EQ(b.buildingList.size(), 8u);
-  const int buildingLayer = *g.app->layers().Find("Building");
+  const int buildingLayer = *g.app.layers().Find("Building");
   for (size_t k = 0; k < b.buildingList.size(); ++k) {
     BuildingList& kind = b.buildingList[k];
     SCOPED_TRACE(kind.name);
@@ -185,9 +163,9 @@ TEST(BuildingsCatalogue, EveryKindLoadsPlacesAndDemolishesInTheFirstMap) {
     kind.amount = 1;
     g.Run("tap UI/DayPanel/BuildingList/" + std::to_string(k));
     ASSERT_EQ(b.pickedBuilding, static_cast<int>(k));
-    g.PressOn({3, 0, -2});
-    ASSERT_EQ(g.Placed(static_cast<int>(k)).size(), 1u);
-    GameObject& placed = *g.Placed(static_cast<int>(k))[0];
+    PressOn(g, {3, 0, -2});
+    ASSERT_EQ(Placed(g, static_cast<int>(k)).size(), 1u);
+    GameObject& placed = *Placed(g, static_cast<int>(k))[0];
     EXPECT_EQ(placed.layer(), buildingLayer);
     EXPECT_NE(placed.tag().find("Building"), std::string::npos);
     EXPECT_EQ(kind.amount, 0);
@@ -198,25 +176,25 @@ TEST(BuildingsCatalogue, EveryKindLoadsPlacesAndDemolishesInTheFirstMap) {
     g.Run("tap UI/DayPanel/BuildingList/" + std::to_string(k));
     g.Run("tap UI/DayPanel/DemolishButton");
     ASSERT_EQ(b.buildMode, BuildMode::Removing);
-    g.PressOn({3, 0.3f, -2});
-    EXPECT_TRUE(g.Placed(static_cast<int>(k)).empty());
+    PressOn(g, {3, 0.3f, -2});
+    EXPECT_TRUE(Placed(g, static_cast<int>(k)).empty());
     EXPECT_EQ(kind.amount, 1);
     g.Run("tap UI/DayPanel/DemolishButton");
   }
-  EXPECT_EQ(g.Errors(), std::vector<std::string>());
+  EXPECT_EQ(g.Complaints(), std::vector<std::string>());
 }
 
 // The parts that move or go on their own: the blade spins, the bear trap's jaws snap up when the
 // trap is set off, the turret's head turns on the base that stays, a mine goes without the rest
 // of its field, and a survivor's round finds the barrel's volume above the drum.
 TEST(BuildingsCatalogue, TheMovingPartsOfTheTemplatesMoveAsTheirBehavioursExpect) {
-  Game g({}, Platform::Desktop);
+  ScriptedGame g(Playing({}, Platform::Desktop), kSeed);
   g.Run("scene Map_0");
   g.Run("wait 1.6");
-  const BuildAndDemolish& b = g.Buildings();
+  const BuildAndDemolish& b = Buildings(g);
   auto place = [&](int k, const Vec3& at) -> GameObject& {
-    return g.app->scene().Instantiate(*b.buildingList[static_cast<size_t>(k)].buildingTemplate.get(),
-                                      at, IdentityQuat());
+    return g.scene().Instantiate(*b.buildingList[static_cast<size_t>(k)].buildingTemplate.get(), at,
+                                 IdentityQuat());
   };
   GameObject& blade = place(5, {4, 0, 4});
   GameObject& trap = place(4, {-4, 0, 4});
@@ -248,7 +226,7 @@ TEST(BuildingsCatalogue, TheMovingPartsOfTheTemplatesMoveAsTheirBehavioursExpect
   EXPECT_EQ(turret.GetComponent<Turret>()->shotPos.get()->parent(), &head.transform());
 
   // One mine of five goes; the other four and the stakes stay.
-  g.app->scene().Destroy(find(field, "Mine2"));
+  g.scene().Destroy(find(field, "Mine2"));
   g.Run("step 1");
   EXPECT_EQ(field.transform().childCount(), 5);
   EXPECT_FALSE(field.transform().Find("Mine2"));
@@ -257,11 +235,11 @@ TEST(BuildingsCatalogue, TheMovingPartsOfTheTemplatesMoveAsTheirBehavioursExpect
   GameObject& body = find(barrel, "Barrel/Body");
   EXPECT_TRUE(body.CompareTag("Barrel"));
   EXPECT_TRUE(body.GetComponentInParent<Barrel>());
-  EXPECT_TRUE(g.app->layers().Collide(*g.app->layers().Find("Bullet"), body.layer()));
+  EXPECT_TRUE(g.app.layers().Collide(*g.app.layers().Find("Bullet"), body.layer()));
   // Chest high, where the survivor's rounds fly, they meet the volume that sets it alight.
   bool bodyThere = false;
-  for (Collider* c : g.app->system<Physics>()->OverlapSphere({6, 1.1f, 0}, 0.05f,
-                                                             LayerMask::Of(body.layer())))
+  for (Collider* c :
+       g.app.system<Physics>()->OverlapSphere({6, 1.1f, 0}, 0.05f, LayerMask::Of(body.layer())))
     bodyThere = bodyThere || &c->gameObject() == &body;
   EXPECT_TRUE(bodyThere);
 }

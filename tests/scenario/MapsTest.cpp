@@ -3,14 +3,12 @@
 // zombies come from the spawn points, every one of them walks all the way to the survivor (no
 // prop stands in their way), and once they are dead the night is counted and the day begins.
 
-#include "../platform/TestSupport.h"
+#include "ScriptedGame.h"
 
 #include "character/CharacterStats.h"
 #include "core/GameLogic.h"
 #include "enemies/WaveSpawner.h"
-#include "game/GameTypes.h"
 #include "menu/MapSetup.h"
-#include "platform/console/Console.h"
 #include "platform/physics/Physics.h"
 
 #include <algorithm>
@@ -31,32 +29,11 @@ const MapCase kMaps[] = {
 
 class Maps : public ::testing::TestWithParam<MapCase> {
  protected:
-  World w;
-  FixedClock clock{0.02};
-  std::unique_ptr<Console> console;
+  ScriptedGame game;
 
-  void SetUp() override {
-    RegisterGameTypes(w.app.types());
-    console = std::make_unique<Console>(w.app, clock);
-    for (const auto& s : w.app.systems())
-      s->RegisterCommands(*console);
-  }
-  Json Run(const std::string& line) {
-    Json answer = *console->Execute(line);
-    EXPECT_TRUE(answer["ok"].get<bool>()) << line << ": " << answer.dump();
-    return answer;
-  }
-  Json Value(const std::string& line) { return Run(line)["value"]; }
-  std::vector<std::string> Problems() {
-    std::vector<std::string> lines;
-    for (const Log::Line& line : w.app.log().lines())
-      if (line.level == Log::Level::Error || line.level == Log::Level::Warning)
-        lines.push_back(line.text);
-    return lines;
-  }
   /// The ground's top face in x and z: its box collider as its transform scales it.
   void GroundBounds(Vec2& lo, Vec2& hi) {
-    GameObject* ground = w.scene().Find("Ground");
+    GameObject* ground = game.scene().Find("Ground");
     ASSERT_NE(ground, nullptr);
     const BoxCollider* box = ground->GetComponent<BoxCollider>();
     ASSERT_NE(box, nullptr);
@@ -67,7 +44,7 @@ class Maps : public ::testing::TestWithParam<MapCase> {
     lo = middle - half;
     hi = middle + half;
   }
-  std::vector<GameObject*> Zombies() { return w.scene().FindGameObjectsWithTag("Enemy"); }
+  std::vector<GameObject*> Zombies() { return game.scene().FindGameObjectsWithTag("Enemy"); }
 };
 
 bool Inside(const Vec2& lo, const Vec2& hi, float x, float z) {
@@ -75,18 +52,18 @@ bool Inside(const Vec2& lo, const Vec2& hi, float x, float z) {
 }
 
 TEST_P(Maps, LoadsCleanlyWithItsGridAndSpawnPointsOnItsGround) {
-  Run(std::string("scene ") + GetParam().scene);
-  Run("wait 1.6");
-  EXPECT_EQ(Problems(), std::vector<std::string>{});
-  EXPECT_EQ(Value("get #GameLogic:GameLogic.statusMode"), 1);  // Build
+  game.Run(std::string("scene ") + GetParam().scene);
+  game.Run("wait 1.6");
+  EXPECT_EQ(game.Complaints(), std::vector<std::string>{});
+  EXPECT_EQ(game.Value("get #GameLogic:GameLogic.statusMode"), 1);  // Build
 
   Vec2 lo, hi;
   GroundBounds(lo, hi);
-  GameObject* logic = w.scene().Find("GameLogic");
+  GameObject* logic = game.scene().Find("GameLogic");
   ASSERT_NE(logic, nullptr);
   const MapSetup* setup = logic->GetComponent<MapSetup>();
   ASSERT_NE(setup, nullptr);
-  GameObject* grid = w.scene().Find("Grid");
+  GameObject* grid = game.scene().Find("Grid");
   ASSERT_NE(grid, nullptr);
   EXPECT_GT(setup->sizeX, 0);
   EXPECT_GT(setup->sizeZ, 0);
@@ -97,7 +74,7 @@ TEST_P(Maps, LoadsCleanlyWithItsGridAndSpawnPointsOnItsGround) {
       << "the grid from (" << corner.x << ", " << corner.z << ") to (" << farX << ", " << farZ
       << ")";
   // The survivor starts on the grid, where the day's buildings go.
-  GameObject* survivor = w.scene().Find("Survivor");
+  GameObject* survivor = game.scene().Find("Survivor");
   ASSERT_NE(survivor, nullptr);
   const Vec3 start = survivor->transform().position();
   EXPECT_TRUE(start.x > corner.x && start.x < farX && start.z > corner.z && start.z < farZ);
@@ -120,25 +97,25 @@ TEST_P(Maps, LoadsCleanlyWithItsGridAndSpawnPointsOnItsGround) {
 }
 
 TEST_P(Maps, EveryZombieOfTheFirstNightReachesTheSurvivorAndTheNightEnds) {
-  Run(std::string("scene ") + GetParam().scene);
-  Run("wait 1.6");
-  Run("call #GameLogic:GameButtons.PlayNight");
-  ASSERT_EQ(Value("get #GameLogic:GameLogic.statusMode"), 0);  // Play
-  CharacterStats* stats = w.scene().Find("Survivor")->GetComponent<CharacterStats>();
+  game.Run(std::string("scene ") + GetParam().scene);
+  game.Run("wait 1.6");
+  game.Run("call #GameLogic:GameButtons.PlayNight");
+  ASSERT_EQ(game.Value("get #GameLogic:GameLogic.statusMode"), 0);  // Play
+  CharacterStats* stats = game.scene().Find("Survivor")->GetComponent<CharacterStats>();
   ASSERT_NE(stats, nullptr);
   constexpr float kHealth = 1e7f;
   stats->currentHealth = kHealth;
   // The survivor stands its ground in the middle of the yard: the crowd cannot shove it away,
   // so each zombie's walk is the one from its spawn point to the yard.
-  Rigidbody* body = w.scene().Find("Survivor")->GetComponent<Rigidbody>();
+  Rigidbody* body = game.scene().Find("Survivor")->GetComponent<Rigidbody>();
   ASSERT_NE(body, nullptr);
   body->SetConstraints(FreezeAll);
-  Run("wait 3.1");  // the countdown
-  ASSERT_EQ(Value("get #GameLogic:WaveSpawner.countEnemyInWave"), 10);
-  Run("wait 2.2");  // five a second
+  game.Run("wait 3.1");  // the countdown
+  ASSERT_EQ(game.Value("get #GameLogic:WaveSpawner.countEnemyInWave"), 10);
+  game.Run("wait 2.2");  // five a second
   ASSERT_EQ(Zombies().size(), 10u);
 
-  const Transform& survivor = w.scene().Find("Survivor")->transform();
+  const Transform& survivor = game.scene().Find("Survivor")->transform();
   Vec3 straggler{};
   auto farthest = [&] {
     float far = 0;
@@ -154,7 +131,7 @@ TEST_P(Maps, EveryZombieOfTheFirstNightReachesTheSurvivorAndTheNightEnds) {
   // They crowd round the survivor, a few deep: none left standing behind a prop on the way.
   constexpr float kReached = 4;
   for (double t = 0; t < GetParam().walk && farthest() > kReached; t += 0.5)
-    Run("wait 0.5");
+    game.Run("wait 0.5");
   EXPECT_LE(farthest(), kReached) << "one is held up at (" << straggler.x << ", " << straggler.z
                                   << "), the survivor at (" << survivor.position().x << ", "
                                   << survivor.position().z << ")";
@@ -163,13 +140,13 @@ TEST_P(Maps, EveryZombieOfTheFirstNightReachesTheSurvivorAndTheNightEnds) {
   EXPECT_FALSE(stats->isDead);
 
   for (int i = 0; i < 10; ++i)
-    Run("call #Enemy:EnemyStats.TakeDamage 1000");
-  Run("step 1");
-  EXPECT_EQ(Value("count Enemy"), 0);
-  Run("wait 2.8");  // found gone within a second, then the day's 1.5 s of dawn
-  EXPECT_EQ(Value("get #GameLogic:GameLogic.night"), 1);
-  EXPECT_EQ(Value("get #GameLogic:GameLogic.statusMode"), 1);  // Build
-  EXPECT_EQ(Problems(), std::vector<std::string>{});
+    game.Run("call #Enemy:EnemyStats.TakeDamage 1000");
+  game.Run("step 1");
+  EXPECT_EQ(game.Value("count Enemy"), 0);
+  game.Run("wait 2.8");  // found gone within a second, then the day's 1.5 s of dawn
+  EXPECT_EQ(game.Value("get #GameLogic:GameLogic.night"), 1);
+  EXPECT_EQ(game.Value("get #GameLogic:GameLogic.statusMode"), 1);  // Build
+  EXPECT_EQ(game.Complaints(), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(EachMap, Maps, ::testing::ValuesIn(kMaps),

@@ -1,6 +1,6 @@
 #pragma once
 // The real game data played through the console, as a script plays it: the scenario tests'
-// harness. Every command must succeed; a failed one fails the test with the console's answer.
+// harness. Every command run must succeed; a failed one fails the test with the console's answer.
 
 #include "../platform/TestSupport.h"
 
@@ -27,9 +27,11 @@ class ScriptedGame {
       s->RegisterCommands(*console_);
   }
 
+  /// Runs one console command and gives its answer as it is, a refusal too.
+  Json Answer(const std::string& line) { return *console_->Execute(line); }
   /// Runs one console command, which must succeed, and gives its answer.
   Json Run(const std::string& line) {
-    Json answer = *console_->Execute(line);
+    Json answer = Answer(line);
     EXPECT_TRUE(answer["ok"].get<bool>()) << line << ": " << answer.dump();
     return answer;
   }
