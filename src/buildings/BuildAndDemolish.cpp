@@ -69,6 +69,7 @@ void BuildAndDemolish::Describe(TypeBuilder<BuildAndDemolish>& b) {
   NF_FIELD(b, buildingsTextFile);
   NF_STATE(b, buildingList);
   NF_FIELD(b, demolishButton);
+  NF_FIELD(b, demolishQuestion);
   NF_FIELD(b, groundLayerMask);
   NF_FIELD(b, demolishLayerMask);
   NF_FIELD(b, buildingLayerMask);
@@ -77,9 +78,13 @@ void BuildAndDemolish::Describe(TypeBuilder<BuildAndDemolish>& b) {
   NF_STATE(b, gameLogic);
   NF_STATE(b, pickedBuilding);
   NF_STATE(b, buildMode);
+  NF_STATE(b, questionedBuilding);
+  NF_STATE(b, demolitionAgreed);
   NF_INTERNAL(b, loaded_);
   b.Method("PickBuilding", &BuildAndDemolish::PickBuilding);
   b.Method("PickDemolish", &BuildAndDemolish::PickDemolish);
+  b.Method("TakeBack", &BuildAndDemolish::TakeBack);
+  b.Method("Keep", &BuildAndDemolish::Keep);
   b.Method("SetBuildMode", &BuildAndDemolish::SetBuildMode);
   b.Method("ShowPicked", &BuildAndDemolish::ShowPicked);
   b.Method("StopBuilding", &BuildAndDemolish::StopBuilding);
@@ -233,6 +238,8 @@ void BuildAndDemolish::Update() {
   // While paused, presses belong to the pause window: demolition makes no interface test, and
   // a press on its buttons would otherwise take down the building under them.
   if (!input || time().timeScale() == 0) return;
+  // While the question is open, a press on the map is no second demolition.
+  if (Asking()) return;
   if (app().platform() == Platform::Desktop) {
     if (input->GetMouseButtonDown(0)) PointerPressed(input->mousePosition(), std::nullopt);
   } else if (input->touchCount() > 0) {
@@ -262,11 +269,45 @@ void BuildAndDemolish::Demolish(const Vec2& screen) {
   if (building.tag().find(vocab::kTagBuilding) == std::string::npos) return;
   const std::optional<int> k = KindIndexOf(building, "demolished building");
   if (!k) return;
-  BuildingList& kind = buildingList[static_cast<size_t>(*k)];
+  if (GameObject* question = demolishQuestion.get(); question && !demolitionAgreed) {
+    questionedBuilding = &building;
+    question->SetActive(true);
+    return;
+  }
+  Return(building, *k);
+}
+
+void BuildAndDemolish::Return(GameObject& building, int k) {
+  BuildingList& kind = buildingList[static_cast<size_t>(k)];
   // The building comes back whole, whatever its state, and no money changes hands.
   kind.amount = SaturatingAdd(kind.amount, 1);
-  ShowAndStoreAmount(*k);
+  ShowAndStoreAmount(k);
   Destroy(building);
+}
+
+bool BuildAndDemolish::Asking() const {
+  const GameObject* question = demolishQuestion.get();
+  return question && question->activeSelf();
+}
+
+void BuildAndDemolish::TakeBack() {
+  GameObject* building = questionedBuilding.get();
+  CloseQuestion();
+  // The building may have gone while the question was open (a zombie, the end of the day).
+  if (!building) return;
+  const std::optional<int> k = KindIndexOf(*building, "demolished building");
+  if (!k) return;
+  demolitionAgreed = true;
+  Return(*building, *k);
+}
+
+void BuildAndDemolish::Keep() {
+  CloseQuestion();
+}
+
+void BuildAndDemolish::CloseQuestion() {
+  questionedBuilding = nullptr;
+  if (GameObject* question = demolishQuestion.get()) question->SetActive(false);
 }
 
 void BuildAndDemolish::Place(const Vec2& screen, std::optional<int> fingerId) {
@@ -354,6 +395,7 @@ void BuildAndDemolish::PickDemolish() {
     if (buildMode == BuildMode::Removing) {
       buildMode = BuildMode::None;
       ShowPicked("", -2);
+      CloseQuestion();
     } else {
       buildMode = BuildMode::Removing;
       ShowPicked("", -1);
@@ -384,6 +426,9 @@ void BuildAndDemolish::ShowPicked(std::string type, int j) {
 void BuildAndDemolish::StopBuilding() {
   buildMode = BuildMode::None;
   ShowPicked("", -2);
+  // An unanswered question keeps its building, and a new day asks again.
+  CloseQuestion();
+  demolitionAgreed = false;
 }
 
 void BuildAndDemolish::ClearStock() {

@@ -55,6 +55,8 @@ class BuildAndDemolish : public Behaviour {
   std::vector<BuildingList> buildingList;
   /// The demolish button's image, light blue while demolishing.
   Ref<Image> demolishButton;
+  /// The question asked before the day's first demolition: Take back or Keep.
+  Ref<GameObject> demolishQuestion;
   /// What the placement ray may hit.
   LayerMask groundLayerMask = LayerMask::Nothing();
   /// What the demolish ray may hit.
@@ -71,6 +73,10 @@ class BuildAndDemolish : public Behaviour {
   int32_t pickedBuilding = -1;
   /// What a press on the map does.
   BuildMode buildMode = BuildMode::Placing;
+  /// The building the open question is about; null while none is asked.
+  Ref<GameObject> questionedBuilding;
+  /// True once a demolition was agreed to this day: the rest of the day's need no question.
+  bool demolitionAgreed = false;
 
   /// Finds the game state, loads the catalogue and builds the building list (once).
   void Start() override;
@@ -82,12 +88,18 @@ class BuildAndDemolish : public Behaviour {
   void PickBuilding();
   /// The demolish button: toggles demolishing by day; un-picks the kind at any time.
   void PickDemolish();
+  /// The question's Take back: the asked-about building goes back into the stock, and the rest
+  /// of the day's demolitions ask no more.
+  void TakeBack();
+  /// The question's Keep: the building and the stock stay as they were.
+  void Keep();
   /// Sets what a press on the map does, and nothing else.
   void SetBuildMode(BuildMode bMode);
   /// Redraws the highlight: kind j's entry for j >= 0, the demolish button for j = -1, nothing
   /// for any other j. `type` plays no part.
   void ShowPicked(std::string type, int j);
-  /// Ends placing and demolishing for the night: no mode, no highlight.
+  /// Ends placing and demolishing for the night: no mode, no highlight, no open question, and
+  /// the next day's first demolition asks again.
   void StopBuilding();
   /// Empties the stock of every kind and its labels (at game over; the stored stock stays).
   void ClearStock();
@@ -116,6 +128,9 @@ class BuildAndDemolish : public Behaviour {
   void LoadUI();
   void PointerPressed(const Vec2& screen, std::optional<int> fingerId);
   void Demolish(const Vec2& screen);
+  void Return(GameObject& building, int k);
+  void CloseQuestion();
+  bool Asking() const;
   void Place(const Vec2& screen, std::optional<int> fingerId);
   bool TouchOverUi(int fingerId) const;
 

@@ -9,6 +9,8 @@
 #include "core/GameLogic.h"
 #include "core/Vocabulary.h"
 #include "platform/app/Application.h"
+#include "platform/audio/Audio.h"
+#include "platform/input/Input.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 #include "platform/time/Time.h"
@@ -45,6 +47,11 @@ void GameButtons::Describe(TypeBuilder<GameButtons>& b) {
 void GameButtons::Awake() {
   // A map left from the pause window leaves the time scale at 0, and it outlives the scene.
   time().SetTimeScale(1);
+  if (Audio* audio = app().system<Audio>()) audio->PauseGame(false);
+}
+
+void GameButtons::OnDestroy() {
+  if (Audio* audio = app().system<Audio>()) audio->PauseGame(false);
 }
 
 void GameButtons::Start() {
@@ -56,6 +63,26 @@ void GameButtons::Start() {
     cameraMovement = camera->GetComponent<CameraMovement>();
   if (GameObject* survivor = FindWithTag(vocab::kTagCharacter))
     characterShooting = survivor->GetComponent<CharacterShooting>();
+}
+
+void GameButtons::Update() {
+  const Input* input = app().system<Input>();
+  if (!input) return;
+  // A night must never be running when the player looks at the screen again.
+  if (input->cameFromBackground()) {
+    if (!paused()) Pause();
+    return;
+  }
+  if (!input->backPressed()) return;
+  if (paused())
+    Continue();
+  else
+    Pause();
+}
+
+bool GameButtons::paused() const {
+  const GameObject* panel = pausePanel.get();
+  return panel && panel->activeSelf();
 }
 
 void GameButtons::PlayNight() {
@@ -99,12 +126,14 @@ void GameButtons::Pause() {
   FreeCamera(false);
   time().SetTimeScale(0);
   panel->SetActive(true);
+  if (Audio* audio = app().system<Audio>()) audio->PauseGame(true);
 }
 
 void GameButtons::Continue() {
   FreeCamera(true);
   time().SetTimeScale(1);
   if (GameObject* panel = pausePanel.get()) panel->SetActive(false);
+  if (Audio* audio = app().system<Audio>()) audio->PauseGame(false);
 }
 
 void GameButtons::CloseNotEnoughtMoney() {

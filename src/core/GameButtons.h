@@ -1,7 +1,7 @@
 #pragma once
 // The click handlers of the map scene's buttons: the night, demolish, shop and money-shop
 // buttons, the ammunition buttons, pausing and going on, and leaving the map for the menu, for
-// the same map again or for good.
+// the same map again or for good. The back button and a return from the background pause too.
 
 #include "platform/reflect/Reflect.h"
 #include "platform/scene/Component.h"
@@ -41,6 +41,10 @@ class GameButtons : public Behaviour {
   void Awake() override;
   /// Finds the behaviours the buttons reach.
   void Start() override;
+  /// The back button pauses or goes on; back from the background the game waits paused.
+  void Update() override;
+  /// Lets the sound go on for the scene that follows a paused map.
+  void OnDestroy() override;
   /// The night button: begins the night.
   void PlayNight();
   /// Quits the application.
@@ -73,6 +77,7 @@ class GameButtons : public Behaviour {
 
  private:
   void FreeCamera(bool free);
+  bool paused() const;
   void LeaveFor(const std::string& sceneName);
 };
 

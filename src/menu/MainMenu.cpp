@@ -5,6 +5,7 @@
 #include "menu/MenuAdManager.h"
 #include "platform/app/Application.h"
 #include "platform/app/Links.h"
+#include "platform/input/Input.h"
 #include "platform/scene/GameObject.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/UI.h"
@@ -92,6 +93,7 @@ void MainMenu::Describe(TypeBuilder<MainMenu>& b) {
   NF_FIELD(b, shopPanel);
   NF_FIELD(b, controlPanel);
   NF_FIELD(b, newsPanel);
+  NF_FIELD(b, quitPanel);
   NF_STATE(b, maps);
   b.Method("CreateMapList", &MainMenu::CreateMapList);
   b.Method("RefreshMapList", &MainMenu::RefreshMapList);
@@ -102,6 +104,8 @@ void MainMenu::Describe(TypeBuilder<MainMenu>& b) {
   b.Method("GetFuelCanister", &MainMenu::GetFuelCanister);
   b.Method("Close", &MainMenu::Close);
   b.Method("Exit", &MainMenu::Exit);
+  b.Method("AskQuit", &MainMenu::AskQuit);
+  b.Method("Stay", &MainMenu::Stay);
   b.Method("OpenControl", &MainMenu::OpenControl);
   b.Method("PickControl", &MainMenu::PickControl);
   b.Method("MoreFromUs", &MainMenu::MoreFromUs);
@@ -315,10 +319,34 @@ void MainMenu::Close() {
   Show(shopPanel.get(), false);
   Show(controlPanel.get(), false);
   Show(newsPanel.get(), false);
+  Show(quitPanel.get(), false);
 }
 
 void MainMenu::Exit() {
   app().Quit();
+}
+
+void MainMenu::Update() {
+  const Input* input = app().system<Input>();
+  if (!input || !input->backPressed()) return;
+  if (const GameObject* panel = quitPanel.get(); panel && panel->activeSelf())
+    Stay();
+  else
+    AskQuit();
+}
+
+void MainMenu::AskQuit() {
+  GameObject* panel = quitPanel.get();
+  if (!panel) {
+    // Without the question the back button would quit at once, so it does nothing.
+    log().Error(gameObject().name() + ": MainMenu has no quitPanel; the back button is ignored");
+    return;
+  }
+  panel->SetActive(true);
+}
+
+void MainMenu::Stay() {
+  Show(quitPanel.get(), false);
 }
 
 void MainMenu::OpenControl() {

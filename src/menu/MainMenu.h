@@ -76,10 +76,14 @@ class MainMenu : public Behaviour {
   Ref<GameObject> controlPanel;
   /// The news window.
   Ref<GameObject> newsPanel;
+  /// The question the back button asks before the game quits.
+  Ref<GameObject> quitPanel;
 
   /// Unlocks the first map, shows the version, builds the map list, shows the fuel count and,
   /// on the very first start, the news.
   void Start() override;
+  /// The back button asks whether to quit, or takes the question away again.
+  void Update() override;
 
   /// Creates the pages, their indicators (one more than pages) and the map elements.
   void CreateMapList();
@@ -100,6 +104,10 @@ class MainMenu : public Behaviour {
   void Close();
   /// Quits the game.
   void Exit();
+  /// Shows the quit question.
+  void AskQuit();
+  /// The quit question's Stay: hides it.
+  void Stay();
   /// Shows the control window with the stored scheme marked.
   void OpenControl();
   /// Marks scheme `c` (0 or 1) and stores it.

@@ -177,11 +177,96 @@ TEST(BuildingsCatalogue, EveryKindLoadsPlacesAndDemolishesInTheFirstMap) {
     g.Run("tap UI/DayPanel/DemolishButton");
     ASSERT_EQ(b.buildMode, BuildMode::Removing);
     PressOn(g, {3, 0.3f, -2});
+    // Only the day's first demolition asks.
+    EXPECT_EQ(g.Shown("UI/DemolishQuestion"), k == 0);
+    if (k == 0) g.Run("tap UI/DemolishQuestion/Window/TakeBack");
     EXPECT_TRUE(Placed(g, static_cast<int>(k)).empty());
     EXPECT_EQ(kind.amount, 1);
     g.Run("tap UI/DayPanel/DemolishButton");
   }
   EXPECT_EQ(g.Complaints(), std::vector<std::string>());
+}
+
+// The day's first demolition waits for the answer: Keep leaves the building and the stock as
+// they were and the next press asks again; Take back returns it, and the rest of the day's
+// demolitions go at once. The next day asks again.
+TEST(DemolishQuestion, TheDaysFirstDemolitionAsksAndTheNextDayAsksAgain) {
+  ScriptedGame g(Playing({}, Platform::Desktop), kSeed);
+  g.Run("scene Map_0");
+  g.Run("wait 1.6");
+  BuildAndDemolish& b = Buildings(g);
+  BuildingList& kind = b.buildingList[kTurret];
+  kind.amount = 3;
+  const Vec3 first{3, 0, -2}, second{-5, 0, -2}, third{3, 0, 6};
+  g.Run("tap UI/DayPanel/BuildingList/" + std::to_string(kTurret));
+  for (const Vec3& at : {first, second, third})
+    PressOn(g, at);
+  ASSERT_EQ(Placed(g, kTurret).size(), 3u);
+  ASSERT_EQ(kind.amount, 0);
+  g.Run("tap UI/DayPanel/BuildingList/" + std::to_string(kTurret));
+  g.Run("tap UI/DayPanel/DemolishButton");
+  auto above = [](Vec3 at) { return at + Vec3(0, 0.3f, 0); };
+
+  PressOn(g, above(first));
+  EXPECT_TRUE(g.Shown("UI/DemolishQuestion"));
+  EXPECT_EQ(g.Value("get UI/DemolishQuestion/Window/Message:Text.text"), "Take back this building?");
+  EXPECT_EQ(Placed(g, kTurret).size(), 3u);
+  PressOn(g, above(second));  // the open question takes no second demolition
+  EXPECT_EQ(Placed(g, kTurret).size(), 3u);
+  g.Run("tap UI/DemolishQuestion/Window/Keep");
+  EXPECT_FALSE(g.Shown("UI/DemolishQuestion"));
+  EXPECT_EQ(Placed(g, kTurret).size(), 3u);
+  EXPECT_EQ(kind.amount, 0);
+  EXPECT_EQ(g.Value("pref get " + kind.name), 0);
+  EXPECT_EQ(b.buildMode, BuildMode::Removing);
+
+  PressOn(g, above(first));
+  ASSERT_TRUE(g.Shown("UI/DemolishQuestion"));
+  g.Run("tap UI/DemolishQuestion/Window/TakeBack");
+  EXPECT_FALSE(g.Shown("UI/DemolishQuestion"));
+  EXPECT_EQ(Placed(g, kTurret).size(), 2u);
+  EXPECT_EQ(kind.amount, 1);
+  EXPECT_EQ(g.Value("pref get " + kind.name), 1);
+
+  PressOn(g, above(second));
+  EXPECT_FALSE(g.Shown("UI/DemolishQuestion"));
+  EXPECT_EQ(Placed(g, kTurret).size(), 1u);
+  EXPECT_EQ(kind.amount, 2);
+
+  // A night, then the next day.
+  g.Run("tap UI/DayPanel/NightButton");
+  g.Run("wait 1");
+  Logic(g).NightSurvived();
+  g.Run("wait 1.6");
+  ASSERT_EQ(Logic(g).statusMode, StatusMode::Build);
+  g.Run("tap UI/DayPanel/DemolishButton");
+  ASSERT_EQ(b.buildMode, BuildMode::Removing);
+  PressOn(g, above(third));
+  EXPECT_TRUE(g.Shown("UI/DemolishQuestion"));
+  EXPECT_EQ(Placed(g, kTurret).size(), 1u);
+  g.Run("tap UI/DemolishQuestion/Window/TakeBack");
+  EXPECT_TRUE(Placed(g, kTurret).empty());
+  EXPECT_EQ(kind.amount, 3);
+}
+
+// The night begins with the question open: the building stays and the question goes.
+TEST(DemolishQuestion, TheNightClosesAnOpenQuestionAndKeepsTheBuilding) {
+  ScriptedGame g(Playing({}, Platform::Desktop), kSeed);
+  g.Run("scene Map_0");
+  g.Run("wait 1.6");
+  BuildAndDemolish& b = Buildings(g);
+  b.buildingList[kTurret].amount = 1;
+  g.Run("tap UI/DayPanel/BuildingList/" + std::to_string(kTurret));
+  PressOn(g, {3, 0, -2});
+  g.Run("tap UI/DayPanel/BuildingList/" + std::to_string(kTurret));
+  g.Run("tap UI/DayPanel/DemolishButton");
+  PressOn(g, {3, 0.3f, -2});
+  ASSERT_TRUE(g.Shown("UI/DemolishQuestion"));
+  b.StopBuilding();
+  EXPECT_FALSE(g.Shown("UI/DemolishQuestion"));
+  b.TakeBack();  // a late answer finds no building asked about
+  EXPECT_EQ(Placed(g, kTurret).size(), 1u);
+  EXPECT_EQ(b.buildingList[kTurret].amount, 0);
 }
 
 // The parts that move or go on their own: the blade spins, the bear trap's jaws snap up when the

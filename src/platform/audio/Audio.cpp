@@ -359,6 +359,7 @@ Audio::~Audio() = default;
 
 void Audio::SetDevice(std::unique_ptr<AudioDevice> device) {
   device_ = device ? std::move(device) : std::make_unique<NullAudioDevice>();
+  if (held()) device_->Pause(true);
 }
 
 void Audio::BeginFrame() {

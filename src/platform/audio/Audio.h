@@ -117,13 +117,25 @@ class Audio final : public EngineSystem {
   void SetDevice(std::unique_ptr<AudioDevice> device);
   AudioDevice& device() { return *device_; }
   /// Stops time for every voice (the game in the background) or lets it go on.
-  void Pause(bool paused) { device_->Pause(paused); }
+  void Pause(bool paused) {
+    background_ = paused;
+    device_->Pause(held());
+  }
+  /// Holds every voice while the game itself is paused; back from the background they stay held.
+  void PauseGame(bool paused) {
+    game_ = paused;
+    device_->Pause(held());
+  }
+  /// Whether the voices are held, for the background or the game's pause.
+  bool paused() const { return held(); }
 
   void BeginFrame() override;
 
  private:
   Application& app_;
   std::unique_ptr<AudioDevice> device_;
+  bool background_ = false, game_ = false;
+  bool held() const { return background_ || game_; }
 };
 
 /// Opens the sound card through SDL2_mixer, or SDL's dummy driver when none opens; null with

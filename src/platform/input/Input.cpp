@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 namespace nf {
 
@@ -128,6 +129,7 @@ void Input::BeginFrame() {
   mouseDown_ = mouseUp_ = false;
   keysDown_.clear();
   keysUp_.clear();
+  cameFromBackground_ = std::exchange(backgroundPending_, false);
 
   std::vector<Event> events = std::move(queue_), later;
   queue_.clear();
@@ -233,6 +235,22 @@ void Input::RegisterCommands(Console& console) {
                       MouseMove(p);
                       MouseDown(p);
                       MouseUp(p);
+                      return Json::object();
+                    }});
+  console.Register({"back", "back",
+                    "a press of the phone's back button: it goes down in the next frame and up in "
+                    "the one after",
+                    [this](const std::vector<std::string>& args, const std::string&) -> Json {
+                      if (!args.empty()) throw DataError("usage: back");
+                      KeyDown("ac back");
+                      KeyUp("ac back");
+                      return Json::object();
+                    }});
+  console.Register({"background", "background",
+                    "as if the game went to the background and came back: the next frame hears it",
+                    [this](const std::vector<std::string>& args, const std::string&) -> Json {
+                      if (!args.empty()) throw DataError("usage: background");
+                      WentToBackground();
                       return Json::object();
                     }});
   console.Register({"key", "key NAME down | key NAME up",

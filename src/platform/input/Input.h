@@ -45,6 +45,11 @@ class Input final : public EngineSystem {
   bool GetKeyDown(std::string_view name) const { return keysDown_.count(std::string(name)) != 0; }
   bool GetKeyUp(std::string_view name) const { return keysUp_.count(std::string(name)) != 0; }
 
+  /// The back button went down in this frame: a phone's back key ("ac back") or escape.
+  bool backPressed() const { return keysDown_.count("ac back") != 0 || keysDown_.count("escape") != 0; }
+  /// The application was in the background (or lost the focus) since the last frame.
+  bool cameFromBackground() const { return cameFromBackground_; }
+
   /// Whether a key has that name ("w", "left", "left shift", "f5", "keypad 0", ...).
   static bool IsKeyName(std::string_view name);
   /// The key names, in short, for the console's help: "a to z, 0 to 9, ..., space, ...".
@@ -61,6 +66,8 @@ class Input final : public EngineSystem {
   void MouseUp(const Vec2& position);
   void KeyDown(std::string name);
   void KeyUp(std::string name);
+  /// The application goes to the background or loses the focus; the next frame hears it.
+  void WentToBackground() { backgroundPending_ = true; }
   /// Lets go of everything held (the window lost the focus): touches are cancelled.
   void ReleaseAll();
 
@@ -98,6 +105,7 @@ class Input final : public EngineSystem {
   bool mouseDown_ = false, mouseHeld_ = false, mouseUp_ = false;
   Vec2 mousePosition_{0, 0};
   std::unordered_set<std::string> keysHeld_, keysDown_, keysUp_;
+  bool backgroundPending_ = false, cameFromBackground_ = false;
 };
 
 }  // namespace nf

@@ -110,6 +110,7 @@ void Window::PumpEvents(Application& app, Input& input) {
       case SDL_APP_DIDENTERBACKGROUND:
         backgrounded_ = true;
         input.ReleaseAll();
+        input.WentToBackground();
         break;
       case SDL_APP_DIDENTERFOREGROUND:
         backgrounded_ = false;
@@ -120,6 +121,7 @@ void Window::PumpEvents(Application& app, Input& input) {
           height = e.window.data2;
         } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
           input.ReleaseAll();  // nothing stays held while the keys go elsewhere
+          input.WentToBackground();
         }
         break;
       case SDL_MOUSEBUTTONDOWN:
