@@ -14,8 +14,9 @@ namespace nf {
 namespace {
 
 constexpr Color kGold{1, 0.82f, 0.25f, 1};
-// Where the text starts below the counter's lower edge, in canvas units.
-constexpr float kStartBelow = 56;
+// Where the text starts above the counter's lower edge, in canvas units: it rises through the
+// counter, between its caption and its number, clear of the health bar below.
+constexpr float kStartAbove = 4;
 // The share of its life it stays fully opaque before it fades.
 constexpr float kOpaqueShare = 0.35f;
 
@@ -38,12 +39,11 @@ MoneyGain& MoneyGain::Show(Text& counter, int32_t amount) {
   GameObject& o = counter.scene().CreateGameObject(std::string(vocab::kMoneyGainName),
                                                    &counter.transform());
   auto& rect = o.AddComponent<RectTransform>();
-  rect.anchorMin = rect.anchorMax = Vec2(1, 0);
-  rect.pivot = Vec2(1, 0.5f);
-  rect.sizeDelta = Vec2(160, 36);
+  rect.anchorMin = rect.anchorMax = Vec2(0.5f, 0);
+  rect.sizeDelta = Vec2(120, 28);
   auto& label = o.AddComponent<Text>();
-  label.fontSize = 26;
-  label.alignment = TextAnchor::MiddleRight;
+  label.fontSize = 22;
+  label.alignment = TextAnchor::MiddleCenter;
   label.wrap = false;
   label.color = kGold;
   auto& gain = o.AddComponent<MoneyGain>();
@@ -74,7 +74,7 @@ void MoneyGain::Update() {
 void MoneyGain::Place() {
   const float t = lifetime > 0 ? std::clamp(age / lifetime, 0.f, 1.f) : 1.f;
   if (auto* rect = GetComponent<RectTransform>())
-    rect->anchoredPosition = Vec2(-8, -kStartBelow + rise * t);
+    rect->anchoredPosition = Vec2(8, kStartAbove + rise * t);
   if (Text* label = label_.get()) {
     label->text = Caption(amount);
     label->color.a = t < kOpaqueShare ? 1 : 1 - (t - kOpaqueShare) / (1 - kOpaqueShare);

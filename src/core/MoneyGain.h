@@ -15,11 +15,11 @@ class MoneyGain : public Behaviour {
   /// Seconds of game time from its appearance to its removal.
   float lifetime = 0.8f;
   /// How far it rises over its life, in canvas units.
-  float rise = 40;
+  float rise = 30;
   /// Seconds since it appeared.
   float age = 0;
 
-  /// Puts a new "+amount" just under the money counter `counter`, as a child of it.
+  /// Puts a new "+amount" at the lower edge of the money counter `counter`, as a child of it.
   static MoneyGain& Show(Text& counter, int32_t amount);
   /// Adds to the amount told, while the text has not yet begun to move (several payments of
   /// one moment read as one sum).
