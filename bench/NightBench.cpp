@@ -7,6 +7,7 @@
 #include "MapNight.h"
 
 #include "enemies/EnemyMovement.h"
+#include "enemies/EnemyStats.h"
 #include "platform/app/Application.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Render.h"
@@ -50,6 +51,36 @@ void BM_NightWithZombies(benchmark::State& state) {
   state.counters["zombies"] =
       static_cast<double>(night.app.scene().FindGameObjectsWithTag("Enemy").size());
 }
+
+// The night of 300 zombies, each of them hurt (its health bar shown and turned to the camera
+// each frame) or all of them whole (no bars): the difference is what the bars cost a frame.
+void BM_NightWithHealthBars(benchmark::State& state) {
+  const bool hurt = state.range(0) != 0;
+  Night night(300);
+  if (!night.failure.empty()) {
+    state.SkipWithError(night.failure.c_str());
+    return;
+  }
+  for (GameObject* z : night.zombies) {
+    auto* stats = z->GetComponent<EnemyStats>();
+    stats->health = stats->currentHealth = 100;
+    if (hurt) stats->TakeDamage(30);
+  }
+  Frames(night.app, 10);  // past the hit flashes
+  bench::BareCapsules bare(night.Bare());
+  const double frame = bench::TimeAgainstBare(state, night.app, bare, [] {});
+  state.counters["frame_ms"] = frame * 1e3;
+  state.counters["instances"] =
+      static_cast<double>(night.app.system<Renderer>()->lastFrame().instanceCount);
+}
+
+BENCHMARK(BM_NightWithHealthBars)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgNames({"bars"})
+    ->Iterations(250)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The same night drawn at 1280 x 720 through OpenGL ES with the game's models, shadows on or
 // off: in a window under Xvfb when DISPLAY is set (xvfb-run -s "-screen 0 1280x720x24"

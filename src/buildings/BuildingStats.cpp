@@ -1,5 +1,7 @@
 #include "buildings/BuildingStats.h"
 
+#include "core/HealthBar.h"
+
 #include "platform/audio/Audio.h"
 #include "platform/physics/Physics.h"
 #include "platform/scene/GameObject.h"
@@ -12,13 +14,25 @@ void BuildingStats::Describe(TypeBuilder<BuildingStats>& b) {
   NF_FIELD(b, health);
   NF_FIELD(b, model);
   NF_FIELD(b, destroyBuildingSound);
+  NF_FIELD(b, healthBarHeight);
+  NF_STATE(b, fullHealth);
+  NF_STATE(b, healthBar);
   b.Method("TakeDamage", &BuildingStats::TakeDamage);
+}
+
+void BuildingStats::Start() {
+  if (!(fullHealth > 0)) fullHealth = health;
 }
 
 void BuildingStats::TakeDamage(float damage) {
   // NaN would leave the health no number, and the building standing for good.
   if (!std::isfinite(damage)) return;
+  // Hit before its first frame: what it has now is whole.
+  if (!(fullHealth > 0)) fullHealth = health;
   health -= damage;
+  if (!healthBar && health < fullHealth) healthBar = &HealthBar::AttachTo(*this, healthBarHeight);
+  // A destroyed building shows no bar: its model is gone.
+  if (HealthBar* bar = healthBar.get()) bar->Show(health > 0 ? health : fullHealth, fullHealth);
   if (health <= 0) StartRoutine(waitToDestroy());
 }
 

@@ -8,6 +8,7 @@
 namespace nf {
 
 class AudioSource;
+class HealthBar;
 
 class BuildingStats : public Behaviour {
  public:
@@ -17,9 +18,18 @@ class BuildingStats : public Behaviour {
   Ref<GameObject> model;
   /// Played when the building is destroyed.
   Ref<AudioSource> destroyBuildingSound;
+  /// How high above the building's origin its health bar floats while it is damaged.
+  float healthBarHeight = 1.6f;
+  /// The health it was placed with: the bar's whole length.
+  float fullHealth = 0;
+  /// The bar over the building, made at its first damage; null before.
+  Ref<HealthBar> healthBar;
+
+  void Start() override;
 
   /// Lowers the health by `damage` (a negative one raises it); at 0 or less the building is
-  /// destroyed, again by every such call. Damage that is not a finite number is ignored.
+  /// destroyed, again by every such call. Damage that is not a finite number is ignored. The
+  /// bar shows while the health is below the health it was placed with.
   void TakeDamage(float damage);
 
   static void Describe(TypeBuilder<BuildingStats>& b);

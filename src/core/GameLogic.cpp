@@ -4,6 +4,7 @@
 #include "buildings/Shop.h"
 #include "character/AmmoBoxSpawner.h"
 #include "character/CharacterStats.h"
+#include "core/MoneyGain.h"
 #include "core/Vocabulary.h"
 #include "enemies/WaveSpawner.h"
 #include "platform/app/Random.h"
@@ -72,6 +73,7 @@ void GameLogic::Describe(TypeBuilder<GameLogic>& b) {
   NF_FIELD(b, killedZombies);
   NF_STATE(b, dayStarting);
   NF_STATE(b, gameOver);
+  NF_STATE(b, moneyGain);
   b.Method("StartGame", &GameLogic::StartGame);
   b.Method("StartNight", &GameLogic::StartNight);
   b.Method("StartDay", &GameLogic::StartDay);
@@ -257,6 +259,10 @@ void GameLogic::ClearMap() {
 void GameLogic::GetMoney(int m) {
   money = SaturatingAdd(money, m);
   Write(moneyText, std::to_string(money));
+  if (Text* counter = moneyText.get(); counter && m > 0) {
+    MoneyGain* gain = moneyGain.get();
+    if (!gain || !gain->Merge(m)) moneyGain = &MoneyGain::Show(*counter, m);
+  }
   if (Shop* s = shop.get()) s->LoadMoney();
   settings().SetInt(vocab::kMoney, money);
 }

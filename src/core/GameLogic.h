@@ -14,6 +14,7 @@ class BuildAndDemolish;
 class CharacterStats;
 class Light;
 class MeshRenderer;
+class MoneyGain;
 class Shop;
 class Text;
 class WaveSpawner;
@@ -51,6 +52,8 @@ class GameLogic : public Behaviour {
   bool dayStarting = false;
   /// True from GameOver on: no more days or nights in this run.
   bool gameOver = false;
+  /// The "+N" floating to the money counter now, or null.
+  Ref<MoneyGain> moneyGain;
 
   void Start() override;
   void StartGame();
@@ -60,6 +63,8 @@ class GameLogic : public Behaviour {
   /// the wave is over. A run that has ended counts no more nights.
   void NightSurvived();
   void GameOver();
+  /// Adds `m` to the money (a negative one spends it); money paid floats up to the counter as
+  /// a gold "+N", the payments of one moment as one sum.
   void GetMoney(int m);
   void GetFuel();
   void ZombieCounter();

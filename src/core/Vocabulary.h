@@ -95,6 +95,12 @@ inline constexpr std::string_view kFloatJoystickVertical = "JoystickVertical";
 /// The fog material's clear radius, as the engine's fog shader names it.
 inline constexpr std::string_view kFogRadius = Material::kFogRadius;
 
+/// The child object that carries a hurt figure's health bar.
+inline constexpr std::string_view kHealthBarName = "HealthBar";
+/// The floating text that says how much money was just paid, before the amount.
+inline constexpr std::string_view kMoneyGainPrefix = "+";
+inline constexpr std::string_view kMoneyGainName = "MoneyGain";
+
 inline constexpr std::string_view kLogHit = "hit";
 inline constexpr std::string_view kLogJoystickOutsideCanvas =
     "The Joystick is not placed inside a canvas";

@@ -1,15 +1,25 @@
 #include "enemies/EnemyStats.h"
 
 #include "core/GameLogic.h"
+#include "core/HealthBar.h"
 #include "core/Vocabulary.h"
 #include "platform/app/Random.h"
 #include "platform/audio/Audio.h"
+#include "platform/render/Render.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace nf {
+
+namespace {
+
+// Above white: the lit model brightens towards white rather than keeping its own colours.
+constexpr Color kHitFlashColor{3, 3, 3, 1};
+
+}  // namespace
 
 void ItemDrop::Describe(TypeBuilder<ItemDrop>& b) {
   NF_FIELD(b, name);
@@ -29,6 +39,12 @@ void EnemyStats::Describe(TypeBuilder<EnemyStats>& b) {
   NF_FIELD(b, isBurning);
   NF_FIELD(b, burningTime);
   NF_STATE(b, gameLogic);
+  NF_FIELD(b, healthBarHeight);
+  NF_FIELD(b, hitFlashTime);
+  NF_STATE(b, healthBar);
+  NF_STATE(b, flashing);
+  NF_INTERNAL(b, tinted_);
+  NF_INTERNAL(b, flashCount_);
   b.Method("TakeDamage", &EnemyStats::TakeDamage);
   b.Method("Burning", &EnemyStats::Burning);
 }
@@ -45,8 +61,52 @@ void EnemyStats::Start() {
 void EnemyStats::TakeDamage(float damage) {
   // NaN would leave the zombie unkillable (no comparison holds), and so the night endless.
   if (isDead || !std::isfinite(damage)) return;
+  if (damage > 0) StartRoutine(HitFlash());
+  Hurt(damage);
+}
+
+void EnemyStats::Hurt(float damage) {
   currentHealth -= damage;
+  if (!healthBar && currentHealth < health) healthBar = &HealthBar::AttachTo(*this, healthBarHeight);
+  if (HealthBar* bar = healthBar.get()) bar->Show(currentHealth, health);
   if (currentHealth <= 0) Death();
+}
+
+namespace {
+
+// Every renderer under `t` but those of the objects in `skip` (the bar and the flames).
+void CollectRenderers(Transform& t, const std::vector<const GameObject*>& skip,
+                      std::vector<std::pair<Ref<MeshRenderer>, Color>>& out) {
+  if (std::find(skip.begin(), skip.end(), &t.gameObject()) != skip.end()) return;
+  std::vector<MeshRenderer*> renderers;
+  t.gameObject().GetComponents(renderers);
+  for (MeshRenderer* r : renderers)
+    out.emplace_back(r, r->color);
+  for (int i = 0; i < t.childCount(); ++i)
+    if (Transform* child = t.GetChild(i)) CollectRenderers(*child, skip, out);
+}
+
+}  // namespace
+
+Routine EnemyStats::HitFlash() {
+  const uint32_t mine = ++flashCount_;
+  if (!flashing) {
+    tinted_.clear();
+    std::vector<const GameObject*> skip;
+    if (HealthBar* bar = healthBar.get()) skip.push_back(&bar->gameObject());
+    if (GameObject* flames = fire.get()) skip.push_back(flames);
+    CollectRenderers(transform(), skip, tinted_);
+    for (auto& [r, original] : tinted_)
+      if (MeshRenderer* shown = r.get()) shown->color = kHitFlashColor;
+    flashing = true;
+  }
+  co_await Seconds{std::isfinite(hitFlashTime) ? hitFlashTime : 0};
+  // A later hit's flash ends on its own time.
+  if (mine != flashCount_) co_return;
+  for (auto& [r, original] : tinted_)
+    if (MeshRenderer* shown = r.get()) shown->color = original;
+  tinted_.clear();
+  flashing = false;
 }
 
 void EnemyStats::Burning(float damage) {
@@ -61,10 +121,7 @@ Routine EnemyStats::BurningDps(float damage) {
       if (fire) fire->SetActive(false);
       co_return;
     }
-    if (!isDead) {
-      currentHealth -= damage;
-      if (currentHealth <= 0) Death();
-    }
+    if (!isDead) Hurt(damage);
     co_await Seconds{1};
   }
 }

@@ -14,6 +14,8 @@ namespace nf {
 class AudioClip;
 class AudioSource;
 class GameLogic;
+class HealthBar;
+class MeshRenderer;
 
 /// One entry of a zombie's drop table: `item` drops when minChance <= roll < maxChance, the
 /// roll a whole number from 0 to 99.
@@ -38,9 +40,18 @@ class EnemyStats : public Behaviour {
   int32_t burningTime = 3;
   /// Told of this zombie's death; handed over by the wave spawner that made the zombie.
   Ref<GameLogic> gameLogic;
+  /// How high above the zombie's feet its health bar floats while it is hurt.
+  float healthBarHeight = 2.1f;
+  /// How long a hit tints the zombie white, in seconds of game time.
+  float hitFlashTime = 0.08f;
+  /// The bar over the zombie, made at its first wound; null before.
+  Ref<HealthBar> healthBar;
+  /// Whether a hit's flash tints the zombie now.
+  bool flashing = false;
 
   void Start() override;
-  /// Hurts the zombie; damage that is not a finite number is ignored.
+  /// Hurts the zombie (a negative damage heals it) and flashes it white; damage that is not a
+  /// finite number is ignored.
   void TakeDamage(float damage);
   /// Sets the zombie on fire: `damage` now and each second for `burningTime` ticks.
   void Burning(float damage);
@@ -48,8 +59,16 @@ class EnemyStats : public Behaviour {
   static void Describe(TypeBuilder<EnemyStats>& b);
 
  private:
+  /// Lowers the health, keeps the bar in step and dies when nothing is left.
+  void Hurt(float damage);
   void Death();
+  Routine HitFlash();
   Routine BurningDps(float damage);
+
+  /// The tinted renderers with the colours they had before the flash.
+  std::vector<std::pair<Ref<MeshRenderer>, Color>> tinted_;
+  /// Counts flashes, so that only the last one's end restores the colours.
+  uint32_t flashCount_ = 0;
 };
 
 }  // namespace nf

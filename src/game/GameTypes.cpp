@@ -24,7 +24,9 @@
 #include "core/GameAdManager.h"
 #include "core/GameButtons.h"
 #include "core/GameLogic.h"
+#include "core/HealthBar.h"
 #include "core/Loading.h"
+#include "core/MoneyGain.h"
 #include "demo/Fader.h"
 #include "demo/FogPulse.h"
 #include "demo/Spawner.h"
@@ -51,6 +53,8 @@ void RegisterGameTypes(TypeRegistry& types) {
   types.Register<Fader>();
   // The game.
   types.Register<GameLogic>();
+  types.Register<HealthBar>();
+  types.Register<MoneyGain>();
   types.Register<GameButtons>();
   types.Register<GameAdManager>();
   types.Register<Fade>();

@@ -221,11 +221,12 @@ TEST_F(TrapsTest, ABearTrapCatchesOneZombieAndGoesWithItHoweverItEnds) {
     const Ref<GameObject> caught = &zombie.gameObject();
     Walk(zombie, {2.5f, 0, 1.3f});
     if (end == End::Bite) {
-      // Killed by the bite, and still stopped and carrying the trap as it goes.
+      // Killed by the bite, and still stopped and carrying the trap (and the health bar the
+      // bite's wound gave it) as it goes.
       EXPECT_FALSE(caught);
       EXPECT_FALSE(gone);
       EXPECT_EQ(Seen().speed, 0);
-      EXPECT_THAT(Seen().carried, testing::ElementsAre("BearTrapBuilding"));
+      EXPECT_THAT(Seen().carried, testing::ElementsAre("HealthBar", "BearTrapBuilding"));
       continue;
     }
     EXPECT_FLOAT_EQ(zombie.currentHealth, 85);

@@ -463,3 +463,39 @@ TEST_F(GameCoreTest, AMapWithoutARequiredReferenceDoesNotLoad) {
 
 }  // namespace
 }  // namespace nf::test
+
+namespace nf::test {
+namespace {
+
+TEST_F(GameCoreTest, MoneyPaidFloatsUpAsGoldPlusNAndIsGoneAfterItsTime) {
+  Load();
+  Run(1.6);
+  logic->GetMoney(-10);  // spending shows nothing
+  EXPECT_EQ(world->scene().Find("UI/Money/MoneyGain"), nullptr);
+  logic->GetMoney(37);
+  GameObject* gain = world->scene().Find("UI/Money/MoneyGain");
+  ASSERT_NE(gain, nullptr);
+  EXPECT_EQ(gain->GetComponent<Text>()->text, "+37");
+  const float startY = gain->GetComponent<RectTransform>()->anchoredPosition.y;
+  Run(0.5);
+  EXPECT_GT(gain->GetComponent<RectTransform>()->anchoredPosition.y, startY);
+  EXPECT_LT(gain->GetComponent<Text>()->color.a, 1);
+  Run(0.32);
+  EXPECT_EQ(world->scene().Find("UI/Money/MoneyGain"), nullptr);
+
+  // The dawn's pay-out of two pickups reads as one sum.
+  for (int i = 0; i < 2; ++i)
+    world->scene().Instantiate(*world->scene().Find("Templates/Cash"), Vec3(0), IdentityQuat());
+  world->Frames(1);
+  const int before = logic->money;
+  logic->StartDay();
+  Run(1.6);
+  const int paid = logic->money - before;
+  ASSERT_GT(paid, 0);
+  Transform& pill = world->scene().Find("UI/Money")->transform();
+  ASSERT_EQ(pill.childCount(), 1);
+  EXPECT_EQ(pill.GetChild(0)->gameObject().GetComponent<Text>()->text, "+" + std::to_string(paid));
+}
+
+}  // namespace
+}  // namespace nf::test
