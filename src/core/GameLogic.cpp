@@ -14,6 +14,7 @@
 #include "platform/time/Time.h"
 #include "platform/ui/UI.h"
 
+#include <cmath>
 #include <string>
 
 namespace nf {
@@ -72,6 +73,7 @@ void GameLogic::Describe(TypeBuilder<GameLogic>& b) {
   NF_FIELD(b, killedZombies);
   NF_STATE(b, dayStarting);
   NF_STATE(b, gameOver);
+  NF_FIELD(b, moneyCountTime);
   b.Method("StartGame", &GameLogic::StartGame);
   b.Method("StartNight", &GameLogic::StartNight);
   b.Method("StartDay", &GameLogic::StartDay);
@@ -151,7 +153,22 @@ void GameLogic::StartingDay() {
   Show(buildingListPanel, true);
   if (CharacterStats* c = characterStats.get()) c->StopCharacter();
   Write(nightText, std::to_string(night));
+  const int32_t before = money;
   ClearMap();
+  if (money > before) StartRoutine(CountMoneyUp(before));
+}
+
+Routine GameLogic::CountMoneyUp(int32_t from) {
+  const int32_t to = money;
+  const float duration = std::isfinite(moneyCountTime) ? moneyCountTime : 0;
+  for (float t = 0; t < duration; t += time().deltaTime()) {
+    // Money spent or earned meanwhile shows as it is at once.
+    if (money != to) co_return;
+    const double shown = from + (static_cast<double>(to) - from) * (t / duration);
+    Write(moneyText, std::to_string(static_cast<int64_t>(shown)));
+    co_await NextFrame{};
+  }
+  if (money == to) Write(moneyText, std::to_string(to));
 }
 
 void GameLogic::StartNight() {
@@ -167,6 +184,8 @@ void GameLogic::StartNight() {
   Show(nightLight, true);
   Show(gamePanel, true);
   Show(buildingListPanel, false);
+  // By night the pill counts kills: it shows them from the start, not the nights until one falls.
+  Write(nightText, std::to_string(killedZombies));
   if (CharacterStats* c = characterStats.get()) c->ResetCharacter();
 }
 

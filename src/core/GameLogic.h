@@ -51,6 +51,11 @@ class GameLogic : public Behaviour {
   bool dayStarting = false;
   /// True from GameOver on: no more days or nights in this run.
   bool gameOver = false;
+  /// Seconds the money pill takes to count up to what the dawn paid.
+  float moneyCountTime = 1;
+
+  /// True from the night button until the night is survived (the countdown included).
+  bool IsNight() const { return statusMode == StatusMode::Play && !dayStarting; }
 
   void Start() override;
   void StartGame();
@@ -74,6 +79,7 @@ class GameLogic : public Behaviour {
   Routine FogOfWar(float a, float b, float duration);
   Routine WaitToStartSpawning(float time);
   Routine WaitToShowGameOverScreen();
+  Routine CountMoneyUp(int32_t from);
 };
 
 }  // namespace nf

@@ -95,6 +95,13 @@ inline constexpr std::string_view kFloatJoystickVertical = "JoystickVertical";
 /// The fog material's clear radius, as the engine's fog shader names it.
 inline constexpr std::string_view kFogRadius = Material::kFogRadius;
 
+// The night pill's captions by day and by night, and the words around its numbers.
+inline constexpr std::string_view kCaptionNights = "Night";
+inline constexpr std::string_view kCaptionKills = "Kills";
+inline constexpr std::string_view kZombiesLeftSuffix = " left";
+inline constexpr std::string_view kNightSurvivedPrefix = "Night ";
+inline constexpr std::string_view kNightSurvivedSuffix = " survived";
+
 inline constexpr std::string_view kLogHit = "hit";
 inline constexpr std::string_view kLogJoystickOutsideCanvas =
     "The Joystick is not placed inside a canvas";

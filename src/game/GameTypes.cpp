@@ -20,11 +20,14 @@
 #include "character/CharacterStats.h"
 #include "character/CircleJoystick.h"
 #include "character/GrenadeStats.h"
+#include "core/DawnBanner.h"
+#include "core/DeathDim.h"
 #include "core/Fade.h"
 #include "core/GameAdManager.h"
 #include "core/GameButtons.h"
 #include "core/GameLogic.h"
 #include "core/Loading.h"
+#include "core/NightCounter.h"
 #include "demo/Fader.h"
 #include "demo/FogPulse.h"
 #include "demo/Spawner.h"
@@ -52,6 +55,9 @@ void RegisterGameTypes(TypeRegistry& types) {
   // The game.
   types.Register<GameLogic>();
   types.Register<GameButtons>();
+  types.Register<NightCounter>();
+  types.Register<DawnBanner>();
+  types.Register<DeathDim>();
   types.Register<GameAdManager>();
   types.Register<Fade>();
   types.Register<Loading>();
