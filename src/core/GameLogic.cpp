@@ -74,6 +74,7 @@ void GameLogic::Describe(TypeBuilder<GameLogic>& b) {
   NF_STATE(b, dayStarting);
   NF_STATE(b, gameOver);
   NF_FIELD(b, moneyCountTime);
+  NF_STATE(b, dawn);
   b.Method("StartGame", &GameLogic::StartGame);
   b.Method("StartNight", &GameLogic::StartNight);
   b.Method("StartDay", &GameLogic::StartDay);
@@ -121,6 +122,7 @@ void GameLogic::StartDay() {
 void GameLogic::NightSurvived() {
   if (gameOver) return;
   night = SaturatingAdd(night, 1);
+  dawn = true;
   StartDay();
 }
 
@@ -155,7 +157,9 @@ void GameLogic::StartingDay() {
   Write(nightText, std::to_string(night));
   const int32_t before = money;
   ClearMap();
-  if (money > before) StartRoutine(CountMoneyUp(before));
+  // The first day of a run has no dawn: what it finds lying about shows at once.
+  if (dawn && money > before) StartRoutine(CountMoneyUp(before));
+  dawn = false;
 }
 
 Routine GameLogic::CountMoneyUp(int32_t from) {

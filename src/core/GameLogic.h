@@ -53,6 +53,8 @@ class GameLogic : public Behaviour {
   bool gameOver = false;
   /// Seconds the money pill takes to count up to what the dawn paid.
   float moneyCountTime = 1;
+  /// True from a survived night until its day begins: that day's pay is counted up.
+  bool dawn = false;
 
   /// True from the night button until the night is survived (the countdown included).
   bool IsNight() const { return statusMode == StatusMode::Play && !dayStarting; }
