@@ -123,6 +123,8 @@ void GameLogic::NightSurvived() {
   if (gameOver) return;
   night = SaturatingAdd(night, 1);
   dawn = true;
+  // The pill is captioned "Night" again from dawn on: it shows the nights from then too.
+  Write(nightText, std::to_string(night));
   StartDay();
 }
 

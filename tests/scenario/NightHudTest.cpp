@@ -16,7 +16,7 @@ class NightHud : public ::testing::Test {
 
   std::string Caption() { return game.Value("get UI/Top/Night/Caption:Text.text"); }
   std::string Count() { return game.Value("get UI/Top/Night:Text.text"); }
-  std::string Left() { return game.Value("get UI/Top/Left:Text.text"); }
+  std::string Left() { return game.Value("get UI/Top/Night/Left:Text.text"); }
   int Money() { return std::stoi(game.Value("get UI/Top/Money:Text.text").get<std::string>()); }
   /// Frames one at a time until the console's `get` answers `value` (at most 10 s).
   void StepUntil(const std::string& get, const Json& value) {
@@ -36,13 +36,13 @@ TEST_F(NightHud, ThePillCountsNightsByDayAndKillsWithTheZombiesLeftByNight) {
   game.Run("wait 1.6");
   EXPECT_EQ(Caption(), "Night");
   EXPECT_EQ(Count(), "0");
-  EXPECT_FALSE(game.Shown("UI/Top/Left"));
+  EXPECT_FALSE(game.Shown("UI/Top/Night/Left"));
 
   game.Run("tap UI/DayPanel/NightButton");
   game.Run("step 1");
   EXPECT_EQ(Caption(), "Kills");
   EXPECT_EQ(Count(), "0");
-  ASSERT_TRUE(game.Shown("UI/Top/Left"));
+  ASSERT_TRUE(game.Shown("UI/Top/Night/Left"));
   EXPECT_EQ(Left(), "10 left");  // the whole wave is still to come during the countdown
   game.Run("wait 3.05");
   EXPECT_EQ(game.Value("count Enemy"), 1);
@@ -63,7 +63,7 @@ TEST_F(NightHud, ThePillCountsNightsByDayAndKillsWithTheZombiesLeftByNight) {
   game.Run("step 1");
   EXPECT_EQ(Caption(), "Night");
   EXPECT_EQ(Count(), "1");
-  EXPECT_FALSE(game.Shown("UI/Top/Left"));
+  EXPECT_FALSE(game.Shown("UI/Top/Night/Left"));
 
   // The second night starts its kill count where the run is, and has a bigger wave.
   game.Run("tap UI/DayPanel/NightButton");
@@ -91,6 +91,8 @@ TEST_F(NightHud, DawnShowsTheBannerForTwoSecondsAndCountsThePaidMoneyUp) {
 
   StepUntil("#GameLogic:GameLogic.night", 1);
   game.Run("step 1");
+  EXPECT_EQ(game.Value("get UI/Top/Night/Caption:Text.text"), "Night");
+  EXPECT_EQ(game.Value("get UI/Top/Night:Text.text"), "1");
   ASSERT_TRUE(game.Shown("UI/Dawn/Banner"));
   EXPECT_EQ(game.Value("get UI/Dawn/Banner/Label:Text.text"), "Night 1 survived");
   EXPECT_EQ(Money(), before);
