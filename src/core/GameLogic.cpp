@@ -15,6 +15,7 @@
 #include "platform/time/Time.h"
 #include "platform/ui/UI.h"
 
+#include <cmath>
 #include <string>
 
 namespace nf {
@@ -74,6 +75,8 @@ void GameLogic::Describe(TypeBuilder<GameLogic>& b) {
   NF_STATE(b, dayStarting);
   NF_STATE(b, gameOver);
   NF_STATE(b, moneyGain);
+  NF_FIELD(b, moneyCountTime);
+  NF_STATE(b, dawn);
   b.Method("StartGame", &GameLogic::StartGame);
   b.Method("StartNight", &GameLogic::StartNight);
   b.Method("StartDay", &GameLogic::StartDay);
@@ -121,6 +124,9 @@ void GameLogic::StartDay() {
 void GameLogic::NightSurvived() {
   if (gameOver) return;
   night = SaturatingAdd(night, 1);
+  dawn = true;
+  // The pill is captioned "Night" again from dawn on: it shows the nights from then too.
+  Write(nightText, std::to_string(night));
   StartDay();
 }
 
@@ -153,7 +159,24 @@ void GameLogic::StartingDay() {
   Show(buildingListPanel, true);
   if (CharacterStats* c = characterStats.get()) c->StopCharacter();
   Write(nightText, std::to_string(night));
+  const int32_t before = money;
   ClearMap();
+  // The first day of a run has no dawn: what it finds lying about shows at once.
+  if (dawn && money > before) StartRoutine(CountMoneyUp(before));
+  dawn = false;
+}
+
+Routine GameLogic::CountMoneyUp(int32_t from) {
+  const int32_t to = money;
+  const float duration = std::isfinite(moneyCountTime) ? moneyCountTime : 0;
+  for (float t = 0; t < duration; t += time().deltaTime()) {
+    // Money spent or earned meanwhile shows as it is at once.
+    if (money != to) co_return;
+    const double shown = from + (static_cast<double>(to) - from) * (t / duration);
+    Write(moneyText, std::to_string(static_cast<int64_t>(shown)));
+    co_await NextFrame{};
+  }
+  if (money == to) Write(moneyText, std::to_string(to));
 }
 
 void GameLogic::StartNight() {
@@ -169,6 +192,8 @@ void GameLogic::StartNight() {
   Show(nightLight, true);
   Show(gamePanel, true);
   Show(buildingListPanel, false);
+  // By night the pill counts kills: it shows them from the start, not the nights until one falls.
+  Write(nightText, std::to_string(killedZombies));
   if (CharacterStats* c = characterStats.get()) c->ResetCharacter();
 }
 

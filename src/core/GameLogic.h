@@ -54,6 +54,13 @@ class GameLogic : public Behaviour {
   bool gameOver = false;
   /// The "+N" floating to the money counter now, or null.
   Ref<MoneyGain> moneyGain;
+  /// Seconds the money pill takes to count up to what the dawn paid.
+  float moneyCountTime = 1;
+  /// True from a survived night until its day begins: that day's pay is counted up.
+  bool dawn = false;
+
+  /// True from the night button until the night is survived (the countdown included).
+  bool IsNight() const { return statusMode == StatusMode::Play && !dayStarting; }
 
   void Start() override;
   void StartGame();
@@ -79,6 +86,7 @@ class GameLogic : public Behaviour {
   Routine FogOfWar(float a, float b, float duration);
   Routine WaitToStartSpawning(float time);
   Routine WaitToShowGameOverScreen();
+  Routine CountMoneyUp(int32_t from);
 };
 
 }  // namespace nf

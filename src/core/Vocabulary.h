@@ -100,6 +100,12 @@ inline constexpr std::string_view kHealthBarName = "HealthBar";
 /// The floating text that says how much money was just paid, before the amount.
 inline constexpr std::string_view kMoneyGainPrefix = "+";
 inline constexpr std::string_view kMoneyGainName = "MoneyGain";
+// The night pill's captions by day and by night, and the words around its numbers.
+inline constexpr std::string_view kCaptionNights = "Night";
+inline constexpr std::string_view kCaptionKills = "Kills";
+inline constexpr std::string_view kZombiesLeftSuffix = " left";
+inline constexpr std::string_view kNightSurvivedPrefix = "Night ";
+inline constexpr std::string_view kNightSurvivedSuffix = " survived";
 
 inline constexpr std::string_view kLogHit = "hit";
 inline constexpr std::string_view kLogJoystickOutsideCanvas =

@@ -11,6 +11,7 @@
 #include "platform/settings/Settings.h"
 #include "platform/time/Time.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace nf {
@@ -35,6 +36,7 @@ void WaveSpawner::Describe(TypeBuilder<WaveSpawner>& b) {
   NF_FIELD(b, countEnemyInWave);
   NF_FIELD(b, searchCountDown);
   NF_STATE(b, gameLogic);
+  NF_STATE(b, spawnedInWave);
   b.Method("SpawnWave", &WaveSpawner::SpawnWave);
   b.Method("StopSpawning", &WaveSpawner::StopSpawning);
   b.Method("SetSpawnRate", &WaveSpawner::SetSpawnRate);
@@ -44,20 +46,37 @@ void WaveSpawner::Start() {
   gameLogic = GetComponent<GameLogic>();
 }
 
-void WaveSpawner::SpawnWave() {
+int WaveSpawner::WaveSize() const {
   const int n = gameLogic ? gameLogic->night : 0;
   const int mode = settings().GetInt(vocab::kModType);
   // In 64 bits, so that a huge night or multiplier saturates instead of wrapping round to a
   // negative wave that would count as survived at once.
   const int64_t classic = startSpawnSize + static_cast<int64_t>(n) * multiplierSPawnSize;
-  if (mode == vocab::kModeClassic)
-    countEnemyInWave = SaturateToInt32(classic);
-  else if (mode == vocab::kModeHorde)
-    countEnemyInWave =
-        SaturateToInt32(static_cast<int64_t>(hordeModeMultiplier) * SaturateToInt32(classic));
-  else
-    countEnemyInWave = 500000;
+  if (mode == vocab::kModeClassic) return SaturateToInt32(classic);
+  if (mode == vocab::kModeHorde)
+    return SaturateToInt32(static_cast<int64_t>(hordeModeMultiplier) * SaturateToInt32(classic));
+  return 500000;
+}
+
+void WaveSpawner::SpawnWave() {
+  countEnemyInWave = WaveSize();
+  spawnedInWave = 0;
   StartRoutine(SpawningWave(countEnemyInWave));
+}
+
+int WaveSpawner::ZombiesLeft() {
+  int toCome = 0;
+  if (waveState == WaveState::Waiting)
+    toCome = WaveSize();
+  else if (waveState == WaveState::Spawning)
+    toCome = std::max(0, countEnemyInWave - spawnedInWave);
+  int standing = 0;
+  // A zombie that has just fallen is still in the scene until the frame ends.
+  for (GameObject* zombie : FindGameObjectsWithTag(vocab::kTagEnemy)) {
+    const EnemyStats* stats = zombie->GetComponent<EnemyStats>();
+    if (!stats || !stats->isDead) ++standing;
+  }
+  return SaturatingAdd(toCome, standing);
 }
 
 Routine WaveSpawner::SpawningWave(int) {
@@ -65,6 +84,7 @@ Routine WaveSpawner::SpawningWave(int) {
   for (int i = 0; i < countEnemyInWave; ++i) {
     if (waveState != WaveState::Spawning) co_return;
     SpawnEnemy();
+    spawnedInWave = i + 1;
     // Read at the wait, so a rate raised by a kill counts from the next zombie on. A rate
     // that is not positive would never finish the wave: it waits as at one a second.
     co_await Seconds{spawnRate > 0 ? 1 / spawnRate : 1};

@@ -30,6 +30,8 @@ class WaveSpawner : public Behaviour {
   int32_t countEnemyInWave = 1;
   float searchCountDown = 1;
   Ref<GameLogic> gameLogic;
+  /// Zombies of the current wave sent so far.
+  int32_t spawnedInWave = 0;
 
   void Start() override;
   void Update() override;
@@ -40,6 +42,11 @@ class WaveSpawner : public Behaviour {
   void StopSpawning() { waveState = WaveState::Complete; }
   /// Zombies per second from the next one on.
   void SetSpawnRate(float rate) { spawnRate = rate; }
+  /// The zombies the wave of this night and mode has.
+  int WaveSize() const;
+  /// The zombies of the night still to fight: those yet to come and those standing. Before the
+  /// wave begins (the countdown) that is the whole coming wave.
+  int ZombiesLeft();
   /// A point `radiusSpawn` from `center` in the horizontal plane, in a random direction.
   Vec3 RandomCircle(const Vec3& center);
 

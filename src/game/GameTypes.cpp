@@ -20,6 +20,8 @@
 #include "character/CharacterStats.h"
 #include "character/CircleJoystick.h"
 #include "character/GrenadeStats.h"
+#include "core/DawnBanner.h"
+#include "core/DeathDim.h"
 #include "core/Fade.h"
 #include "core/GameAdManager.h"
 #include "core/GameButtons.h"
@@ -27,6 +29,7 @@
 #include "core/HealthBar.h"
 #include "core/Loading.h"
 #include "core/MoneyGain.h"
+#include "core/NightCounter.h"
 #include "demo/Fader.h"
 #include "demo/FogPulse.h"
 #include "demo/Spawner.h"
@@ -56,6 +59,9 @@ void RegisterGameTypes(TypeRegistry& types) {
   types.Register<HealthBar>();
   types.Register<MoneyGain>();
   types.Register<GameButtons>();
+  types.Register<NightCounter>();
+  types.Register<DawnBanner>();
+  types.Register<DeathDim>();
   types.Register<GameAdManager>();
   types.Register<Fade>();
   types.Register<Loading>();

@@ -2,7 +2,10 @@
 
 #include "platform/console/Console.h"
 #include "platform/input/Input.h"
+#include "platform/render/Render.h"
 #include "platform/ui/UI.h"
+
+#include <limits>
 
 namespace nf::test {
 namespace {
@@ -454,6 +457,40 @@ TEST_F(UiTest, TheScrollViewTurnsPagesByButtonAndFollowsAChangeOfItsWidth) {
   };
   EXPECT_FLOAT_EQ(left(2) - left(1), 500);
   EXPECT_FLOAT_EQ(content.GetComponent<RectTransform>()->anchoredPosition.x, -500);
+}
+
+TEST_F(UiTest, ATextShadowIsDrawnFirstUnderTheTextAtItsOffset) {
+  GameObject& label = Element("Label", {100, 100}, {300, 60}, nullptr, false);
+  Text& text = label.AddComponent<Text>();
+  text.text = "Night 3";
+  text.color = {1, 0.85f, 0.4f, 0.5f};
+  w.Frames(1);
+  const std::vector<UiVertex> plain = w.app.system<Renderer>()->lastFrame().uiVertices;
+  ASSERT_FALSE(plain.empty());
+
+  text.shadowColor = {0, 0, 0, 0.8f};
+  text.shadowOffset = {3, -2};
+  w.Frames(1);
+  const std::vector<UiVertex>& shaded = w.app.system<Renderer>()->lastFrame().uiVertices;
+  ASSERT_EQ(shaded.size(), 2 * plain.size());
+  const size_t n = plain.size();
+  for (size_t i = 0; i < n; ++i) {
+    SCOPED_TRACE(i);
+    // The shadow's copy comes first, moved by the offset, in the shadow's colour with the
+    // text's alpha; the text itself follows where it was.
+    EXPECT_FLOAT_EQ(shaded[i].position.x, plain[i].position.x + 3);
+    EXPECT_FLOAT_EQ(shaded[i].position.y, plain[i].position.y - 2);
+    EXPECT_FLOAT_EQ(shaded[i].color.r, 0);
+    EXPECT_FLOAT_EQ(shaded[i].color.a, 0.4f);
+    EXPECT_FLOAT_EQ(shaded[n + i].position.x, plain[i].position.x);
+    EXPECT_FLOAT_EQ(shaded[n + i].position.y, plain[i].position.y);
+    EXPECT_FLOAT_EQ(shaded[n + i].color.a, 0.5f);
+  }
+
+  // An offset that is not a number leaves the shadow out rather than scattering it.
+  text.shadowOffset = {std::numeric_limits<float>::quiet_NaN(), 0};
+  w.Frames(1);
+  EXPECT_EQ(w.app.system<Renderer>()->lastFrame().uiVertices.size(), n);
 }
 
 }  // namespace

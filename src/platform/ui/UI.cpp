@@ -317,21 +317,32 @@ void Text::Build(DrawList& frame, UiSystem& ui, const Rect& clip) {
   float baseline =
       std::round(block.y + lineHeight * static_cast<float>(lines.size()) - font.Ascent(px));
   Painter paint{frame, clip};
-  for (const Line& line : lines) {
-    float pen =
-        std::round(box.min.x + (box.size.x - line.width) * 0.5f * static_cast<float>(column));
-    for (size_t i = 0; i < line.glyphs.size(); ++i) {
-      if (i) pen += font.Kerning(line.glyphs[i - 1], line.glyphs[i], px);
-      const Font::Glyph& g = font.GetGlyph(line.glyphs[i], px);
-      if (g.size.x > 0) {
-        const Vec2 topLeft(std::round(pen + g.offset.x), baseline + g.offset.y);
-        paint.Quad(font.atlas(), {topLeft.x, topLeft.y - g.size.y},
-                   {topLeft.x + g.size.x, topLeft.y}, g.uv0, g.uv1, color);
+  auto drawLines = [&](Vec2 shift, const Color& tint) {
+    float y = baseline + shift.y;
+    for (const Line& line : lines) {
+      float pen = std::round(box.min.x + shift.x +
+                             (box.size.x - line.width) * 0.5f * static_cast<float>(column));
+      for (size_t i = 0; i < line.glyphs.size(); ++i) {
+        if (i) pen += font.Kerning(line.glyphs[i - 1], line.glyphs[i], px);
+        const Font::Glyph& g = font.GetGlyph(line.glyphs[i], px);
+        if (g.size.x > 0) {
+          const Vec2 topLeft(std::round(pen + g.offset.x), y + g.offset.y);
+          paint.Quad(font.atlas(), {topLeft.x, topLeft.y - g.size.y},
+                     {topLeft.x + g.size.x, topLeft.y}, g.uv0, g.uv1, tint);
+        }
+        pen += g.advance;
       }
-      pen += g.advance;
+      y -= lineHeight;
     }
-    baseline -= lineHeight;
+  };
+  // The shadow goes first so the text lies over it; an offset from data that is not a number
+  // would scatter the glyphs, so such a shadow is left out.
+  if (shadowColor.a > 0 && std::isfinite(shadowOffset.x) && std::isfinite(shadowOffset.y)) {
+    Color shade = shadowColor;
+    shade.a *= color.a;
+    drawLines({std::round(shadowOffset.x * scale), std::round(shadowOffset.y * scale)}, shade);
   }
+  drawLines({0, 0}, color);
 }
 
 void Text::Describe(TypeBuilder<Text>& b) {
@@ -340,6 +351,8 @@ void Text::Describe(TypeBuilder<Text>& b) {
   NF_FIELD(b, color);
   NF_FIELD(b, alignment);
   NF_FIELD(b, wrap);
+  NF_FIELD(b, shadowColor);
+  NF_FIELD(b, shadowOffset);
   NF_FIELD(b, raycastTarget);
 }
 

@@ -146,6 +146,11 @@ class Text : public Graphic {
   TextAnchor alignment = TextAnchor::MiddleCenter;
   /// Breaks lines at spaces to stay within the rectangle's width.
   bool wrap = true;
+  /// A copy of the text drawn first, under it, so it reads over a busy or bright background;
+  /// none while transparent. Its alpha is scaled by the text's own.
+  Color shadowColor{0, 0, 0, 0};
+  /// Where the shadow copy sits from the text, in canvas units (y up: [2, -2] is right, below).
+  Vec2 shadowOffset{2, -2};
 
   void Build(DrawList& frame, UiSystem& ui, const Rect& clip) override;
   static void Describe(TypeBuilder<Text>& b);
