@@ -89,15 +89,19 @@ def tiling_noise(size, cells, rng):
     return out
 
 
+def ground_octaves(size, rng):
+    """The three scales of noise every ground is shaded with: broad patches, middle mottling
+    and fine grain (drawn from `rng` in that order)."""
+    return tiling_noise(size, 4, rng), tiling_noise(size, 16, rng), tiling_noise(size, 64, rng)
+
+
 def ground_dirt():
     """Packed earth with patches of dry grass, a worn footpath across it, the two ruts of a
     vehicle's tyres along it and small stones; 256 x 256, seamless, muted so that figures stand
     out on it by day and under the moon. Written as GroundDirt.png."""
     size = 256
     rng = random.Random(11)
-    broad = tiling_noise(size, 4, rng)
-    middle = tiling_noise(size, 16, rng)
-    fine = tiling_noise(size, 64, rng)
+    broad, middle, fine = ground_octaves(size, rng)
     patches = tiling_noise(size, 8, rng)
     grain = [[rng.random() for _ in range(size)] for _ in range(size)]
     # Grass blades: short streaks, each a few pixels tall, from a seeded scatter.
@@ -236,9 +240,7 @@ def ground_soil():
     left in the ridges, darker damp patches; 256 x 256, seamless. Written as GroundSoil.png."""
     size = 256
     rng = random.Random(23)
-    broad = tiling_noise(size, 4, rng)
-    middle = tiling_noise(size, 16, rng)
-    fine = tiling_noise(size, 64, rng)
+    broad, middle, fine = ground_octaves(size, rng)
     grain = [[rng.random() for _ in range(size)] for _ in range(size)]
     stubble = [[0.0] * size for _ in range(size)]
     for _ in range(2600):
@@ -269,9 +271,7 @@ def ground_asphalt():
     stains and thin cracks; 256 x 256, seamless. Written as GroundAsphalt.png."""
     size = 256
     rng = random.Random(31)
-    broad = tiling_noise(size, 4, rng)
-    middle = tiling_noise(size, 16, rng)
-    fine = tiling_noise(size, 64, rng)
+    broad, middle, fine = ground_octaves(size, rng)
     grit = [[rng.random() for _ in range(size)] for _ in range(size)]
     patches = [(rng.uniform(0, size), rng.uniform(0, size), rng.uniform(50, 96),
                 rng.uniform(40, 80)) for _ in range(2)]
@@ -314,9 +314,7 @@ def ground_snow():
     GroundSnow.png."""
     size = 256
     rng = random.Random(41)
-    broad = tiling_noise(size, 4, rng)
-    middle = tiling_noise(size, 16, rng)
-    fine = tiling_noise(size, 64, rng)
+    broad, middle, fine = ground_octaves(size, rng)
     ice = tiling_noise(size, 8, rng)
     grain = [[rng.random() for _ in range(size)] for _ in range(size)]
     stones = scatter_stones(size, 30, rng, (0.8, 2.0))
@@ -355,9 +353,7 @@ def ground_gravel():
     weed; 256 x 256, seamless. Written as GroundGravel.png."""
     size = 256
     rng = random.Random(53)
-    broad = tiling_noise(size, 4, rng)
-    middle = tiling_noise(size, 16, rng)
-    fine = tiling_noise(size, 64, rng)
+    broad, middle, fine = ground_octaves(size, rng)
     stones = scatter_stones(size, 2200, rng, (0.6, 1.5))
     weeds = tiling_noise(size, 8, rng)
     grain = [[rng.random() for _ in range(size)] for _ in range(size)]
