@@ -2,11 +2,15 @@
 
 #include "core/GameLogic.h"
 #include "core/Vocabulary.h"
+#include "menu/MapSetup.h"
 #include "platform/app/Application.h"
 #include "platform/input/Input.h"
 #include "platform/render/Render.h"
 #include "platform/scene/GameObject.h"
 #include "platform/ui/UI.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace nf {
 
@@ -28,12 +32,30 @@ void CameraMovement::Describe(TypeBuilder<CameraMovement>& b) {
   NF_FIELD(b, offset);
   NF_FIELD(b, minPos);
   NF_FIELD(b, maxPos);
+  NF_FIELD(b, fitWidth);
   NF_STATE(b, gameLogic);
   NF_STATE(b, player);
   NF_STATE(b, cam);
+  NF_STATE(b, mapSetup);
   NF_STATE(b, startPos);
   NF_STATE(b, currentPos);
   NF_STATE(b, camPos);
+  NF_STATE(b, backOff);
+}
+
+float CameraMovement::FitHeight(float height, float width, float fieldOfView, float aspect,
+                                float pitch) {
+  if (!std::isfinite(height) || !std::isfinite(width) || !std::isfinite(fieldOfView) ||
+      !std::isfinite(aspect) || !std::isfinite(pitch) || width <= 0 || aspect <= 0 ||
+      fieldOfView <= 0 || fieldOfView >= 180)
+    return height;
+  const float halfTan = std::tan(fieldOfView * kDegToRad * 0.5f);
+  const float p = pitch * kDegToRad;
+  // The top edge's ray drops this much per unit of depth along the view; it meets the ground
+  // at depth height / drop, where the screen is 2 * depth * halfTan * aspect units wide.
+  const float drop = std::sin(p) - halfTan * std::cos(p);
+  if (drop <= 1e-4f) return height;
+  return std::max(height, width * drop / (2 * halfTan * aspect));
 }
 
 void CameraMovement::Start() {
@@ -41,9 +63,13 @@ void CameraMovement::Start() {
     gameLogic = core->GetComponent<GameLogic>();
   if (GameObject* survivor = FindWithTag(vocab::kTagCharacter)) player = &survivor->transform();
   cam = GetComponent<Camera>();
+  if (GameObject* core = FindWithTag(vocab::kTagGameLogic)) mapSetup = core->GetComponent<MapSetup>();
 }
 
 void CameraMovement::LateUpdate() {
+  // Following, dragging and the bounds work on the camera's place in the map's rectangle; the
+  // back-off for the screen's shape goes on top of it afterwards.
+  transform().SetPosition(transform().position() - backOff);
   if (const GameLogic* g = gameLogic.get()) {
     const Input* input = app().system<Input>();
     if (g->statusMode == StatusMode::Play) {
@@ -55,6 +81,26 @@ void CameraMovement::LateUpdate() {
     }
   }
   KeepInBounds();
+  backOff = BackOffForScreen();
+  transform().SetPosition(transform().position() + backOff);
+}
+
+float CameraMovement::WidthToFit() const {
+  if (std::isfinite(fitWidth) && fitWidth > 0) return fitWidth;
+  if (const MapSetup* map = mapSetup.get())
+    return static_cast<float>(map->sizeX) * map->tileSize;
+  return 0;
+}
+
+Vec3 CameraMovement::BackOffForScreen() const {
+  const Camera* c = cam.get();
+  const Vec2 screen = app().screenSize();
+  const Vec3 forward = transform().forward();
+  if (!c || screen.y <= 0 || forward.y >= -1e-3f) return {0, 0, 0};
+  const float pitch = std::asin(std::clamp(-forward.y, -1.0f, 1.0f)) / kDegToRad;
+  const float height = FitHeight(kHeight, WidthToFit(), c->fieldOfView, screen.x / screen.y, pitch);
+  // Along the view, so that the same ground point stays at the screen's centre.
+  return forward * (-(height - kHeight) / -forward.y);
 }
 
 void CameraMovement::Follow() {

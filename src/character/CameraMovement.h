@@ -1,7 +1,8 @@
 #pragma once
 // The map camera: by night it glides after the survivor; by day and after the game is over the
 // player drags the view over the map (a finger on the phone, the mouse on the desktop). In every
-// state it keeps inside a rectangle of the map at a fixed height.
+// state it keeps inside a rectangle of the map at a fixed height; on a screen too narrow to show
+// the map's width it backs off along its view until that width fits.
 
 #include "platform/reflect/Reflect.h"
 #include "platform/scene/Component.h"
@@ -11,6 +12,7 @@ namespace nf {
 class Camera;
 class GameLogic;
 class Input;
+class MapSetup;
 
 class CameraMovement : public Behaviour {
  public:
@@ -22,23 +24,38 @@ class CameraMovement : public Behaviour {
   Vec3 minPos{0, 0, 0};
   /// Upper bounds of the camera's x and z (y is not used).
   Vec3 maxPos{0, 0, 0};
+  /// The width of ground (world units) that must fit across the screen where the top of the
+  /// view meets the ground; 0 takes the width of the map's grid.
+  float fitWidth = 0;
   /// The game state, found by its tag.
   Ref<GameLogic> gameLogic;
   /// The survivor's transform, found by its tag.
   Ref<Transform> player;
   /// The camera on this object.
   Ref<Camera> cam;
+  /// The map's grid set-up on the game state's object, whose width is fitted when fitWidth is 0.
+  Ref<MapSetup> mapSetup;
   /// Screen point (pixels, z 0) where the current drag began.
   Vec3 startPos{0, 0, 0};
   /// Screen point (pixels, z 0) of the pointer now.
   Vec3 currentPos{0, 0, 0};
   /// The camera's world position when the current drag began.
   Vec3 camPos{0, 0, 0};
+  /// How far the camera stands back from its place in the map's rectangle for the screen's
+  /// shape (zero on a screen wide enough).
+  Vec3 backOff{0, 0, 0};
 
   /// Finds the game state, the survivor and the camera.
   void Start() override;
   /// After all other per-frame work: follows or drags, then keeps the camera in its bounds.
   void LateUpdate() override;
+
+  /// The height at which a camera pitched `pitch` degrees below the horizon, with a vertical
+  /// field of view of `fieldOfView` degrees on a screen of `aspect` (width over height), shows
+  /// `width` units of ground across the top of the screen: `height` itself when that already
+  /// shows enough, or when the top of the view does not meet the ground.
+  static float FitHeight(float height, float width, float fieldOfView, float aspect,
+                         float pitch);
 
   static void Describe(TypeBuilder<CameraMovement>& b);
 
@@ -50,6 +67,8 @@ class CameraMovement : public Behaviour {
   bool TouchOverUi(int fingerId) const;
   void MoveCamera();
   void KeepInBounds();
+  float WidthToFit() const;
+  Vec3 BackOffForScreen() const;
 };
 
 }  // namespace nf

@@ -6,6 +6,10 @@
 #include "platform/input/Input.h"
 #include "platform/ui/UI.h"
 
+#include <cmath>
+#include <limits>
+#include <string>
+
 namespace nf::test {
 namespace {
 
@@ -58,10 +62,10 @@ class CameraMovementTest : public ::testing::Test {
   Transform* view = nullptr;
   Transform* survivor = nullptr;
 
-  void Load(Platform platform = Platform::Desktop) {
+  void Load(Platform platform = Platform::Desktop, const std::string& scene = kScene) {
     WriteFile(assets / "Resources/Materials/Fog.json",
               R"({ "shader": "Fog", "floats": { "_FogRadius": 50 } })");
-    WriteFile(assets / "scenes/Outpost.json", kScene);
+    WriteFile(assets / "scenes/Outpost.json", scene);
     ApplicationConfig config = World::Config(assets, 7);
     config.platform = platform;
     app = std::make_unique<Application>(config);
@@ -331,6 +335,97 @@ TEST_F(CameraMovementTest, ATouchThatBeginsOnASelectedElementStartsNoDrag) {
   input().PointerMove(2, kOnBadge + Vec2(-36, 0));
   Frames(1);
   ExpectAt(1 + 36 * kPerPixel, 1);
+}
+
+// The maps' camera (58 degrees down, 62 degrees of view, 6.5 high): a landscape screen already
+// shows more than the grid across the top of the view; an upright one makes it climb, more the
+// narrower the screen and the wider the grid.
+TEST(CameraFit, TheFittedHeightForTheScreensShape) {
+  constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+  constexpr float kInfinity = std::numeric_limits<float>::infinity();
+  struct Case {
+    float width, fieldOfView, aspect, pitch, expected;
+  } cases[] = {
+      {21, 62, 16.0f / 9, 58, 6.5f},           {21, 62, 2340.0f / 1080, 58, 6.5f},
+      {21, 62, 9.0f / 16, 58, 16.4541f},       {21, 62, 0.75f, 58, 12.3406f},
+      {23, 62, 9.0f / 16, 58, 18.0212f},       {15, 62, 0.45f, 58, 14.6912f},
+      {20, 90, 1, 90, 10},                     // straight down: the half-width is the height
+      {21, 62, 9.0f / 16, 20, 6.5f},           // the top of the view is over the horizon
+      {0, 62, 9.0f / 16, 58, 6.5f},            {-5, 62, 9.0f / 16, 58, 6.5f},
+      {kNaN, 62, 9.0f / 16, 58, 6.5f},         {21, 62, kNaN, 58, 6.5f},
+      {21, 62, 0, 58, 6.5f},                   {21, 0, 9.0f / 16, 58, 6.5f},
+      {kInfinity, 62, 9.0f / 16, 58, 6.5f},    {21, 62, 9.0f / 16, kNaN, 6.5f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << " wide, fov " << c.fieldOfView << ", aspect "
+                                    << c.aspect << ", pitch " << c.pitch);
+    EXPECT_NEAR(CameraMovement::FitHeight(6.5f, c.width, c.fieldOfView, c.aspect, c.pitch),
+                c.expected, 1e-3f);
+  }
+}
+
+// Looking straight down through 90 degrees, 20 units fit across a 720x1280 screen from 20 / 2 /
+// (720 / 1280) = 17.78 up; a 1280x720 one shows 23 units from the usual 6.5.
+TEST_F(CameraMovementTest, OnANarrowScreenItClimbsUntilTheWidthFitsAndComesBackOnAWideOne) {
+  Load();
+  logic->statusMode = StatusMode::Play;
+  movement->fitWidth = 20;
+  Frames(1);
+  ExpectAt(2, -8);
+  app->SetScreenSize(720, 1280);
+  Frames(1);
+  EXPECT_NEAR(view->position().y, 17.7778f, 1e-3f);
+  EXPECT_NEAR(view->position().x, 2, 1e-3f);
+  EXPECT_NEAR(view->position().z, -8, 1e-3f);
+  // It still follows, and the bounds hold its place under the climb.
+  survivor->SetPosition({60, 0, 0});
+  Frames(1);
+  EXPECT_NEAR(view->position().x, 20, 1e-3f);
+  EXPECT_NEAR(view->position().y, 17.7778f, 1e-3f);
+  app->SetScreenSize(1280, 720);
+  Frames(1);
+  ExpectAt(20, -5);
+}
+
+// Without a width of its own it fits the grid of the map's set-up: 16 tiles of 1.25 units.
+TEST_F(CameraMovementTest, ByDefaultItFitsTheWidthOfTheMapsGrid) {
+  std::string scene = kScene;
+  const std::string core = R"("bestNights": "@UI/Label:Text" })";
+  ASSERT_NE(scene.find(core), std::string::npos);
+  scene.replace(scene.find(core), core.size(),
+                std::string(core) +
+                    R"(, { "type": "MapSetup", "mapGrid": "@Grid", "sizeX": 16, "sizeZ": 4, "tileSize": 1.25 })");
+  Load(Platform::Desktop, scene);
+  logic->statusMode = StatusMode::Play;
+  app->SetScreenSize(720, 1280);
+  Frames(1);
+  EXPECT_NEAR(view->position().y, 20 / 2 / (720.0f / 1280), 1e-3f);
+}
+
+// A pitched camera backs off along its view: the ground point at the screen's centre stays.
+TEST_F(CameraMovementTest, ItBacksOffAlongItsViewSoTheCentreOfTheViewStays) {
+  Load();
+  logic->statusMode = StatusMode::Build;
+  // The maps' own camera: 58 degrees down through 62 degrees of view.
+  view->SetEulerAngles({58, 0, 0});
+  movement->cam.get()->fieldOfView = 62;
+  movement->fitWidth = 21;
+  const auto groundAtCentre = [&] {
+    const Vec3 p = view->position(), f = view->forward();
+    return p + f * (p.y / -f.y);
+  };
+  Place(3, -4);
+  Frames(1);
+  ExpectAt(3, -4);
+  const Vec3 centre = groundAtCentre();
+  app->SetScreenSize(720, 1280);
+  for (int frame = 0; frame < 3; ++frame) {
+    Frames(1);
+    EXPECT_NEAR(view->position().y, 16.4541f, 1e-3f);
+    EXPECT_NEAR(groundAtCentre().x, centre.x, 1e-3f);
+    EXPECT_NEAR(groundAtCentre().z, centre.z, 1e-3f);
+  }
+  EXPECT_NEAR(movement->backOff.z, -(16.4541f - 6.5f) / std::tan(58 * kDegToRad), 1e-3f);
 }
 
 }  // namespace
