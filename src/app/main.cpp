@@ -43,6 +43,8 @@ constexpr const char* kUsage =
     "  --data-dir DIR      folder of the stored settings (default: the user's data folder)\n"
     "  --assets DIR        the game data folder (default: the source tree's assets)\n"
     "  --window WxH        screen size in pixels, also of the headless virtual screen (1280x720)\n"
+    "  --safe-area L,T,R,B pixels of the left, top, right and bottom edges that a notch or the\n"
+    "                      system's bars cover, instead of what the display says (testing)\n"
     "  --screenshot FILE   write a PNG of the last frame, after --frames N or at the end of\n"
     "                      --script (needs a window)\n"
     "  --touch             the mouse plays as a finger: the touch platform\n"
@@ -78,6 +80,7 @@ struct Options {
   std::string dataDir;
   std::string assets;
   int width = 1280, height = 720;
+  std::optional<nf::ScreenInsets> safeArea;
   std::string screenshot;
   bool touch = false;
   bool fps = false;
@@ -152,6 +155,17 @@ void ReadWindowSize(const std::string& text, Options& o) {
   o.height = h;
 }
 
+void ReadSafeArea(const std::string& text, Options& o) {
+  float l = 0, t = 0, r = 0, b = 0;
+  char extra = 0;
+  const auto fits = [](float v) { return v >= 0 && v <= 16384; };
+  if (std::sscanf(text.c_str(), "%f,%f,%f,%f%c", &l, &t, &r, &b, &extra) != 4 || !fits(l) ||
+      !fits(t) || !fits(r) || !fits(b))
+    BadOption("--safe-area takes four pixel counts from 0 up, LEFT,TOP,RIGHT,BOTTOM, for example "
+              "80,0,0,0, not \"" + text + "\"");
+  o.safeArea = nf::ScreenInsets{l, t, r, b};
+}
+
 void ReadOption(OptionReader& r, Options& o) {
   const std::string& arg = r.name();
   if (arg == "--scene")
@@ -176,6 +190,8 @@ void ReadOption(OptionReader& r, Options& o) {
     o.assets = r.Value();
   else if (arg == "--window")
     ReadWindowSize(r.Value(), o);
+  else if (arg == "--safe-area")
+    ReadSafeArea(r.Value(), o);
   else if (arg == "--screenshot")
     o.screenshot = r.Value();
   else if (arg == "--touch")
@@ -223,6 +239,7 @@ std::optional<nf::ApplicationConfig> MakeConfig(const Options& o) {
   config.screenWidth = o.width;
   config.screenHeight = o.height;
   config.platform = o.touch ? nf::Platform::Touch : nf::Platform::Desktop;
+  if (o.safeArea) config.safeArea = *o.safeArea;
   return config;
 }
 
@@ -251,6 +268,8 @@ std::unique_ptr<nf::Window> OpenFrontEnds(nf::Application& app, const Options& o
                  error.c_str());
     return nullptr;
   }
+  if (o.safeArea) window->FixSafeArea(*o.safeArea);
+  window->ReportSafeArea(app);
   nf::Window* shown = window.get();
   auto backend = nf::GlBackend::Create([shown] { shown->Present(); }, &error);
   if (!backend) {

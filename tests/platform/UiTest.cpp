@@ -5,6 +5,8 @@
 #include "platform/render/Render.h"
 #include "platform/ui/UI.h"
 
+#include <algorithm>
+#include <array>
 #include <limits>
 
 namespace nf::test {
@@ -315,6 +317,78 @@ TEST_F(UiTest, APortraitPlaceHoldsWhileTheScreenIsTallerThanWide) {
   EXPECT_EQ(rect().min, Vec2(300, 20));
 }
 
+// A notch of 80 pixels on the left, 30 under the top bar and 20 of the gesture bar at the
+// bottom; 1280x720 is the reference screen, so a pixel is a canvas unit.
+TEST_F(UiTest, ASafeAreaElementKeepsClearOfTheCoveredEdgesOfTheScreen) {
+  GameObject& corner = Element("Corner", {0, 0}, {100, 50});
+  auto& c = *corner.GetComponent<RectTransform>();
+  c.anchorMin = c.anchorMax = c.pivot = {0, 1};
+  c.anchoredPosition = {16, -16};
+  GameObject& fill = Element("Fill", {0, 0}, {0, 0}, nullptr, false);
+  auto& f = *fill.GetComponent<RectTransform>();
+  f.anchorMin = {0, 0};
+  f.anchorMax = {1, 1};
+  GameObject& plain = Element("Plain", {0, 0}, {0, 0}, nullptr, false);
+  auto& p = *plain.GetComponent<RectTransform>();
+  p.anchorMin = {0, 0};
+  p.anchorMax = {1, 1};
+  auto& cornerSafe = corner.AddComponent<SafeArea>();
+  fill.AddComponent<SafeArea>();
+  // Nothing is covered yet: the places are the usual ones.
+  EXPECT_EQ(c.rect().min, Vec2(16, 720 - 16 - 50));
+  w.app.SetSafeArea({80, 30, 0, 20});
+  EXPECT_EQ(c.rect().min, Vec2(80 + 16, 720 - 30 - 16 - 50));
+  EXPECT_EQ(c.rect().size, Vec2(100, 50));
+  EXPECT_EQ(f.rect().min, Vec2(80, 20));
+  EXPECT_EQ(f.rect().size, Vec2(1280 - 80, 720 - 30 - 20));
+  // Without the behaviour an element still fills the whole screen.
+  EXPECT_EQ(p.rect().min, Vec2(0, 0));
+  EXPECT_EQ(p.rect().size, Vec2(1280, 720));
+  // The pointer finds the element where it is drawn now.
+  corner.AddComponent<Button>();
+  Tap({90, 680});
+  EXPECT_EQ(Selected(), "(none)");
+  Tap({100, 670});
+  EXPECT_EQ(Selected(), "Corner");
+  // Switched off, the element goes back under the notch.
+  cornerSafe.SetEnabled(false);
+  EXPECT_EQ(c.rect().min, Vec2(16, 720 - 16 - 50));
+}
+
+// On a screen twice the reference a canvas unit is two pixels: the insets halve.
+TEST_F(UiTest, TheInsetsAreScaledToCanvasUnitsAndReachOnlyWhatTheyCover) {
+  w.app.SetScreenSize(2560, 1440);
+  w.app.SetSafeArea({80, 0, 120, 0});
+  GameObject& fill = Element("Fill", {0, 0}, {0, 0}, nullptr, false);
+  auto& f = *fill.GetComponent<RectTransform>();
+  f.anchorMin = {0, 0};
+  f.anchorMax = {1, 1};
+  fill.AddComponent<SafeArea>();
+  EXPECT_EQ(f.rect().min, Vec2(40, 0));
+  EXPECT_EQ(f.rect().size, Vec2(1280 - 40 - 60, 720));
+  // Inside a panel that already keeps 200 units from the left, the notch covers nothing of it;
+  // the panel reaches the right edge, where 60 units are covered.
+  GameObject& panel = Element("Panel", {200, 100}, {1080, 300});
+  GameObject& inner = Element("Inner", {0, 0}, {0, 0}, &panel);
+  auto& i = *inner.GetComponent<RectTransform>();
+  i.anchorMin = {0, 0};
+  i.anchorMax = {1, 1};
+  i.anchoredPosition = {0, 0};
+  inner.AddComponent<SafeArea>();
+  EXPECT_EQ(i.rect().min, Vec2(200, 100));
+  EXPECT_EQ(i.rect().size, Vec2(1080 - 60, 300));
+  // Insets wider than the screen leave an empty rectangle, not a negative one.
+  w.app.SetSafeArea({3000, 0, 3000, 0});
+  EXPECT_EQ(f.rect().size.x, 0);
+}
+
+TEST_F(UiTest, InsetsThatAreNotNumbersOrAreNegativeCountAsNone) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  w.app.SetSafeArea({nan, -5, inf, 12});
+  EXPECT_EQ(w.app.safeArea(), (ScreenInsets{0, 0, 0, 12}));
+}
+
 TEST_F(UiTest, TheJoystickFollowsThePointerWithinItsCircle) {
   GameObject& stick = Element("Stick", {540, 260}, {200, 200});  // centre 640, 360; radius 100
   GameObject& handle = Element("Handle", {0, 0}, {50, 50}, &stick);
@@ -457,6 +531,50 @@ TEST_F(UiTest, TheScrollViewTurnsPagesByButtonAndFollowsAChangeOfItsWidth) {
   };
   EXPECT_FLOAT_EQ(left(2) - left(1), 500);
   EXPECT_FLOAT_EQ(content.GetComponent<RectTransform>()->anchoredPosition.x, -500);
+}
+
+// A number set to the right of a pill keeps the padding's room from its end, and one set to
+// the left from its start; a padding that is not a number, or is negative, keeps none.
+TEST_F(UiTest, ATextsPaddingKeepsItsGlyphsOffTheEdges) {
+  GameObject& label = Element("Label", {100, 100}, {300, 60}, nullptr, false);
+  Text& text = label.AddComponent<Text>();
+  text.text = "1250";
+  const auto extent = [&] {
+    w.Frames(1);
+    const std::vector<UiVertex>& v = w.app.system<Renderer>()->lastFrame().uiVertices;
+    float lo = 1e9f, hi = -1e9f;
+    for (const UiVertex& x : v) {
+      lo = std::min(lo, x.position.x);
+      hi = std::max(hi, x.position.x);
+    }
+    return Vec2(lo, hi);
+  };
+  struct Case {
+    TextAnchor alignment;
+    std::array<float, 4> padding;
+    float shift;  // of the glyphs against no padding
+  } cases[] = {
+      {TextAnchor::MiddleRight, {0, 14, 0, 0}, -14},
+      {TextAnchor::MiddleRight, {30, 14, 0, 0}, -14},
+      {TextAnchor::MiddleLeft, {12, 40, 0, 0}, 12},
+      {TextAnchor::MiddleCenter, {20, 0, 0, 0}, 10},
+      {TextAnchor::MiddleRight, {0, std::numeric_limits<float>::quiet_NaN(), 0, 0}, 0},
+      {TextAnchor::MiddleRight, {0, -20, 0, 0}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << static_cast<int>(c.alignment) << " " << c.padding[0]
+                                    << ", " << c.padding[1]);
+    text.alignment = c.alignment;
+    text.padding = {0, 0, 0, 0};
+    const Vec2 bare = extent();
+    text.padding = c.padding;
+    const Vec2 padded = extent();
+    EXPECT_NEAR(padded.x - bare.x, c.shift, 1.01f);  // the pen is rounded to whole pixels
+    EXPECT_NEAR(padded.y - bare.y, c.shift, 1.01f);
+  }
+  text.alignment = TextAnchor::MiddleRight;
+  text.padding = {0, 14, 0, 0};
+  EXPECT_LE(extent().y, 400 - 14 + 0.5f);
 }
 
 TEST_F(UiTest, ATextShadowIsDrawnFirstUnderTheTextAtItsOffset) {

@@ -13,6 +13,7 @@
 #include "platform/ui/UI.h"
 
 #include <atomic>
+#include <cmath>
 
 namespace nf {
 
@@ -45,6 +46,7 @@ std::string ReadStoreUrl(const std::filesystem::path& file) {
 }  // namespace
 
 Application::Application(ApplicationConfig config) : config_(std::move(config)) {
+  SetSafeArea(config_.safeArea);
   random_.SetSeed(config_.seed);
   time_.SetInitialDeltaTime(config_.initialDeltaTime);
   RegisterPlatformTypes(types_);
@@ -103,6 +105,11 @@ size_t Application::NextSystemSlot() {
 void Application::Remember(size_t slot, void* system) const {
   if (slot >= slots_.size()) slots_.resize(slot + 1);
   slots_[slot] = {system, true};
+}
+
+void Application::SetSafeArea(const ScreenInsets& insets) {
+  const auto sane = [](float v) { return std::isfinite(v) && v > 0 ? v : 0.0f; };
+  config_.safeArea = {sane(insets.left), sane(insets.top), sane(insets.right), sane(insets.bottom)};
 }
 
 std::filesystem::path Application::SceneFile(const std::string& name) const {

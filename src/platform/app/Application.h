@@ -45,6 +45,13 @@ class EngineSystem {
   virtual void RegisterCommands(Console& console) { (void)console; }
 };
 
+/// The edges of the screen, in pixels, that a notch, a punch hole or the system's bars cover;
+/// the interface keeps its controls clear of them.
+struct ScreenInsets {
+  float left = 0, top = 0, right = 0, bottom = 0;
+  bool operator==(const ScreenInsets&) const = default;
+};
+
 struct ApplicationConfig {
   std::filesystem::path assetsDir = NIGHTFALL_DEFAULT_ASSETS;
   /// Folder of the stored settings; empty: the user's data folder.
@@ -57,6 +64,8 @@ struct ApplicationConfig {
   int screenWidth = 1280;
   int screenHeight = 720;
   Platform platform = Platform::Desktop;
+  /// The covered edges of the screen (see ScreenInsets).
+  ScreenInsets safeArea;
 };
 
 class Application {
@@ -111,6 +120,11 @@ class Application {
   Vec2 screenSize() const {
     return {static_cast<float>(config_.screenWidth), static_cast<float>(config_.screenHeight)};
   }
+  /// The window back end (or a test) tells what the screen's notch and bars cover; an inset
+  /// that is not a number, or is negative, counts as none.
+  void SetSafeArea(const ScreenInsets& insets);
+  /// The covered edges of the screen, in pixels.
+  const ScreenInsets& safeArea() const { return config_.safeArea; }
 
   /// Adds a service to the frame, after those added before it.
   EngineSystem& AddSystem(std::unique_ptr<EngineSystem> system);

@@ -86,6 +86,8 @@ Rect RectTransform::rect() const {
     else if (auto* c = p->gameObject().GetComponent<Canvas>())
       parent = c->rect();
   }
+  if (const auto* safe = GetComponent<SafeArea>(); safe && safe->isActiveAndEnabled())
+    parent = safe->Inset(parent);
   const Vec2 lo = parent.min + anchorMin * parent.size;
   const Vec2 hi = parent.min + anchorMax * parent.size;
   Rect out;
@@ -125,6 +127,20 @@ void RectTransform::Describe(TypeBuilder<RectTransform>& b) {
   NF_FIELD(b, pivot);
   NF_FIELD(b, anchoredPosition);
   NF_FIELD(b, sizeDelta);
+}
+
+Rect SafeArea::Inset(const Rect& parent) const {
+  const RectTransform* r = GetComponent<RectTransform>();
+  const Canvas* c = r ? r->canvas() : nullptr;
+  if (!c) return parent;
+  const float s = c->scaleFactor();
+  const ScreenInsets& insets = app().safeArea();
+  const Rect screen = c->rect();
+  // The game counts from the bottom of the screen: the top inset lowers the upper edge.
+  const Vec2 lo = glm::max(parent.min, screen.min + Vec2(insets.left, insets.bottom) / s);
+  const Vec2 hi = glm::min(parent.min + parent.size,
+                           screen.min + screen.size - Vec2(insets.right, insets.top) / s);
+  return {lo, glm::max(hi - lo, Vec2(0, 0))};
 }
 
 float Canvas::scaleFactor() const {
@@ -271,7 +287,12 @@ void Text::Build(DrawList& frame, UiSystem& ui, const Rect& clip) {
   const float scale = canvas ? canvas->scaleFactor() : 1;
   const int px = std::max(1, static_cast<int>(std::lround(fontSize * scale)));
   Font& font = ui.font();
-  const Rect box = rt->screenRect();
+  Rect box = rt->screenRect();
+  const auto room = [&](size_t side) {
+    return std::isfinite(padding[side]) ? std::max(0.0f, padding[side]) * scale : 0.0f;
+  };
+  box.min += Vec2(room(0), room(3));
+  box.size = glm::max(box.size - Vec2(room(0) + room(1), room(2) + room(3)), Vec2(0, 0));
 
   // Lines: the text's own breaks, and with wrapping, breaks at spaces to fit the width.
   struct Line {
@@ -353,6 +374,7 @@ void Text::Describe(TypeBuilder<Text>& b) {
   NF_FIELD(b, wrap);
   NF_FIELD(b, shadowColor);
   NF_FIELD(b, shadowOffset);
+  NF_FIELD(b, padding);
   NF_FIELD(b, raycastTarget);
 }
 
@@ -732,6 +754,7 @@ void RegisterUiTypes(TypeRegistry& types) {
   types.Register<LayoutGroup>();
   types.Register<PortraitLayout>();
   types.Register<Mask>();
+  types.Register<SafeArea>();
   types.Register<FixedJoystick>();
   types.Register<PagedScrollView>();
 }

@@ -92,6 +92,16 @@ class Mask : public Behaviour {
   static void Describe(TypeBuilder<Mask>& b) { (void)b; }
 };
 
+/// Keeps its element clear of the screen's notch, punch hole and system bars: the element's
+/// anchors measure from its parent's rectangle less what the application's safe-area insets
+/// (scaled to canvas units) cover of it. Elements that must fill the whole screen go without.
+class SafeArea : public Behaviour {
+ public:
+  /// The part of `parent` (canvas units) clear of the insets, on the element's canvas.
+  Rect Inset(const Rect& parent) const;
+  static void Describe(TypeBuilder<SafeArea>& b) { (void)b; }
+};
+
 /// Anything drawn on a canvas; a raycast target also catches the pointer.
 class Graphic : public Behaviour {
  public:
@@ -151,6 +161,9 @@ class Text : public Graphic {
   Color shadowColor{0, 0, 0, 0};
   /// Where the shadow copy sits from the text, in canvas units (y up: [2, -2] is right, below).
   Vec2 shadowOffset{2, -2};
+  /// Left, right, top, bottom: room in canvas units kept clear inside the rectangle, so that
+  /// a pill's digits stay off its rounded ends.
+  std::array<float, 4> padding{0, 0, 0, 0};
 
   void Build(DrawList& frame, UiSystem& ui, const Rect& clip) override;
   static void Describe(TypeBuilder<Text>& b);

@@ -71,6 +71,28 @@ bool Window::OpenUrl(const std::string& url, std::string* error) {
   return false;
 }
 
+ScreenInsets Window::DisplaySafeArea() const {
+  SDL_Window* w = handles_->window;
+#if !defined(__ANDROID__) && !defined(__IPHONEOS__)
+  // A window on a desktop sits where the system puts it; only a full-screen one lies under the
+  // system's bars.
+  if (!(SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN)) return {};
+#endif
+  const int display = SDL_GetWindowDisplayIndex(w);
+  SDL_Rect usable{};
+  if (display < 0 || SDL_GetDisplayUsableBounds(display, &usable) != 0) return {};
+  int x = 0, y = 0, width = 0, height = 0;
+  SDL_GetWindowPosition(w, &x, &y);
+  SDL_GetWindowSize(w, &width, &height);
+  const auto covered = [](int v) { return static_cast<float>(std::max(0, v)); };
+  return {covered(usable.x - x), covered(usable.y - y), covered(x + width - usable.x - usable.w),
+          covered(y + height - usable.y - usable.h)};
+}
+
+void Window::ReportSafeArea(Application& app) const {
+  app.SetSafeArea(fixedSafeArea_ ? *fixedSafeArea_ : DisplaySafeArea());
+}
+
 void Window::SetTitle(const std::string& title) {
   SDL_SetWindowTitle(handles_->window, title.c_str());
 }
@@ -119,6 +141,9 @@ void Window::PumpEvents(Application& app, Input& input) {
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
           app.SetScreenSize(std::max(1, e.window.data1), std::max(1, e.window.data2));
           height = e.window.data2;
+          ReportSafeArea(app);
+        } else if (e.window.event == SDL_WINDOWEVENT_MOVED) {
+          ReportSafeArea(app);
         } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
           input.ReleaseAll();  // nothing stays held while the keys go elsewhere
           input.WentToBackground();

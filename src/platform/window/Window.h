@@ -6,6 +6,7 @@
 #include "platform/app/Application.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace nf {
@@ -32,6 +33,13 @@ class Window {
   const char* driver() const;
   /// Whether the window is on a real screen (not the offscreen or dummy driver).
   bool shown() const;
+  /// What the display's notch and bars cover of the window, in pixels: on a phone, and for a
+  /// full-screen window, the parts of it outside the display's usable bounds; none otherwise.
+  ScreenInsets DisplaySafeArea() const;
+  /// From now on the window reports these insets whatever the display says (--safe-area).
+  void FixSafeArea(const ScreenInsets& insets) { fixedSafeArea_ = insets; }
+  /// Tells the application the insets now (PumpEvents does it again when the window changes).
+  void ReportSafeArea(Application& app) const;
   /// Hands a web address to the system's browser; false, with SDL's reason, when it fails.
   static bool OpenUrl(const std::string& url, std::string* error);
 
@@ -40,6 +48,7 @@ class Window {
   struct Handles;
   std::unique_ptr<Handles> handles_;
   bool backgrounded_ = false;
+  std::optional<ScreenInsets> fixedSafeArea_;
 };
 
 }  // namespace nf
