@@ -110,6 +110,39 @@ def power_icon():
         (t.box(57, 6, 71, 66, 6), WHITE)])
 
 
+def thick_line(x0, y0, x1, y1, half):
+    """A bar of half-width `half` from (x0, y0) to (x1, y1) with round ends."""
+    dx, dy = x1 - x0, y1 - y0
+    length2 = dx * dx + dy * dy
+
+    def inside(x, y):
+        k = max(0.0, min(1.0, ((x - x0) * dx + (y - y0) * dy) / length2))
+        px, py = x0 + k * dx - x, y0 + k * dy - y
+        return px * px + py * py <= half * half
+    return inside
+
+
+def tick_badge_icon():
+    """The mark of a picked or selected kind, in the game's own colours (drawn untinted): a
+    white tick on a gold disc with a dark rim, so that it reads over any picture."""
+    t.draw_icon("TickBadge", [
+        (t.disc(64, 64, 62), (20, 24, 32, 255)),
+        (t.disc(64, 64, 54), (255, 204, 77, 255)),
+        (thick_line(36, 66, 56, 86, 9), (20, 24, 32, 255)),
+        (thick_line(56, 86, 94, 44, 9), (20, 24, 32, 255))])
+
+
+def empty_mark_icon():
+    """The mark of a kind that has run out: a ring struck through, white with a dark edge so
+    that it shows over the greyed button (drawn untinted)."""
+    dark = (20, 24, 32, 255)
+    t.draw_icon("EmptyMark", [
+        (t.ring(64, 64, 60, 40), dark),
+        (t.both(thick_line(20, 108, 108, 20, 13), t.disc(64, 64, 60)), dark),
+        (t.ring(64, 64, 54, 46), WHITE),
+        (t.both(thick_line(20, 108, 108, 20, 6), t.disc(64, 64, 50)), WHITE)])
+
+
 if __name__ == "__main__":
     os.makedirs(t.OUT, exist_ok=True)
     lock_icon()
@@ -122,3 +155,5 @@ if __name__ == "__main__":
     cart_icon()
     grid_icon()
     power_icon()
+    tick_badge_icon()
+    empty_mark_icon()

@@ -408,16 +408,22 @@ void BuildAndDemolish::SetBuildMode(BuildMode bMode) {
   buildMode = bMode;
 }
 
+void BuildAndDemolish::MarkPicked(GameObject& entry, bool picked) {
+  if (Image* highlight = entry.GetComponent<Image>()) highlight->SetEnabled(picked);
+  // The ring's colour alone would not tell the picked kind to everyone: a mark shows with it.
+  if (Transform* mark = entry.transform().Find(vocab::kPickedMarkName))
+    mark->gameObject().SetActive(picked);
+}
+
 void BuildAndDemolish::ShowPicked(std::string type, int j) {
   (void)type;
   if (Image* button = demolishButton.get()) button->color = Color::White();
   for (const BuildingList& kind : buildingList)
-    if (GameObject* entry = kind.buildingListObject.get())
-      if (Image* highlight = entry->GetComponent<Image>()) highlight->SetEnabled(false);
+    if (GameObject* entry = kind.buildingListObject.get()) MarkPicked(*entry, false);
   if (j >= 0) {
     if (static_cast<size_t>(j) >= buildingList.size()) return;
     if (GameObject* entry = buildingList[static_cast<size_t>(j)].buildingListObject.get())
-      if (Image* highlight = entry->GetComponent<Image>()) highlight->SetEnabled(true);
+      MarkPicked(*entry, true);
   } else if (j == -1) {
     if (Image* button = demolishButton.get()) button->color = kDemolishingColor;
   }

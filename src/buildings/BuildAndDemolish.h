@@ -130,6 +130,8 @@ class BuildAndDemolish : public Behaviour {
   void Demolish(const Vec2& screen);
   void Return(GameObject& building, int k);
   void CloseQuestion();
+  /// Shows or hides the entry's gold ring and its picked mark.
+  static void MarkPicked(GameObject& entry, bool picked);
   bool Asking() const;
   void Place(const Vec2& screen, std::optional<int> fingerId);
   bool TouchOverUi(int fingerId) const;

@@ -157,11 +157,14 @@ void CharacterShooting::Update() {
 
 void CharacterShooting::ShowGrenadeButtonState() {
   const GrenadeList* kind = Grenade(pickedGrenade);
-  const Color color = kind && kind->currentGrenadeAmount > 0 ? Color::White() : kGrey;
+  const bool left = kind && kind->currentGrenadeAmount > 0;
+  const Color color = left ? Color::White() : kGrey;
   GameObject* button = grenadeButton.get();
   if (!button) return;
   Tint(*button, color);
   if (Transform* icon = button->transform().GetChild(0)) Tint(icon->gameObject(), color);
+  if (Transform* mark = button->transform().Find(vocab::kEmptyMarkName))
+    mark->gameObject().SetActive(!left);
 }
 
 void CharacterShooting::FallBackFromSpentAmmo() {

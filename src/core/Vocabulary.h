@@ -100,6 +100,11 @@ inline constexpr std::string_view kHealthBarName = "HealthBar";
 /// The floating text that says how much money was just paid, before the amount.
 inline constexpr std::string_view kMoneyGainPrefix = "+";
 inline constexpr std::string_view kMoneyGainName = "MoneyGain";
+/// The child of the grenade button shown while the chosen kind has none left, so that the
+/// empty button tells by its shape as well as by its grey.
+inline constexpr std::string_view kEmptyMarkName = "Empty";
+/// The child of a building list entry shown while its kind is picked, besides the gold ring.
+inline constexpr std::string_view kPickedMarkName = "Picked";
 // The night pill's captions by day and by night, and the words around its numbers.
 inline constexpr std::string_view kCaptionNights = "Night";
 inline constexpr std::string_view kCaptionKills = "Kills";

@@ -298,12 +298,16 @@ TEST_F(BuildAndDemolishTest, PickingAndDemolishingFollowTheStateTable) {
     EXPECT_EQ(DemolishColor(), s.demolish);
     EXPECT_EQ(Highlighted(0), s.picked == 0);
     EXPECT_EQ(Highlighted(1), s.picked == 1);
+    // The pick tells by a shape as well as by the ring's colour.
+    EXPECT_EQ(Ticked(0), s.picked == 0);
+    EXPECT_EQ(Ticked(1), s.picked == 1);
   }
   // The night keeps the pick but shows nothing; demolishing then only clears the pick.
   logic->StartNight();
   EXPECT_EQ(builder->buildMode, BuildMode::None);
   EXPECT_EQ(builder->pickedBuilding, 0);
   EXPECT_FALSE(Highlighted(0));
+  EXPECT_FALSE(Ticked(0));
   builder->PickDemolish();
   EXPECT_EQ(builder->buildMode, BuildMode::None);
   EXPECT_EQ(builder->pickedBuilding, -1);
@@ -323,9 +327,11 @@ TEST_F(BuildAndDemolishTest, TheKindPickedBeforeTheNightIsUnpickedByItsFirstTapN
   EXPECT_EQ(builder->buildMode, BuildMode::None);
   EXPECT_EQ(builder->pickedBuilding, -1);
   EXPECT_FALSE(Highlighted(1));
+  EXPECT_FALSE(Ticked(1));
   Tap("BuildList", 1);
   EXPECT_EQ(builder->pickedBuilding, 1);
   EXPECT_TRUE(Highlighted(1));
+  EXPECT_TRUE(Ticked(1));
 }
 
 TEST_F(BuildAndDemolishTest, ATapOnASelectedControlPlacesNothingButOneOnAPlainPictureDoes) {

@@ -76,7 +76,9 @@ inline std::string BuildingScene(bool shopFirst = false) {
               { "name": "Picture", "components": [ { "type": "RectTransform", "sizeDelta": [0, 0] },
                                                    { "type": "Image", "raycastTarget": false } ] },
               { "name": "Name", "components": [ { "type": "RectTransform", "sizeDelta": [0, 0] }, { "type": "Text" } ] },
-              { "name": "Amount", "components": [ { "type": "RectTransform", "sizeDelta": [0, 0] }, { "type": "Text" } ] } ] } ] },
+              { "name": "Amount", "components": [ { "type": "RectTransform", "sizeDelta": [0, 0] }, { "type": "Text" } ] } ] },
+          { "name": "Picked", "active": false, "components": [ { "type": "RectTransform", "sizeDelta": [0, 0] },
+                                                                { "type": "Image", "raycastTarget": false } ] } ] },
       { "name": "ShopEntry", "components": [ { "type": "RectTransform", "sizeDelta": [0, 0] }, { "type": "Button" } ], "children": [
           { "name": "Content", "components": [ { "type": "RectTransform", "sizeDelta": [0, 0] } ], "children": [
               { "name": "Picture", "components": [ { "type": "RectTransform", "sizeDelta": [0, 0] },
@@ -193,6 +195,8 @@ class BuildingFixture : public ::testing::Test {
     return lines;
   }
   bool Highlighted(int k) { return Entry("BuildList", k)->GetComponent<Image>()->enabled(); }
+  /// Whether entry k shows its picked mark (the tick besides the ring).
+  bool Ticked(int k) { return Entry("BuildList", k)->transform().Find("Picked")->gameObject().activeSelf(); }
   Color DemolishColor() { return app->scene().Find("Hud/Demolish")->GetComponent<Image>()->color; }
 };
 

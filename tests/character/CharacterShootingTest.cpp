@@ -60,7 +60,8 @@ constexpr const char* kScene = R"({ "objects": [
             "children": [ { "name": "Knob", "components": [ { "type": "RectTransform" }, { "type": "Image" } ] } ] } ] },
       { "name": "GrenadeButton", "tag": "GrenadeButton", "components": [ { "type": "RectTransform" },
           { "type": "Image" } ],
-        "children": [ { "name": "Icon", "components": [ { "type": "RectTransform" }, { "type": "Image" } ] } ] },
+        "children": [ { "name": "Icon", "components": [ { "type": "RectTransform" }, { "type": "Image" } ] },
+                      { "name": "Empty", "active": false, "components": [ { "type": "RectTransform" }, { "type": "Image" } ] } ] },
       { "name": "ShootButton", "tag": "ShootButton", "components": [ { "type": "RectTransform" }, { "type": "Image" } ] },
       { "name": "AmmoPanel", "components": [ { "type": "RectTransform" } ], "children": [
           { "name": "Explosive", "components": [ { "type": "RectTransform" } ], "children": [
@@ -134,6 +135,8 @@ class CharacterShootingTest : public ::testing::Test {
   }
   Color ButtonColour() { return Object("UI/GrenadeButton")->GetComponent<Image>()->color; }
   Color IconColour() { return Object("UI/GrenadeButton/Icon")->GetComponent<Image>()->color; }
+  /// Whether the grenade button shows its struck-through mark.
+  bool EmptyMark() { return Object("UI/GrenadeButton/Empty")->activeSelf(); }
   Color Tint(GameObject& o) { return o.GetComponentInChildren<MeshRenderer>()->material().color; }
   Transform& Muzzle() { return Object("Survivor/Muzzle")->transform(); }
   // A box named and tagged so, dropped where the survivor stands, and the frame that brings
@@ -386,12 +389,14 @@ TEST_F(CharacterShootingTest, TheGrenadeButtonIsGreyExactlyWhileTheSelectedKindH
   world->Frames(1);
   EXPECT_EQ(ButtonColour(), Color::White());
   EXPECT_EQ(IconColour(), Color::White());
+  EXPECT_FALSE(EmptyMark());
   gun->ThrowGrenade();
   EXPECT_EQ(Grenades().size(), 1u);
   EXPECT_EQ(ButtonColour(), Color::White());  // until the next frame
   world->Frames(1);
   EXPECT_EQ(ButtonColour(), kGrey);
   EXPECT_EQ(IconColour(), kGrey);
+  EXPECT_TRUE(EmptyMark());  // a shape tells it as well as the grey
 
   Object("UI/GrenadePanel/Flame")->GetComponent<Button>()->Click();  // bound to ChangeGrenade 1
   EXPECT_EQ(gun->pickedGrenade, 1);
@@ -404,9 +409,11 @@ TEST_F(CharacterShootingTest, TheGrenadeButtonIsGreyExactlyWhileTheSelectedKindH
   EXPECT_EQ(Label("Grenade1"), "3");
   EXPECT_EQ(ButtonColour(), Color::White());
   EXPECT_EQ(IconColour(), Color::White());
+  EXPECT_FALSE(EmptyMark());
   gun->ChangeGrenade(0);
   world->Frames(1);
   EXPECT_EQ(ButtonColour(), kGrey);  // the frag box is still empty
+  EXPECT_TRUE(EmptyMark());
 }
 
 TEST_F(CharacterShootingTest, BoxesRefillTheKindNamedAfterTheirFirstUnderscoreAndAllLowerTheCount) {
