@@ -415,9 +415,18 @@ void BuildAndDemolish::MarkPicked(GameObject& entry, bool picked) {
     mark->gameObject().SetActive(picked);
 }
 
+void BuildAndDemolish::MarkDemolishing(Image& button, bool demolishing) {
+  // Besides the rim's light blue, a mark tells that presses now take buildings back.
+  if (Transform* mark = button.transform().Find(vocab::kPickedMarkName))
+    mark->gameObject().SetActive(demolishing);
+}
+
 void BuildAndDemolish::ShowPicked(std::string type, int j) {
   (void)type;
-  if (Image* button = demolishButton.get()) button->color = Color::White();
+  if (Image* button = demolishButton.get()) {
+    button->color = Color::White();
+    MarkDemolishing(*button, j == -1);
+  }
   for (const BuildingList& kind : buildingList)
     if (GameObject* entry = kind.buildingListObject.get()) MarkPicked(*entry, false);
   if (j >= 0) {

@@ -132,6 +132,8 @@ class BuildAndDemolish : public Behaviour {
   void CloseQuestion();
   /// Shows or hides the entry's gold ring and its picked mark.
   static void MarkPicked(GameObject& entry, bool picked);
+  /// Shows or hides the demolish button's mark of the demolishing mode.
+  static void MarkDemolishing(Image& button, bool demolishing);
   bool Asking() const;
   void Place(const Vec2& screen, std::optional<int> fingerId);
   bool TouchOverUi(int fingerId) const;

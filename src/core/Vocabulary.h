@@ -103,7 +103,8 @@ inline constexpr std::string_view kMoneyGainName = "MoneyGain";
 /// The child of the grenade button shown while the chosen kind has none left, so that the
 /// empty button tells by its shape as well as by its grey.
 inline constexpr std::string_view kEmptyMarkName = "Empty";
-/// The child of a building list entry shown while its kind is picked, besides the gold ring.
+/// The child of a building list entry shown while its kind is picked, besides the gold ring,
+/// and of the demolish button while demolishing, besides its light blue rim.
 inline constexpr std::string_view kPickedMarkName = "Picked";
 // The night pill's captions by day and by night, and the words around its numbers.
 inline constexpr std::string_view kCaptionNights = "Night";

@@ -301,6 +301,7 @@ TEST_F(BuildAndDemolishTest, PickingAndDemolishingFollowTheStateTable) {
     // The pick tells by a shape as well as by the ring's colour.
     EXPECT_EQ(Ticked(0), s.picked == 0);
     EXPECT_EQ(Ticked(1), s.picked == 1);
+    EXPECT_EQ(DemolishMarked(), s.mode == BuildMode::Removing);
   }
   // The night keeps the pick but shows nothing; demolishing then only clears the pick.
   logic->StartNight();

@@ -55,7 +55,9 @@ inline std::string BuildingScene(bool shopFirst = false) {
       { "name": "BuildList", "components": [ { "type": "RectTransform", "sizeDelta": [0, 0] } ] },
       { "name": "ShopList", "components": [ { "type": "RectTransform", "sizeDelta": [0, 0] } ] },
       { "name": "Demolish", "components": [ { "type": "RectTransform", "sizeDelta": [0, 0] },
-                                            { "type": "Image", "raycastTarget": false } ] },
+                                            { "type": "Image", "raycastTarget": false } ], "children": [
+          { "name": "Picked", "active": false, "components": [ { "type": "RectTransform", "sizeDelta": [0, 0] },
+                                                                { "type": "Image", "raycastTarget": false } ] } ] },
       { "name": "ShopPanel", "active": false, "components": [ { "type": "RectTransform" } ] },
       { "name": "MoneyShopPanel", "active": false, "components": [ { "type": "RectTransform" } ] },
       { "name": "NotEnough", "active": false, "components": [ { "type": "RectTransform" } ] },
@@ -198,6 +200,8 @@ class BuildingFixture : public ::testing::Test {
   /// Whether entry k shows its picked mark (the tick besides the ring).
   bool Ticked(int k) { return Entry("BuildList", k)->transform().Find("Picked")->gameObject().activeSelf(); }
   Color DemolishColor() { return app->scene().Find("Hud/Demolish")->GetComponent<Image>()->color; }
+  /// Whether the demolish button shows its mark of the demolishing mode.
+  bool DemolishMarked() { return app->scene().Find("Hud/Demolish/Picked")->activeSelf(); }
 };
 
 }  // namespace nf::test
