@@ -20,8 +20,17 @@ ReplayStep InputStep(int64_t frame, Input::Kind kind, int id, Vec2 at, std::stri
 ReplayStep CommandStep(int64_t frame, std::string line) {
   ReplayStep s;
   s.frame = frame;
-  s.isCommand = true;
+  s.what = ReplayStep::What::Command;
   s.command = std::move(line);
+  return s;
+}
+
+ReplayStep ResizeStep(int64_t frame, int width, int height) {
+  ReplayStep s;
+  s.frame = frame;
+  s.what = ReplayStep::What::Resize;
+  s.width = width;
+  s.height = height;
   return s;
 }
 
@@ -44,7 +53,7 @@ TEST(ReplayFile, WhatIsWrittenReadsBackTheSame) {
              InputStep(2, Input::Kind::KeyDown, 0, {0, 0}, "ac back"),
              InputStep(3, Input::Kind::Background, 0, {0, 0}),
              CommandStep(3, "tap \"UI/Day Panel/NightButton\""),
-             InputStep(9, Input::Kind::MouseUp, 0, {640, 360}),
+             InputStep(9, Input::Kind::MouseUp, 0, {640, 360}), ResizeStep(9, 1600, 720),
              CommandStep(41, "call #GameLogic:GameLogic.NightSurvived")};
   f.marks = {{0, 1, "before any frame"}, {5, 0xfedcba9876543210ull, "dawn"},
              {40, 7, "game over"}, {40, 0x0123456789abcdefull, ReplayFile::kEndLabel}};
@@ -64,7 +73,9 @@ TEST(ReplayFile, WhatIsWrittenReadsBackTheSame) {
   for (size_t i = 0; i < f.steps.size(); ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(back.steps[i].frame, f.steps[i].frame);
-    EXPECT_EQ(back.steps[i].isCommand, f.steps[i].isCommand);
+    EXPECT_EQ(back.steps[i].what, f.steps[i].what);
+    EXPECT_EQ(back.steps[i].width, f.steps[i].width);
+    EXPECT_EQ(back.steps[i].height, f.steps[i].height);
     EXPECT_EQ(back.steps[i].command, f.steps[i].command);
     EXPECT_EQ(back.steps[i].input.kind, f.steps[i].input.kind);
     EXPECT_EQ(back.steps[i].input.id, f.steps[i].input.id);
@@ -123,6 +134,8 @@ TEST(ReplayFile, ABadFileIsRefusedWithItsNameAndTheLine) {
       {head + "input 5 key-down a\ninput 4 key-up a\n" + end, "run.replay:5:",
        "frame 4 comes after frame 5"},
       {head + "command 3\n" + end, "run.replay:4:", "expected a console command"},
+      {head + "resize 3 0 10\n" + end, "run.replay:4:", "the screen width"},
+      {head + "resize 3 10\n" + end, "run.replay:4:", "the screen height"},
       {head + "input 2 background\nseed 7\n" + end, "run.replay:5:", "belongs before"},
       {head + "mark 3 12ab dawn\n" + end, "run.replay:4:", "16 hexadecimal digits"},
       {head + "mark 3 000000000000000g dawn\n" + end, "run.replay:4:", "16 hexadecimal"},

@@ -49,8 +49,8 @@ std::vector<std::string> TwoNights() {
 }
 
 // A game made as the program makes one, recorded or replayed.
-struct Run {
-  explicit Run(const ApplicationConfig& config) : app(config) {
+struct Game {
+  explicit Game(const ApplicationConfig& config) : app(config) {
     RegisterGameTypes(app.types());
   }
   Replay& Add(std::unique_ptr<Replay> replay) {
@@ -71,7 +71,7 @@ struct Run {
 ReplayFile Record(uint64_t seed, const std::vector<std::string>& script, int32_t money = 0) {
   ApplicationConfig config = World::Config(NIGHTFALL_DEFAULT_ASSETS, seed);
   config.initialDeltaTime = static_cast<float>(kFrame);
-  Run run(config);
+  Game run(config);
   if (money) run.app.settings().SetInt("Money", money);
   Replay& recording = run.Add(Replay::Recording(run.app, kFrame, "Map_0"));
   EXPECT_TRUE(run.app.LoadSceneNow("Map_0"));
@@ -84,7 +84,7 @@ ReplayFile Record(uint64_t seed, const std::vector<std::string>& script, int32_t
 
 ReplayResult PlayBack(const ReplayFile& file) {
   // The set-up the test starts from is not the recording's: the replay takes the recording's.
-  Run run(Replay::ReplayConfig(file, World::Config(NIGHTFALL_DEFAULT_ASSETS, 999)));
+  Game run(Replay::ReplayConfig(file, World::Config(NIGHTFALL_DEFAULT_ASSETS, 999)));
   Replay& replay = run.Add(Replay::Checking(run.app, file));
   return replay.PlayBack(run.MakeConsole());
 }
@@ -111,7 +111,7 @@ TEST(Replay, TheSameScriptedRunRecordsTheSameHashesTwice) {
   // console's actions; the waits are neither.
   int pointer = 0, keys = 0, commands = 0;
   for (const ReplayStep& s : first.steps) {
-    if (s.isCommand) {
+    if (s.what == ReplayStep::What::Command) {
       ++commands;
       EXPECT_EQ(s.command.find("wait"), std::string::npos) << s.command;
     } else if (s.input.kind == Input::Kind::KeyDown || s.input.kind == Input::Kind::KeyUp) {
@@ -156,7 +156,7 @@ TEST(Replay, AReplayOfADoctoredRecordingTellsTheFirstFrameThatDiffers) {
       {"the first night begun seven frames late",
        [](ReplayFile& f) {
          for (ReplayStep& s : f.steps)
-           if (s.isCommand && s.command.rfind("tap", 0) == 0) {
+           if (s.what == ReplayStep::What::Command && s.command.rfind("tap", 0) == 0) {
              s.frame += 7;
              break;
            }
@@ -165,7 +165,8 @@ TEST(Replay, AReplayOfADoctoredRecordingTellsTheFirstFrameThatDiffers) {
       {"the walk of the second day a frame longer",
        [](ReplayFile& f) {
          for (ReplayStep& s : f.steps)
-           if (!s.isCommand && s.input.kind == Input::Kind::KeyUp) s.frame += 1;
+           if (s.what == ReplayStep::What::Input && s.input.kind == Input::Kind::KeyUp)
+             s.frame += 1;
        },
        secondDawn, 1},
       {"more money to begin with", [](ReplayFile& f) { f.settings = {{"Money", 40}}; },
@@ -184,6 +185,40 @@ TEST(Replay, AReplayOfADoctoredRecordingTellsTheFirstFrameThatDiffers) {
     EXPECT_EQ(result.message.rfind("frame " + std::to_string(c.firstDiffering) + ": ", 0), 0u)
         << result.message;
   }
+}
+
+TEST(Replay, AResizedScreenIsRecordedAtTheFrameThatMetItAndReplayed) {
+  ApplicationConfig config = World::Config(NIGHTFALL_DEFAULT_ASSETS, 5);
+  config.initialDeltaTime = static_cast<float>(kFrame);
+  Game run(config);
+  Replay& recording = run.Add(Replay::Recording(run.app, kFrame, "Map_0"));
+  ASSERT_TRUE(run.app.LoadSceneNow("Map_0"));
+  Console& console = run.MakeConsole();
+  recording.Listen(console);
+  console.Execute("wait 0.5");
+  // As the window tells it: during the frame's input work.
+  run.app.system<Input>()->SetEventSource([&run] { run.app.SetScreenSize(720, 1280); });
+  console.Execute("step");
+  run.app.system<Input>()->SetEventSource({});
+  console.Execute("wait 1.1");
+  console.Execute("tap UI/DayPanel/NightButton");
+  console.Execute("wait 2");
+  const ReplayFile file = recording.Finish();
+  std::vector<const ReplayStep*> resizes;
+  for (const ReplayStep& s : file.steps)
+    if (s.what == ReplayStep::What::Resize) resizes.push_back(&s);
+  ASSERT_EQ(resizes.size(), 1u) << file.Write();
+  EXPECT_EQ(resizes[0]->frame, 11);
+  EXPECT_EQ(resizes[0]->width, 720);
+  EXPECT_EQ(resizes[0]->height, 1280);
+
+  Game replay(Replay::ReplayConfig(file, World::Config(NIGHTFALL_DEFAULT_ASSETS, 1)));
+  Replay& checking = replay.Add(Replay::Checking(replay.app, file));
+  const ReplayResult result = checking.PlayBack(replay.MakeConsole());
+  EXPECT_TRUE(result.matched) << result.message;
+  EXPECT_EQ(replay.app.screenSize(), Vec2(720, 1280));
+  EXPECT_EQ(replay.app.scene().Find("UI/DayPanel/NightButton")->activeInHierarchy(),
+            run.app.scene().Find("UI/DayPanel/NightButton")->activeInHierarchy());
 }
 
 // The program's output (standard output and error) and exit code.

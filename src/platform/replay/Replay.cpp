@@ -42,7 +42,11 @@ void StateHasher::Add(std::string_view text) {
 }
 
 Replay::Replay(Application& app, Mode mode, ReplayFile file)
-    : app_(app), mode_(mode), file_(std::move(file)) {}
+    : app_(app),
+      mode_(mode),
+      file_(std::move(file)),
+      screenWidth_(file_.screenWidth),
+      screenHeight_(file_.screenHeight) {}
 
 std::unique_ptr<Replay> Replay::Recording(Application& app, double frameTime, std::string scene) {
   ReplayFile f;
@@ -91,7 +95,7 @@ void Replay::Listen(Console& console) {
   console.SetListener([this](const std::string& name, const std::string& line) {
     if (!KeepsCommand(name)) return;
     ReplayStep step;
-    step.isCommand = true;
+    step.what = ReplayStep::What::Command;
     step.command = line;
     Heard(std::move(step));
   });
@@ -104,11 +108,25 @@ void Replay::Heard(ReplayStep step) {
 void Replay::BeginFrame() {
   // Input has taken this frame's events by now: what came since the last frame meets this one.
   if (mode_ != Mode::Record || finished_) return;
+  const int64_t frame = app_.time().frameCount();
   for (ReplayStep& s : pending_) {
-    s.frame = app_.time().frameCount();
+    s.frame = frame;
     file_.steps.push_back(std::move(s));
   }
   pending_.clear();
+  // The window tells a new size while Input gathers its events, before anything else of the
+  // frame looks at the screen.
+  const ApplicationConfig& now = app_.config();
+  if (now.screenWidth != screenWidth_ || now.screenHeight != screenHeight_) {
+    screenWidth_ = now.screenWidth;
+    screenHeight_ = now.screenHeight;
+    ReplayStep resize;
+    resize.frame = frame;
+    resize.what = ReplayStep::What::Resize;
+    resize.width = screenWidth_;
+    resize.height = screenHeight_;
+    file_.steps.push_back(std::move(resize));
+  }
 }
 
 void Replay::Mark(std::string_view label) {
@@ -162,8 +180,10 @@ void Replay::FeedBefore(int64_t frame, Console& console) {
   Input* input = app_.system<Input>();
   for (; nextStep_ < file_.steps.size() && file_.steps[nextStep_].frame <= frame; ++nextStep_) {
     const ReplayStep& s = file_.steps[nextStep_];
-    if (s.isCommand)
+    if (s.what == ReplayStep::What::Command)
       console.Execute(s.command);
+    else if (s.what == ReplayStep::What::Resize)
+      app_.SetScreenSize(s.width, s.height);
     else if (input)
       input->Feed(s.input);
   }

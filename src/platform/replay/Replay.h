@@ -110,6 +110,8 @@ class Replay final : public EngineSystem {
   std::function<uint64_t()> stateHash_;
   // Recording: steps heard since the last frame began; the next frame meets them.
   std::vector<ReplayStep> pending_;
+  // The screen size last recorded.
+  int screenWidth_, screenHeight_;
   bool finished_ = false;
   // Checking: the next step to feed and the next mark to meet.
   size_t nextStep_ = 0, nextMark_ = 0;

@@ -199,13 +199,18 @@ void ReadTimedLine(const std::string& word, LineReader& r, ParseState& s) {
   if (frame < last)
     r.Fail("frame " + std::to_string(frame) + " comes after frame " + std::to_string(last));
   last = frame;
-  if (word == "input" || word == "command") {
+  if (word == "input" || word == "command" || word == "resize") {
     ReplayStep step;
     step.frame = frame;
-    step.isCommand = word == "command";
-    if (step.isCommand) {
+    if (word == "command") {
+      step.what = ReplayStep::What::Command;
       step.command = r.Rest();
       if (step.command.empty()) r.Fail("expected a console command");
+    } else if (word == "resize") {
+      step.what = ReplayStep::What::Resize;
+      step.width = static_cast<int>(r.Integer("the screen width", 1, 16384));
+      step.height = static_cast<int>(r.Integer("the screen height", 1, 16384));
+      r.End();
     } else {
       step.input = ReadInput(r);
     }
@@ -230,9 +235,10 @@ void ReadLine(LineReader& r, ParseState& s) {
   if (word == "seed" || word == "frame-time" || word == "screen" || word == "platform" ||
       word == "scene" || word == "setting") {
     if (!s.file.steps.empty() || !s.file.marks.empty())
-      r.Fail("\"" + word + "\" belongs before the first input, command or mark");
+      r.Fail("\"" + word + "\" belongs before the first input, command, resize or mark");
     ReadHeaderLine(word, r, s);
-  } else if (word == "input" || word == "command" || word == "mark" || word == "end") {
+  } else if (word == "input" || word == "command" || word == "resize" || word == "mark" ||
+             word == "end") {
     ReadTimedLine(word, r, s);
   } else {
     r.Fail("unknown line \"" + word + "\"");
@@ -266,8 +272,12 @@ std::string ReplayFile::Write() const {
   };
   for (const ReplayStep& s : steps) {
     marksUpTo(s.frame);
-    if (s.isCommand) {
+    if (s.what == ReplayStep::What::Command) {
       out << "command " << s.frame << ' ' << s.command << '\n';
+      continue;
+    }
+    if (s.what == ReplayStep::What::Resize) {
+      out << "resize " << s.frame << ' ' << s.width << ' ' << s.height << '\n';
       continue;
     }
     out << "input " << s.frame << ' ' << InputKindName(s.input.kind);

@@ -14,6 +14,7 @@
 //   input 12 pointer-down 0 640 360
 //   input 14 key-down ac back
 //   command 20 tap UI/DayPanel/NightButton
+//   resize 31 720 1280
 //   mark 900 3f2a9c0d11e4b7a5 dawn
 //   end 1500 0b7e55aa90c1d2f3
 
@@ -29,14 +30,16 @@
 
 namespace nf {
 
-/// One thing that reached the game before a frame: an input event or a console action.
+/// One thing that reached the game before a frame: an input event, a console action, or a new
+/// screen size (the window was resized, the phone turned).
 struct ReplayStep {
+  enum class What { Input, Command, Resize };
   /// The frame that met it: it is fed back just before that frame runs.
   int64_t frame = 0;
-  /// True for a console action (`command`), false for an input event (`input`).
-  bool isCommand = false;
+  What what = What::Input;
   Input::Event input{Input::Kind::PointerDown, 0, {0, 0}, {}};
   std::string command;
+  int width = 0, height = 0;
 };
 
 /// The hash of the game state at a moment of the run.
