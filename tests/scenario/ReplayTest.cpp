@@ -278,5 +278,37 @@ TEST(ReplayProgram, RecordsAScriptedRunAndPlaysItBackOrTellsWhereItDiffers) {
   EXPECT_NE(out.find("--replay takes the seed"), std::string::npos) << out;
 }
 
+// Two runs of the same seed differ when the stored settings changed in between (the first
+// run's pay is the second's money), and a run without --seed takes its seed from the clock: a
+// recording keeps both, and each run replays as it went.
+TEST(ReplayProgram, EachRunOfTheSameSeedReplaysWithTheSettingsAndSeedItBeganWith) {
+  const auto dir = FreshDir("ReplayProgramRuns");
+  std::string script;
+  for (const std::string& line : TwoNights())
+    script += line + "\n";
+  WriteFile(dir / "night.txt", script);
+  const std::string common = "--scene Map_0 --fixed-dt 0.05 --data-dir " + (dir / "data").string() +
+                             " --script " + (dir / "night.txt").string();
+  std::vector<ReplayFile> runs;
+  for (const char* seed : {"--seed 3", "--seed 3", ""}) {
+    const std::string file = (dir / ("run" + std::to_string(runs.size()) + ".replay")).string();
+    int code = -1;
+    const std::string out = RunProgram(common + " " + seed + " --record " + file, &code);
+    ASSERT_EQ(code, 0) << out;
+    runs.push_back(ReplayFile::Load(file));
+    const std::string played = RunProgram("--replay " + file, &code);
+    EXPECT_EQ(code, 0) << played;
+    EXPECT_NE(played.find("replay matched"), std::string::npos) << played;
+  }
+  EXPECT_TRUE(runs[0].settings.empty());
+  int32_t money = 0;
+  for (const auto& [key, value] : runs[1].settings)
+    if (key == "Money") money = value;
+  EXPECT_GT(money, 0) << runs[1].Write();  // what run 0 was paid
+  EXPECT_NE(runs[1].marks[0].hash, runs[0].marks[0].hash);
+  EXPECT_EQ(runs[0].seed, 3u);
+  EXPECT_EQ(runs[1].seed, 3u);
+}
+
 }  // namespace
 }  // namespace nf::test
