@@ -134,6 +134,8 @@ TEST(ReplayFile, ABadFileIsRefusedWithItsNameAndTheLine) {
       {head + "input 5 key-down a\ninput 4 key-up a\n" + end, "run.replay:5:",
        "frame 4 comes after frame 5"},
       {head + "command 3\n" + end, "run.replay:4:", "expected a console command"},
+      {head + "command 3 wait 1000\n" + end, "run.replay:4:", "\"wait\" is no command"},
+      {head + "command 3 touch 1 2\n" + end, "run.replay:4:", "\"touch\" is no command"},
       {head + "resize 3 0 10\n" + end, "run.replay:4:", "the screen width"},
       {head + "resize 3 10\n" + end, "run.replay:4:", "the screen height"},
       {head + "input 2 background\nseed 7\n" + end, "run.replay:5:", "belongs before"},

@@ -83,17 +83,9 @@ ApplicationConfig Replay::ReplayConfig(const ReplayFile& recording, ApplicationC
   return base;
 }
 
-bool Replay::KeepsCommand(std::string_view name) {
-  // These look, run frames, end the run, or feed Input, which records the events itself.
-  static const std::string_view kLeftOut[] = {
-      "step",  "wait",  "get",  "count", "exists",     "time", "log",        "quit",
-      "help",  "touch", "click", "back", "background", "key",  "screenshot", "overlap"};
-  return std::find(std::begin(kLeftOut), std::end(kLeftOut), name) == std::end(kLeftOut);
-}
-
 void Replay::Listen(Console& console) {
   console.SetListener([this](const std::string& name, const std::string& line) {
-    if (!KeepsCommand(name)) return;
+    if (!IsRecordedCommand(name)) return;
     ReplayStep step;
     step.what = ReplayStep::What::Command;
     step.command = line;

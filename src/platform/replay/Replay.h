@@ -83,8 +83,6 @@ class Replay final : public EngineSystem {
   /// Keeps the console's actions that change the game (a recording); the commands that only
   /// look, wait or feed Input (which records them itself) are left out.
   void Listen(Console& console);
-  /// Whether a console command is kept by a recording.
-  static bool KeepsCommand(std::string_view name);
 
   /// Ends a recording: what came after the last frame belongs to the end, which is hashed.
   const ReplayFile& Finish();

@@ -1,5 +1,6 @@
 #include "platform/replay/ReplayFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cinttypes>
 #include <cmath>
@@ -206,6 +207,10 @@ void ReadTimedLine(const std::string& word, LineReader& r, ParseState& s) {
       step.what = ReplayStep::What::Command;
       step.command = r.Rest();
       if (step.command.empty()) r.Fail("expected a console command");
+      const std::string name = step.command.substr(0, step.command.find_first_of(" \t"));
+      if (!IsRecordedCommand(name))
+        r.Fail("\"" + name + "\" is no command a recording keeps (a replay runs the frames and "
+               "feeds the input itself)");
     } else if (word == "resize") {
       step.what = ReplayStep::What::Resize;
       step.width = static_cast<int>(r.Integer("the screen width", 1, 16384));
@@ -246,6 +251,14 @@ void ReadLine(LineReader& r, ParseState& s) {
 }
 
 }  // namespace
+
+bool IsRecordedCommand(std::string_view name) {
+  static const std::string_view kLeftOut[] = {
+      "step",  "wait",  "get",  "count", "exists",     "time", "log",        "quit",
+      "help",  "touch", "click", "back", "background", "key",  "screenshot", "overlap"};
+  return !name.empty() &&
+         std::find(std::begin(kLeftOut), std::end(kLeftOut), name) == std::end(kLeftOut);
+}
 
 const char* InputKindName(Input::Kind kind) {
   for (const KindName& k : kKindNames)

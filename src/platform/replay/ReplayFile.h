@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <iosfwd>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -85,5 +86,9 @@ struct ReplayFile {
 
 /// The name an input event kind has in the file ("pointer-down", "key-up", "background").
 const char* InputKindName(Input::Kind kind);
+/// Whether a recording keeps the console command of that name: those that change the game do;
+/// those that only look, run frames, end the run, or feed Input (which is recorded itself) do
+/// not, and a file that has one is refused.
+bool IsRecordedCommand(std::string_view name);
 
 }  // namespace nf
