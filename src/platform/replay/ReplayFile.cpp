@@ -77,7 +77,7 @@ class LineReader {
     SkipSpaces();
     std::string rest = line_.substr(at_);
     at_ = line_.size();
-    while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t'))
+    while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t' || rest.back() == '\r'))
       rest.pop_back();
     return rest;
   }
@@ -323,7 +323,8 @@ ReplayFile ReplayFile::Parse(std::istream& in, const std::string& name) {
   bool header = false;
   while (std::getline(in, line)) {
     ++number;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    while (!line.empty() && line.back() == '\r')
+      line.pop_back();
     LineReader r(name, number, line);
     if (r.AtEnd() || line.find_first_not_of(" \t") == line.find('#')) continue;
     if (!header) {
