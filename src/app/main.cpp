@@ -225,9 +225,10 @@ Options ParseOptions(int argc, char** argv) {
   if (o.strict && o.script.empty()) BadOption("--strict goes with --script");
   if (!o.record.empty() && !o.replay.empty()) BadOption("--record and --replay go one at a time");
   if (!o.replay.empty() && o.setsRun)
-    BadOption("--replay takes the seed, frame time, screen, platform, first scene and input from "
-              "the recording: no --scene, --script, --seed, --fixed-dt, --frames, --window or "
-              "--touch");
+    BadOption(
+        "--replay takes the seed, frame time, screen, platform, first scene and input from "
+        "the recording: no --scene, --script, --seed, --fixed-dt, --frames, --window or "
+        "--touch");
   if (!o.screenshot.empty() && o.headless)
     BadOption("--screenshot needs a window (SDL_VIDEODRIVER=offscreen draws without a display)");
   if (!o.screenshot.empty() && !o.frames && o.script.empty())
@@ -449,7 +450,8 @@ int RunReplay(const Options& options) {
     window = OpenFrontEnds(app, o);
     if (!window) return kExitSetup;
     nf::Window* shown = window.get();
-    app.system<nf::Input>()->SetEventSource([shown, &app, &ignored] { shown->PumpEvents(app, ignored); });
+    app.system<nf::Input>()->SetEventSource(
+        [shown, &app, &ignored] { shown->PumpEvents(app, ignored); });
   }
   nf::FixedClock clock(file.frameTime);
   auto checking = nf::Replay::Checking(app, std::move(file));

@@ -225,8 +225,7 @@ void GameLogic::GameOver() {
   gameOver = true;
   if (WaveSpawner* w = waveSpawner.get()) w->StopSpawning();
   StartRoutine(WaitToShowGameOverScreen());
-  if (Replay* replay = app().system<Replay>(); replay && first)
-    replay->Mark(vocab::kMarkGameOver);
+  if (Replay* replay = app().system<Replay>(); replay && first) replay->Mark(vocab::kMarkGameOver);
 }
 
 Routine GameLogic::WaitToShowGameOverScreen() {

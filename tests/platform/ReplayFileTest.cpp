@@ -53,10 +53,13 @@ TEST(ReplayFile, WhatIsWrittenReadsBackTheSame) {
              InputStep(2, Input::Kind::KeyDown, 0, {0, 0}, "ac back"),
              InputStep(3, Input::Kind::Background, 0, {0, 0}),
              CommandStep(3, "tap \"UI/Day Panel/NightButton\""),
-             InputStep(9, Input::Kind::MouseUp, 0, {640, 360}), ResizeStep(9, 1600, 720),
+             InputStep(9, Input::Kind::MouseUp, 0, {640, 360}),
+             ResizeStep(9, 1600, 720),
              CommandStep(41, "call #GameLogic:GameLogic.NightSurvived")};
-  f.marks = {{0, 1, "before any frame"}, {5, 0xfedcba9876543210ull, "dawn"},
-             {40, 7, "game over"}, {40, 0x0123456789abcdefull, ReplayFile::kEndLabel}};
+  f.marks = {{0, 1, "before any frame"},
+             {5, 0xfedcba9876543210ull, "dawn"},
+             {40, 7, "game over"},
+             {40, 0x0123456789abcdefull, ReplayFile::kEndLabel}};
   f.frames = 40;
 
   const std::string text = f.Write();
@@ -131,8 +134,8 @@ TEST(ReplayFile, ABadFileIsRefusedWithItsNameAndTheLine) {
       {head + "input 2 pointer-down 0 1 inf\n" + end, "run.replay:4:", "must be a number"},
       {head + "input 2 pointer-up 0 1 2 3\n" + end, "run.replay:4:", "unexpected \"3\""},
       {head + "input 2 key-down hyper\n" + end, "run.replay:4:", "unknown key \"hyper\""},
-      {head + "input 5 key-down a\ninput 4 key-up a\n" + end, "run.replay:5:",
-       "frame 4 comes after frame 5"},
+      {head + "input 5 key-down a\ninput 4 key-up a\n" + end,
+       "run.replay:5:", "frame 4 comes after frame 5"},
       {head + "command 3\n" + end, "run.replay:4:", "expected a console command"},
       {head + "command 3 wait 1000\n" + end, "run.replay:4:", "\"wait\" is no command"},
       {head + "command 3 touch 1 2\n" + end, "run.replay:4:", "\"touch\" is no command"},

@@ -50,9 +50,7 @@ std::vector<std::string> TwoNights() {
 
 // A game made as the program makes one, recorded or replayed.
 struct Game {
-  explicit Game(const ApplicationConfig& config) : app(config) {
-    RegisterGameTypes(app.types());
-  }
+  explicit Game(const ApplicationConfig& config) : app(config) { RegisterGameTypes(app.types()); }
   Replay& Add(std::unique_ptr<Replay> replay) {
     replay->SetStateHash([this] { return HashGameState(app); });
     return static_cast<Replay&>(app.AddSystem(std::move(replay)));
@@ -169,7 +167,10 @@ TEST(Replay, AReplayOfADoctoredRecordingTellsTheFirstFrameThatDiffers) {
              s.frame += 1;
        },
        secondDawn, 1},
-      {"more money to begin with", [](ReplayFile& f) { f.settings = {{"Money", 40}}; },
+      {"more money to begin with",
+       [](ReplayFile& f) {
+         f.settings = {{"Money", 40}};
+       },
        firstDawn, 0},
       {"the second dawn's hash", [](ReplayFile& f) { f.marks[1].hash ^= 1; }, secondDawn, 1},
       {"the end's hash", [](ReplayFile& f) { f.marks.back().hash ^= 1; }, good.frames, 2},

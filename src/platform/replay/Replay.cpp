@@ -20,8 +20,8 @@ std::string HashText(uint64_t hash) {
 }
 
 std::string MarkText(const ReplayMark& m) {
-  return "the " + m.label + " of frame " + std::to_string(m.frame) + " (hash " +
-         HashText(m.hash) + ")";
+  return "the " + m.label + " of frame " + std::to_string(m.frame) + " (hash " + HashText(m.hash) +
+         ")";
 }
 
 }  // namespace
@@ -142,8 +142,8 @@ void Replay::Mark(std::string_view label) {
 
 void Replay::Differ(int64_t frame, std::string message) {
   if (difference_) return;
-  difference_ = ReplayResult{false, frame, "frame " + std::to_string(frame) + ": " + message,
-                             nextMark_};
+  difference_ =
+      ReplayResult{false, frame, "frame " + std::to_string(frame) + ": " + message, nextMark_};
 }
 
 void Replay::CheckOverdue() {

@@ -27,6 +27,7 @@ class StateHasher {
   /// Floats land on multiples of this before they are hashed.
   static constexpr double kGrid = 1e-3;
 
+  /// Whole numbers and flags, byte by byte.
   void Add(uint64_t v) {
     for (int i = 0; i < 8; ++i)
       Byte(static_cast<uint8_t>(v >> (8 * i)));
@@ -37,12 +38,15 @@ class StateHasher {
   /// NaN and the infinities hash as markers of their own.
   void Add(double v);
   void Add(float v) { Add(static_cast<double>(v)); }
+  /// A point, one rounded coordinate after another.
   void Add(const Vec3& v) {
     Add(v.x);
     Add(v.y);
     Add(v.z);
   }
+  /// Text with its length, so that "a" then "b" is not "ab".
   void Add(std::string_view text);
+  /// The hash of everything fed so far.
   uint64_t value() const { return hash_; }
 
  private:
@@ -86,12 +90,14 @@ class Replay final : public EngineSystem {
 
   /// Ends a recording: what came after the last frame belongs to the end, which is hashed.
   const ReplayFile& Finish();
+  /// What has been recorded so far, or the recording being replayed.
   const ReplayFile& recording() const { return file_; }
 
   /// Plays the recording back to its end, feeding every step before its frame through Input
   /// and `console`, and answers whether every hash matched. Stops at the first difference.
   ReplayResult PlayBack(Console& console);
 
+  /// A recording gives the steps heard since the last frame to this one, and notes a resize.
   void BeginFrame() override;
 
  private:

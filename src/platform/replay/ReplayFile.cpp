@@ -19,11 +19,16 @@ struct KindName {
   const char* name;
 };
 const KindName kKindNames[] = {
-    {Input::Kind::PointerDown, "pointer-down"}, {Input::Kind::PointerMove, "pointer-move"},
-    {Input::Kind::PointerUp, "pointer-up"},     {Input::Kind::PointerCancel, "pointer-cancel"},
-    {Input::Kind::MouseDown, "mouse-down"},     {Input::Kind::MouseMove, "mouse-move"},
-    {Input::Kind::MouseUp, "mouse-up"},         {Input::Kind::KeyDown, "key-down"},
-    {Input::Kind::KeyUp, "key-up"},             {Input::Kind::Background, "background"},
+    {Input::Kind::PointerDown, "pointer-down"},
+    {Input::Kind::PointerMove, "pointer-move"},
+    {Input::Kind::PointerUp, "pointer-up"},
+    {Input::Kind::PointerCancel, "pointer-cancel"},
+    {Input::Kind::MouseDown, "mouse-down"},
+    {Input::Kind::MouseMove, "mouse-move"},
+    {Input::Kind::MouseUp, "mouse-up"},
+    {Input::Kind::KeyDown, "key-down"},
+    {Input::Kind::KeyUp, "key-up"},
+    {Input::Kind::Background, "background"},
 };
 
 bool IsKeyKind(Input::Kind k) {
@@ -112,8 +117,7 @@ class LineReader {
     const std::string word = Word("a hash");
     char* end = nullptr;
     const unsigned long long v = std::strtoull(word.c_str(), &end, 16);
-    if (*end || word.size() != 16)
-      Fail("a hash is 16 hexadecimal digits, not \"" + word + "\"");
+    if (*end || word.size() != 16) Fail("a hash is 16 hexadecimal digits, not \"" + word + "\"");
     return v;
   }
   void End() {
@@ -179,7 +183,8 @@ void ReadHeaderLine(const std::string& word, LineReader& r, ParseState& s) {
     f.screenHeight = static_cast<int>(r.Integer("the screen height", 64, 16384));
   } else if (word == "platform") {
     const std::string p = r.Word("a platform");
-    if (p != "desktop" && p != "touch") r.Fail("the platform is desktop or touch, not \"" + p + "\"");
+    if (p != "desktop" && p != "touch")
+      r.Fail("the platform is desktop or touch, not \"" + p + "\"");
     f.platform = p == "touch" ? Platform::Touch : Platform::Desktop;
   } else if (word == "scene") {
     f.scene = r.Rest();
@@ -209,7 +214,8 @@ void ReadTimedLine(const std::string& word, LineReader& r, ParseState& s) {
       if (step.command.empty()) r.Fail("expected a console command");
       const std::string name = step.command.substr(0, step.command.find_first_of(" \t"));
       if (!IsRecordedCommand(name))
-        r.Fail("\"" + name + "\" is no command a recording keeps (a replay runs the frames and "
+        r.Fail("\"" + name +
+               "\" is no command a recording keeps (a replay runs the frames and "
                "feeds the input itself)");
     } else if (word == "resize") {
       step.what = ReplayStep::What::Resize;
@@ -254,8 +260,8 @@ void ReadLine(LineReader& r, ParseState& s) {
 
 bool IsRecordedCommand(std::string_view name) {
   static const std::string_view kLeftOut[] = {
-      "step",  "wait",  "get",  "count", "exists",     "time", "log",        "quit",
-      "help",  "touch", "click", "back", "background", "key",  "screenshot", "overlap"};
+      "step", "wait",  "get",   "count", "exists",     "time", "log",        "quit",
+      "help", "touch", "click", "back",  "background", "key",  "screenshot", "overlap"};
   return !name.empty() &&
          std::find(std::begin(kLeftOut), std::end(kLeftOut), name) == std::end(kLeftOut);
 }
@@ -302,7 +308,8 @@ std::string ReplayFile::Write() const {
     out << '\n';
   }
   marksUpTo(kMaxFrame + 2);
-  const uint64_t endHash = !marks.empty() && marks.back().label == kEndLabel ? marks.back().hash : 0;
+  const uint64_t endHash =
+      !marks.empty() && marks.back().label == kEndLabel ? marks.back().hash : 0;
   out << "end " << frames << ' ' << HashText(endHash) << '\n';
   return out.str();
 }
@@ -349,9 +356,9 @@ ReplayFile ReplayFile::Parse(std::istream& in, const std::string& name) {
                     ": the recording stops without its end line (cut short?)");
   // Steps after the last frame reached the game before the end was hashed.
   if (!s.file.steps.empty() && s.file.steps.back().frame > s.file.frames + 1)
-    throw DataError(name + ":" + std::to_string(s.lastStepLine) + ": an input or command at frame " +
-                    std::to_string(s.file.steps.back().frame) + ", after the end at frame " +
-                    std::to_string(s.file.frames));
+    throw DataError(name + ":" + std::to_string(s.lastStepLine) +
+                    ": an input or command at frame " + std::to_string(s.file.steps.back().frame) +
+                    ", after the end at frame " + std::to_string(s.file.frames));
   return std::move(s.file);
 }
 

@@ -53,14 +53,20 @@ struct ReplayMark {
 };
 
 struct ReplayFile {
+  /// The format's version, on the first line after kMagic.
   static constexpr int kVersion = 1;
   static constexpr const char* kMagic = "nightfall-replay";
+  /// The label of the last mark, taken when the run ended.
   static constexpr const char* kEndLabel = "end";
 
+  /// The random generator's seed.
   uint64_t seed = 1;
+  /// Seconds every frame took.
   double frameTime = 1.0 / 60.0;
+  /// The screen in pixels when the run began.
   int screenWidth = 1280;
   int screenHeight = 720;
+  /// Which input path the game took.
   Platform platform = Platform::Desktop;
   /// The scene loaded before the first frame; empty for none (a script that loads its own).
   std::string scene;
