@@ -65,7 +65,8 @@ constexpr const char* kUsage =
     "\n"
     "Exit codes: 0 done, 1 a command failed under --strict, the screenshot or the recording could\n"
     "not be written, or a replay differs from its recording; 2 bad options, no window, a first\n"
-    "scene that cannot be loaded, or a recording that cannot be read.\n";
+    "scene that cannot be loaded, a recording that cannot be read, or a --record file that\n"
+    "cannot be written.\n";
 
 constexpr const char* kDefaultScene = "Loading";
 
@@ -408,9 +409,13 @@ int TakeScreenshot(nf::Application& app, const Options& o, int code) {
   return code == kExitDone ? kExitFailed : code;
 }
 
-// Starts the recording --record asks for: from now on, before the first scene loads.
+// Starts the recording --record asks for: from now on, before the first scene loads. Null (with
+// a message) when the file cannot be written: better told now than after the run.
 nf::Replay* StartRecording(nf::Application& app, const Options& o) {
-  if (o.record.empty()) return nullptr;
+  if (!std::ofstream(o.record, std::ios::binary | std::ios::trunc)) {
+    std::fprintf(stderr, "nightfall: cannot write the recording %s\n", o.record.c_str());
+    return nullptr;
+  }
   auto recording = nf::Replay::Recording(app, FrameTime(o), FirstScene(o));
   recording->SetStateHash([&app] { return nf::HashGameState(app); });
   return static_cast<nf::Replay*>(&app.AddSystem(std::move(recording)));
@@ -495,7 +500,8 @@ int main(int argc, char** argv) {
       window && options.script.empty() && options.fixedDt <= 0 && options.record.empty();
   nf::Clock& clock = realTime ? static_cast<nf::Clock&>(realClock) : fixedClock;
 
-  nf::Replay* recording = StartRecording(app, options);
+  nf::Replay* recording = nullptr;
+  if (!options.record.empty() && !(recording = StartRecording(app, options))) return kExitSetup;
   if (!LoadFirstScene(app, FirstScene(options))) return kExitSetup;
   if (!options.script.empty()) {
     const int code = RunScript(app, clock, options, recording);

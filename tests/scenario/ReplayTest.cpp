@@ -274,6 +274,14 @@ TEST(ReplayProgram, RecordsAScriptedRunAndPlaysItBackOrTellsWhereItDiffers) {
             std::string::npos)
       << out;
 
+  out = RunProgram("--scene Map_0 --frames 1 --data-dir " + (dir / "data").string() + " --record " +
+                       (dir / "no/such/folder/x.replay").string(),
+                   &code);
+  EXPECT_EQ(code, 2) << out;
+  EXPECT_NE(out.find("cannot write the recording " + (dir / "no/such/folder/x.replay").string()),
+            std::string::npos)
+      << out;
+
   out = RunProgram("--replay " + recording + " --seed 4", &code);
   EXPECT_EQ(code, 2) << out;
   EXPECT_NE(out.find("--replay takes the seed"), std::string::npos) << out;
