@@ -1,5 +1,6 @@
 #include "core/GameStateHash.h"
 
+#include "buildings/BuildAndDemolish.h"
 #include "buildings/BuildingStats.h"
 #include "character/CharacterShooting.h"
 #include "character/CharacterStats.h"
@@ -64,6 +65,14 @@ void AddLogic(StateHasher& h, const GameLogic& g) {
   h.Add(g.killedZombies);
   h.Add(g.gameOver);
   h.Add(g.dayStarting);
+  // The stock of buildings bought and not yet placed.
+  const BuildAndDemolish* b = g.buildAndDemolish.get();
+  h.Add(b != nullptr);
+  if (!b) return;
+  for (const BuildingList& kind : b->buildingList) {
+    h.Add(std::string_view(kind.name));
+    h.Add(kind.amount);
+  }
 }
 
 }  // namespace
