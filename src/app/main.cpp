@@ -1,6 +1,7 @@
 // nightfall: the game's program. Reads the command line, sets up the engine, loads the first
 // scene and runs the frame loop, or a console script.
 
+#include "core/GameStateHash.h"
 #include "game/GameTypes.h"
 #include "platform/app/Application.h"
 #include "platform/app/Links.h"
@@ -9,6 +10,7 @@
 #include "platform/input/Input.h"
 #include "platform/render/GlBackend.h"
 #include "platform/render/Render.h"
+#include "platform/replay/Replay.h"
 #include "platform/scene/Scene.h"
 #include "platform/settings/Settings.h"
 #include "platform/window/Window.h"
@@ -51,14 +53,22 @@ constexpr const char* kUsage =
     "  --fps               show frames per second in the title and on standard error\n"
     "  --shadows MODE      the sun's shadows: on, off, or auto (the default: the stored\n"
     "                      setting Shadows, 1 on, 2 off; else on unless drawn in software)\n"
+    "  --record FILE       record the run into FILE: the seed, the frame time (fixed, as with\n"
+    "                      --fixed-dt), the screen, the first scene, the stored settings, every\n"
+    "                      input event and every console command that changes the game, and the\n"
+    "                      hash of the game state at each dawn, at a game over and at the end\n"
+    "  --replay FILE       play a recording back (no window input, settings in memory only) and\n"
+    "                      check every hash: tells the first frame that differs, or that all\n"
+    "                      matched; the run's set-up comes from the file\n"
     "  --help              this text\n"
     "\n"
     "Without a display, run with --headless, or set SDL_VIDEODRIVER=offscreen to draw (and take\n"
     "screenshots) with no X server.\n"
     "\n"
-    "Exit codes: 0 done, 1 a command failed under --strict or the screenshot could not be "
-    "written,\n"
-    "2 bad options, no window, or a first scene that cannot be loaded.\n";
+    "Exit codes: 0 done, 1 a command failed under --strict, the screenshot or the recording could\n"
+    "not be written, or a replay differs from its recording; 2 bad options, no window, a first\n"
+    "scene that cannot be loaded, a recording that cannot be read, or a --record file that\n"
+    "cannot be written.\n";
 
 constexpr const char* kDefaultScene = "Loading";
 
@@ -85,7 +95,11 @@ struct Options {
   bool touch = false;
   bool fps = false;
   int shadows = nf::Renderer::kShadowsAuto;
+  std::string record;
+  std::string replay;
   bool help = false;
+  // What the command line set, so that a replay can refuse what its recording decides.
+  bool setsRun = false;
 };
 
 [[noreturn]] void BadOption(const std::string& message) {
@@ -166,8 +180,17 @@ void ReadSafeArea(const std::string& text, Options& o) {
   o.safeArea = nf::ScreenInsets{l, t, r, b};
 }
 
+// The options whose say a replay takes from its recording.
+bool SetsRun(const std::string& arg) {
+  for (const char* name :
+       {"--scene", "--script", "--seed", "--fixed-dt", "--frames", "--window", "--touch"})
+    if (arg == name) return true;
+  return false;
+}
+
 void ReadOption(OptionReader& r, Options& o) {
   const std::string& arg = r.name();
+  if (SetsRun(arg)) o.setsRun = true;
   if (arg == "--scene")
     o.scene = r.Value();
   else if (arg == "--headless")
@@ -200,6 +223,10 @@ void ReadOption(OptionReader& r, Options& o) {
     o.fps = r.Flag();
   else if (arg == "--shadows")
     o.shadows = ReadShadows(r.Value());
+  else if (arg == "--record")
+    o.record = r.Value();
+  else if (arg == "--replay")
+    o.replay = r.Value();
   else if (arg == "--help" || arg == "-h")
     o.help = true;
   else
@@ -213,6 +240,12 @@ Options ParseOptions(int argc, char** argv) {
   while (reader.Next())
     ReadOption(reader, o);
   if (o.strict && o.script.empty()) BadOption("--strict goes with --script");
+  if (!o.record.empty() && !o.replay.empty()) BadOption("--record and --replay go one at a time");
+  if (!o.replay.empty() && o.setsRun)
+    BadOption(
+        "--replay takes the seed, frame time, screen, platform, first scene and input from "
+        "the recording: no --scene, --script, --seed, --fixed-dt, --frames, --window or "
+        "--touch");
   if (!o.screenshot.empty() && o.headless)
     BadOption("--screenshot needs a window (SDL_VIDEODRIVER=offscreen draws without a display)");
   if (!o.screenshot.empty() && !o.frames && o.script.empty())
@@ -251,7 +284,7 @@ bool PrepareApplication(nf::Application& app, const Options& o) {
   }
   nf::RegisterGameTypes(app.types());
   // Console answers own standard output; log lines go to standard error only in plain runs.
-  if (o.script.empty()) app.log().SetEcho(stderr);
+  if (o.script.empty() && o.replay.empty()) app.log().SetEcho(stderr);
   return true;
 }
 
@@ -312,11 +345,13 @@ bool LoadFirstScene(nf::Application& app, const std::string& name) {
   return false;
 }
 
-// Runs the console script (a file, or standard input for "-"); its exit code.
-int RunScript(nf::Application& app, nf::Clock& clock, const Options& o) {
+// Runs the console script (a file, or standard input for "-"); its exit code. A recording keeps
+// the script's actions.
+int RunScript(nf::Application& app, nf::Clock& clock, const Options& o, nf::Replay* recording) {
   nf::Console console(app, clock);
   for (const auto& system : app.systems())
     system->RegisterCommands(console);
+  if (recording) recording->Listen(console);
   if (o.script == "-") return console.Run(std::cin, std::cout, o.strict);
   std::ifstream in(o.script);
   if (!in) {
@@ -393,6 +428,67 @@ int TakeScreenshot(nf::Application& app, const Options& o, int code) {
   return code == kExitDone ? kExitFailed : code;
 }
 
+// Starts the recording --record asks for: from now on, before the first scene loads. Null (with
+// a message) when the file cannot be written: better told now than after the run.
+nf::Replay* StartRecording(nf::Application& app, const Options& o) {
+  if (!std::ofstream(o.record, std::ios::binary | std::ios::trunc)) {
+    std::fprintf(stderr, "nightfall: cannot write the recording %s\n", o.record.c_str());
+    return nullptr;
+  }
+  auto recording = nf::Replay::Recording(app, FrameTime(o), FirstScene(o));
+  recording->SetStateHash([&app] { return nf::HashGameState(app); });
+  return static_cast<nf::Replay*>(&app.AddSystem(std::move(recording)));
+}
+
+// Ends the recording, if there is one, and writes it; the exit code of a run that otherwise
+// ended with `code`.
+int SaveRecording(nf::Replay* recording, const Options& o, int code) {
+  if (!recording) return code;
+  std::string error;
+  const nf::ReplayFile& file = recording->Finish();
+  if (file.Save(o.record, &error)) return code;
+  std::fprintf(stderr, "nightfall: %s\n", error.c_str());
+  return code == kExitDone ? kExitFailed : code;
+}
+
+// Plays the recording --replay names back and tells whether every hash matched; the exit code.
+// A window, if any, only shows the replay: its input goes nowhere.
+int RunReplay(const Options& options) {
+  nf::ReplayFile file;
+  try {
+    file = nf::ReplayFile::Load(options.replay);
+  } catch (const nf::DataError& e) {
+    std::fprintf(stderr, "nightfall: %s\n", e.what());
+    return kExitSetup;
+  }
+  Options o = options;
+  o.width = file.screenWidth;
+  o.height = file.screenHeight;
+  const std::optional<nf::ApplicationConfig> config = MakeConfig(o);
+  if (!config) return kExitSetup;
+  std::unique_ptr<nf::Window> window;
+  nf::Application app(nf::Replay::ReplayConfig(file, *config));
+  if (!PrepareApplication(app, o)) return kExitSetup;
+  nf::Input ignored(app);
+  if (!o.headless) {
+    window = OpenFrontEnds(app, o);
+    if (!window) return kExitSetup;
+    nf::Window* shown = window.get();
+    app.system<nf::Input>()->SetEventSource(
+        [shown, &app, &ignored] { shown->PumpEvents(app, ignored); });
+  }
+  nf::FixedClock clock(file.frameTime);
+  auto checking = nf::Replay::Checking(app, std::move(file));
+  checking->SetStateHash([&app] { return nf::HashGameState(app); });
+  auto& replay = static_cast<nf::Replay&>(app.AddSystem(std::move(checking)));
+  nf::Console console(app, clock);
+  for (const auto& system : app.systems())
+    system->RegisterCommands(console);
+  const nf::ReplayResult result = replay.PlayBack(console);
+  std::printf("replay %s: %s\n", result.matched ? "matched" : "differs", result.message.c_str());
+  return result.matched ? kExitDone : kExitFailed;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -402,6 +498,7 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stdout);
     return kExitDone;
   }
+  if (!options.replay.empty()) return RunReplay(options);
   const std::optional<nf::ApplicationConfig> config = MakeConfig(options);
   if (!config) return kExitSetup;
 
@@ -414,17 +511,22 @@ int main(int argc, char** argv) {
     if (!window) return kExitSetup;
   }
 
-  // Scripts, headless runs and --fixed-dt step by a fixed frame; a window runs on the real clock.
+  // Scripts, headless runs, recordings and --fixed-dt step by a fixed frame; a window runs on the
+  // real clock.
   nf::FixedClock fixedClock(FrameTime(options));
   nf::RealClock realClock;
-  const bool realTime = window && options.script.empty() && options.fixedDt <= 0;
+  const bool realTime =
+      window && options.script.empty() && options.fixedDt <= 0 && options.record.empty();
   nf::Clock& clock = realTime ? static_cast<nf::Clock&>(realClock) : fixedClock;
 
+  nf::Replay* recording = nullptr;
+  if (!options.record.empty() && !(recording = StartRecording(app, options))) return kExitSetup;
   if (!LoadFirstScene(app, FirstScene(options))) return kExitSetup;
   if (!options.script.empty()) {
-    const int code = RunScript(app, clock, options);
-    return code == kExitSetup ? code : TakeScreenshot(app, options, code);
+    const int code = RunScript(app, clock, options, recording);
+    if (code == kExitSetup) return code;
+    return SaveRecording(recording, options, TakeScreenshot(app, options, code));
   }
   RunFrameLoop(app, window.get(), clock, realClock, options, started);
-  return TakeScreenshot(app, options, kExitDone);
+  return SaveRecording(recording, options, TakeScreenshot(app, options, kExitDone));
 }

@@ -9,6 +9,7 @@
 #include "enemies/WaveSpawner.h"
 #include "platform/app/Random.h"
 #include "platform/render/Render.h"
+#include "platform/replay/Replay.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 #include "platform/settings/Settings.h"
@@ -128,6 +129,8 @@ void GameLogic::NightSurvived() {
   // The pill is captioned "Night" again from dawn on: it shows the nights from then too.
   Write(nightText, std::to_string(night));
   StartDay();
+  // A recorded run keeps the state of every dawn; a replay checks it.
+  if (Replay* replay = app().system<Replay>()) replay->Mark(vocab::kMarkDawn);
 }
 
 Routine GameLogic::DayLight(float a, float b, float duration, bool isDay) {
@@ -217,9 +220,12 @@ Routine GameLogic::WaitToStartSpawning(float time) {
 }
 
 void GameLogic::GameOver() {
+  // The survivor can fall only once in a run: the state is kept at the first fall.
+  const bool first = !gameOver;
   gameOver = true;
   if (WaveSpawner* w = waveSpawner.get()) w->StopSpawning();
   StartRoutine(WaitToShowGameOverScreen());
+  if (Replay* replay = app().system<Replay>(); replay && first) replay->Mark(vocab::kMarkGameOver);
 }
 
 Routine GameLogic::WaitToShowGameOverScreen() {

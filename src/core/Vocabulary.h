@@ -113,6 +113,10 @@ inline constexpr std::string_view kZombiesLeftSuffix = " left";
 inline constexpr std::string_view kNightSurvivedPrefix = "Night ";
 inline constexpr std::string_view kNightSurvivedSuffix = " survived";
 
+// The moments of a run whose game state a recording hashes (and a replay checks).
+inline constexpr std::string_view kMarkDawn = "dawn";
+inline constexpr std::string_view kMarkGameOver = "game over";
+
 inline constexpr std::string_view kLogHit = "hit";
 inline constexpr std::string_view kLogJoystickOutsideCanvas =
     "The Joystick is not placed inside a canvas";

@@ -2,6 +2,7 @@
 // The one seeded random generator. Integers come from [a, b) and floats from [a, b]; the same
 // seed gives the same sequence on every platform (the generator and the mappings are our own).
 
+#include <array>
 #include <cstdint>
 
 namespace nf {
@@ -20,6 +21,8 @@ class Random {
   float value();
   /// 32 random bits.
   uint32_t NextU32();
+  /// Where the generator stands in its sequence: two runs that drew the same numbers agree.
+  std::array<uint32_t, 4> position() const { return {s_[0], s_[1], s_[2], s_[3]}; }
 
  private:
   uint64_t seed_ = 0;

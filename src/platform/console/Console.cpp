@@ -303,6 +303,7 @@ std::optional<Json> Console::Execute(const std::string& rawLine) {
       const std::vector<std::string> args(words.begin() + 1, words.end());
       const size_t space = line.find_first_of(" \t");
       const std::string rest = space == std::string::npos ? "" : Trim(line.substr(space));
+      if (listener_) listener_(name, line);
       return Ok(c.run(args, rest));
     }
     Fail("unknown command \"" + name + "\" (help lists the commands)");

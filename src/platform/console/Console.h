@@ -40,6 +40,10 @@ class Console {
 
   /// Adds a command, or replaces the one of that name.
   void Register(Command command);
+  /// Hears each command just before it runs: its name and the whole line (a recording).
+  void SetListener(std::function<void(const std::string& name, const std::string& line)> hear) {
+    listener_ = std::move(hear);
+  }
   const std::vector<Command>& commands() const { return commands_; }
 
   /// Runs one line. Blank lines and lines starting with '#' give no answer; a line that is not
@@ -99,6 +103,7 @@ class Console {
   Application& app_;
   Clock& clock_;
   std::vector<Command> commands_;
+  std::function<void(const std::string&, const std::string&)> listener_;
   bool quit_ = false;
 };
 

@@ -63,47 +63,64 @@ std::span<const EnumEntry> EnumNames(TouchPhase) {
 }
 
 void Input::PointerDown(int fingerId, const Vec2& position) {
-  queue_.push_back({Kind::PointerDown, fingerId, position, {}});
+  Enqueue({Kind::PointerDown, fingerId, position, {}});
 }
 void Input::PointerMove(int fingerId, const Vec2& position) {
-  queue_.push_back({Kind::PointerMove, fingerId, position, {}});
+  Enqueue({Kind::PointerMove, fingerId, position, {}});
 }
 void Input::PointerUp(int fingerId, const Vec2& position) {
-  queue_.push_back({Kind::PointerUp, fingerId, position, {}});
+  Enqueue({Kind::PointerUp, fingerId, position, {}});
 }
 
 void Input::MouseDown(const Vec2& position) {
   if (app_.platform() == Platform::Touch)
     PointerDown(0, position);
   else
-    queue_.push_back({Kind::MouseDown, 0, position, {}});
+    Enqueue({Kind::MouseDown, 0, position, {}});
 }
 void Input::MouseMove(const Vec2& position) {
   if (app_.platform() == Platform::Touch)
     PointerMove(0, position);
   else
-    queue_.push_back({Kind::MouseMove, 0, position, {}});
+    Enqueue({Kind::MouseMove, 0, position, {}});
 }
 void Input::MouseUp(const Vec2& position) {
   if (app_.platform() == Platform::Touch)
     PointerUp(0, position);
   else
-    queue_.push_back({Kind::MouseUp, 0, position, {}});
+    Enqueue({Kind::MouseUp, 0, position, {}});
 }
 
 void Input::KeyDown(std::string name) {
-  queue_.push_back({Kind::KeyDown, 0, {}, std::move(name)});
+  Enqueue({Kind::KeyDown, 0, {}, std::move(name)});
 }
 void Input::KeyUp(std::string name) {
-  queue_.push_back({Kind::KeyUp, 0, {}, std::move(name)});
+  Enqueue({Kind::KeyUp, 0, {}, std::move(name)});
+}
+
+void Input::Enqueue(Event e) {
+  if (recorder_) recorder_(e);
+  queue_.push_back(std::move(e));
+}
+
+void Input::Feed(const Event& e) {
+  if (e.kind == Kind::Background)
+    WentToBackground();
+  else
+    Enqueue(e);
+}
+
+void Input::WentToBackground() {
+  if (recorder_) recorder_({Kind::Background, 0, {0, 0}, {}});
+  backgroundPending_ = true;
 }
 
 void Input::ReleaseAll() {
   for (const Touch& t : touches_)
-    queue_.push_back({Kind::PointerCancel, t.fingerId, t.position, {}});
-  if (mouseHeld_) queue_.push_back({Kind::MouseUp, 0, mousePosition_, {}});
+    Enqueue({Kind::PointerCancel, t.fingerId, t.position, {}});
+  if (mouseHeld_) Enqueue({Kind::MouseUp, 0, mousePosition_, {}});
   for (const std::string& k : keysHeld_)
-    queue_.push_back({Kind::KeyUp, 0, {}, k});
+    Enqueue({Kind::KeyUp, 0, {}, k});
 }
 
 Touch* Input::Find(int fingerId) {
@@ -206,6 +223,8 @@ void Input::Apply(const Event& e, std::vector<Event>& later) {
         return;
       }
       if (keysHeld_.erase(e.key)) keysUp_.insert(e.key);
+      break;
+    case Kind::Background:  // never queued
       break;
   }
 }

@@ -67,17 +67,14 @@ class Input final : public EngineSystem {
   void KeyDown(std::string name);
   void KeyUp(std::string name);
   /// The application goes to the background or loses the focus; the next frame hears it.
-  void WentToBackground() { backgroundPending_ = true; }
+  void WentToBackground();
   /// Lets go of everything held (the window lost the focus): touches are cancelled.
   void ReleaseAll();
 
   /// Called at the start of each frame's input work to gather the back end's events.
   void SetEventSource(std::function<void()> pump) { pump_ = std::move(pump); }
 
-  void BeginFrame() override;
-  void RegisterCommands(Console& console) override;
-
- private:
+  /// What an input event is; Background only passes the recorder (it queues nothing).
   enum class Kind {
     PointerDown,
     PointerMove,
@@ -87,19 +84,32 @@ class Input final : public EngineSystem {
     MouseMove,
     MouseUp,
     KeyDown,
-    KeyUp
+    KeyUp,
+    Background
   };
+  /// One event as it came in: a finger (id) or the mouse at a position, or a key by name.
   struct Event {
     Kind kind;
     int id = 0;
     Vec2 position{0, 0};
     std::string key;
   };
+  /// Hears every event as it comes in, whichever back end sent it: a recording of the run.
+  void SetRecorder(std::function<void(const Event&)> hear) { recorder_ = std::move(hear); }
+  /// Feeds an event as a recorder heard it (a replay).
+  void Feed(const Event& e);
+
+  void BeginFrame() override;
+  void RegisterCommands(Console& console) override;
+
+ private:
+  void Enqueue(Event e);
   void Apply(const Event& e, std::vector<Event>& later);
   Touch* Find(int fingerId);
 
   Application& app_;
   std::function<void()> pump_;
+  std::function<void(const Event&)> recorder_;
   std::vector<Event> queue_;
   std::vector<Touch> touches_;
   bool mouseDown_ = false, mouseHeld_ = false, mouseUp_ = false;
