@@ -414,9 +414,12 @@ def yard_surface(name, seed, base, spread, seam, tracks, path, marks):
             k = min(1.0, -p / 6) * max(0.2, min(1.0, (wear[y][x] - 0.2) * 2))
             c = [a * (1 + path * k) for a in c]
         r = rut(x, y)
-        fade = max(0.0, min(1.0, (broad[y][x] - 0.25) * 2.5))
+        # The ruts come and go along their way (a vehicle turned off or the ground was hard),
+        # so that the pictures' repeats do not draw bands across the yard.
+        along = 0.5 + 0.5 * math.cos(2 * math.pi * (x - rut_at) / size)
+        fade = max(0.0, min(1.0, (broad[y][x] - 0.3) * 2.5)) * max(0.0, along * 1.6 - 0.6)
         if r < 0 and fade > 0:
-            k = min(1.0, -r / 2.5) * fade * 0.75
+            k = min(1.0, -r / 2.5) * fade * 0.5
             tread = 0.94 if (x // 3) % 2 == 0 else 1.0
             c = [(a * (1 - k) + b * k) * (tread if k > 0.3 else 1) for a, b in zip(c, tracks)]
         elif r < 2 and fade > 0:
