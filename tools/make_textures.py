@@ -185,30 +185,6 @@ def ground_dirt():
     write_png(os.path.join(OUT, "GroundDirt.png"), size, size, pixel)
 
 
-def yard():
-    """The outpost's cleared yard, where the day's buildings go: raked sandy earth a shade lighter
-    than the wasteland, one 1 m cell a tile, its edges a faint worn line so the cells read without
-    looking like a placeholder. 64 x 64, seamless."""
-    size = 64
-    rng = random.Random(11)
-    fine = tiling_noise(size, 8, rng)
-    coarse = tiling_noise(size, 2, rng)
-    grit = [[rng.random() for _ in range(size)] for _ in range(size)]
-
-    def pixel(x, y):
-        v = 0.5 * coarse[y][x] + 0.35 * fine[y][x] + 0.15 * grit[y][x]
-        earth = (150 + 34 * v, 124 + 30 * v, 92 + 24 * v)
-        # A few raked furrows across the cell, and a pebble here and there.
-        furrow = 0.96 if (y + int(3 * fine[y][x])) % 11 == 0 else 1.0
-        pebble = 0.8 if grit[y][x] > 0.985 else 1.0
-        edge = min(x, size - 1 - x, y, size - 1 - y)
-        line = 0.86 if edge == 0 else 0.95 if edge == 1 else 1.0
-        k = furrow * pebble * line
-        return [int(max(0, min(255, c * k))) for c in earth] + [255]
-
-    write_png(os.path.join(OUT, "Yard.png"), size, size, pixel)
-
-
 def scatter_stones(size, count, rng, radius=(0.6, 1.6)):
     """A seeded scatter of small round stones on a size x size tile, wrapping at the edges: a map
     from pixel to its shade (above 0, lit from the top left) or -1 for the stone's shadow."""
@@ -378,32 +354,155 @@ def ground_gravel():
     write_png(os.path.join(OUT, "GroundGravel.png"), size, size, pixel)
 
 
-def yard_of(name, base, spread, seed, joint=0.86):
-    """A map's building yard in its own surface: `base` (r, g, b) varied by `spread`, one 1 m
-    cell a tile with a darker joint (`joint`) at its edge, a few pits; 64 x 64, seamless."""
-    size = 64
+# The building yards: four by four 1 m cells a picture, so that a cell's neighbours differ and
+# the grid does not read as one tile stamped over and over.
+YARD_CELLS = 4
+YARD_CELL = 64
+
+
+def yard_surface(name, seed, base, spread, seam, tracks, path, marks):
+    """A map's building yard, 256 x 256 and seamless, four by four 1 m cells: the surface `base`
+    (r, g, b) varied by `spread` and a little from cell to cell; a soft joint at each cell's edge
+    of depth `seam`, worn away in places but kept at the corners, so the grid reads by day
+    without a hard checker; the two ruts of a vehicle's tyres across it coloured `tracks`, a
+    trodden path lightened by `path`, and the surface's own `marks` (a function of the picture's
+    noise and generator returning pixel -> (r, g, b) blend, weight))."""
+    size = YARD_CELLS * YARD_CELL
     rng = random.Random(seed)
-    fine = tiling_noise(size, 8, rng)
-    coarse = tiling_noise(size, 2, rng)
-    grit = [[rng.random() for _ in range(size)] for _ in range(size)]
+    broad, middle, fine = ground_octaves(size, rng)
+    wear = tiling_noise(size, 8, rng)
+    grain = [[rng.random() for _ in range(size)] for _ in range(size)]
+    tone = [[rng.uniform(-0.045, 0.045) for _ in range(YARD_CELLS)] for _ in range(YARD_CELLS)]
+    extra = marks(size, rng, (broad, middle, fine)) if marks else {}
+    # Where the ruts and the path cross this yard's picture.
+    rut_at, rut_turn = rng.uniform(0, size), rng.uniform(0, 2 * math.pi)
+    path_at, path_turn = rng.uniform(0, size), rng.uniform(0, 2 * math.pi)
+
+    def wrap(d):
+        return (d + size / 2) % size - size / 2
+
+    def joint(x, y):
+        # Distance to the nearest cell edge across and along, in pixels from the joint's middle.
+        dx = min(x % YARD_CELL, YARD_CELL - x % YARD_CELL) - 0.5
+        dy = min(y % YARD_CELL, YARD_CELL - y % YARD_CELL) - 0.5
+        line = 0.0
+        for d, along in ((dx, y), (dy, x)):
+            if d < 2.5:
+                worn = 0.45 + 0.55 * max(0.0, min(1.0, (wear[y][x] - 0.25) * 2.2))
+                line = max(line, math.exp(-d * d / 1.2) * worn)
+        if dx < 5 and dy < 5:
+            line = max(line, 0.9 * math.exp(-min(dx, dy) ** 2 / 1.2))  # the corner's peg
+        return 1 - seam * line
+
+    def rut(x, y):
+        # Two wheel ruts 1.6 m apart on a curve across the picture, closing over its width.
+        centre = rut_at + 20 * math.sin(2 * math.pi * x / size + rut_turn) + 8 * math.sin(
+            4 * math.pi * x / size)
+        d = abs(wrap(y - centre))
+        return min(abs(d - 50), abs(d + 50)) - 6 - 2 * fine[y][x]
+
+    def trodden(x, y):
+        centre = path_at + 30 * math.sin(2 * math.pi * y / size + path_turn)
+        return abs(wrap(x - centre)) - 14 - 8 * middle[y][x]
 
     def pixel(x, y):
-        v = 0.5 * coarse[y][x] + 0.35 * fine[y][x] + 0.15 * grit[y][x]
-        c = [b + s * v for b, s in zip(base, spread)]
-        pit = 0.82 if grit[y][x] > 0.985 else 1.0
-        edge = min(x, size - 1 - x, y, size - 1 - y)
-        line = joint if edge == 0 else (1 + joint) / 2 if edge == 1 else 1.0
-        return clamp_pixel(c, pit * line)
+        v = 0.45 * broad[y][x] + 0.35 * middle[y][x] + 0.2 * fine[y][x]
+        t = 1 + tone[y // YARD_CELL][x // YARD_CELL]
+        c = [(b + s * v) * t for b, s in zip(base, spread)]
+        p = trodden(x, y)
+        if p < 0:
+            k = min(1.0, -p / 6) * max(0.2, min(1.0, (wear[y][x] - 0.2) * 2))
+            c = [a * (1 + path * k) for a in c]
+        r = rut(x, y)
+        # The ruts come and go along their way (a vehicle turned off or the ground was hard),
+        # so that the pictures' repeats do not draw bands across the yard.
+        along = 0.5 + 0.5 * math.cos(2 * math.pi * (x - rut_at) / size)
+        fade = max(0.0, min(1.0, (broad[y][x] - 0.3) * 2.5)) * max(0.0, along * 1.6 - 0.6)
+        if r < 0 and fade > 0:
+            k = min(1.0, -r / 2.5) * fade * 0.5
+            tread = 0.94 if (x // 3) % 2 == 0 else 1.0
+            c = [(a * (1 - k) + b * k) * (tread if k > 0.3 else 1) for a, b in zip(c, tracks)]
+        elif r < 2 and fade > 0:
+            c = [a * (1 + 0.05 * fade) for a in c]  # earth or slush pushed up beside it
+        mark = extra.get((x, y))
+        if mark is not None:
+            colour, k = mark
+            c = [a * (1 - k) + b * k for a, b in zip(c, colour)]
+        return clamp_pixel(c, joint(x, y) * (0.95 + 0.1 * grain[y][x]))
 
     write_png(os.path.join(OUT, name + ".png"), size, size, pixel)
 
 
+def stone_marks(count, radius, colour):
+    """Small stones of `colour` lit from the top left, with their shadows."""
+    def marks(size, rng, octaves):
+        out = {}
+        for at, shade in scatter_stones(size, count, rng, radius).items():
+            out[at] = ((0, 0, 0), 0.28) if shade < 0 else (tuple(c * shade for c in colour), 1.0)
+        return out
+    return marks
+
+
+def straw_marks(size, rng, octaves):
+    """Stalks of straw trodden into the farmyard, and pebbles."""
+    out = stone_marks(25, (0.7, 1.5), (126, 118, 104))(size, rng, octaves)
+    for _ in range(700):
+        x, y = rng.uniform(0, size), rng.uniform(0, size)
+        a, length = rng.uniform(0, math.pi), rng.randint(3, 7)
+        colour = (196 + rng.uniform(-20, 20), 166 + rng.uniform(-20, 20), 96)
+        for k in range(length):
+            out[(int(x + k * math.cos(a)) % size, int(y + k * math.sin(a)) % size)] = (colour, 0.8)
+    return out
+
+
+def concrete_marks(size, rng, octaves):
+    """Hairline cracks wandering across the slabs, and dark oil stains."""
+    out = {}
+    fine = octaves[2]
+    for _ in range(6):
+        sx, sy, r = rng.uniform(0, size), rng.uniform(0, size), rng.uniform(6, 13)
+        for dy in range(-16, 17):
+            for dx in range(-16, 17):
+                px, py = int(sx + dx) % size, int(sy + dy) % size
+                d = math.hypot(dx, dy) / (r * (0.8 + 0.4 * fine[py][px]))
+                if d < 1:
+                    out[(px, py)] = ((60, 58, 56), 0.45 * (1 - d * d))
+    for _ in range(9):
+        x, y, a = rng.uniform(0, size), rng.uniform(0, size), rng.uniform(0, 2 * math.pi)
+        for _ in range(rng.randint(20, 50)):
+            a += rng.uniform(-0.5, 0.5)
+            x, y = x + math.cos(a), y + math.sin(a)
+            out[(int(x) % size, int(y) % size)] = ((70, 68, 66), 0.6)
+    return out
+
+
+def snow_marks(size, rng, octaves):
+    """A trail of boot prints pressed blue into the packed snow, and a few dark stones."""
+    out = stone_marks(12, (0.8, 1.8), (84, 84, 92))(size, rng, octaves)
+    for i in range(24):
+        t = i / 24
+        cx = (200 + 24 * math.sin(2 * math.pi * t) + (7 if i % 2 else -7)) % size
+        cy = t * size
+        for dy in range(-6, 7):
+            for dx in range(-4, 5):
+                if (dx / 3.2) ** 2 + (dy / 5.5) ** 2 < 1:
+                    out[(int(cx + dx) % size, int(cy + dy) % size)] = ((168, 184, 212), 0.55)
+    return out
+
+
 def map_yards():
-    """The yards of the station (concrete slabs), the pass (packed snow) and the rail yard (fine
-    grey grit)."""
-    yard_of("YardConcrete", (150, 148, 142), (40, 38, 34), 61, joint=0.74)
-    yard_of("YardSnow", (200, 212, 230), (36, 30, 22), 62, joint=0.9)
-    yard_of("YardGravel", (128, 122, 112), (36, 32, 28), 63, joint=0.8)
+    """The building yards: the outpost's raked earth, the farm's trodden farmyard, the station's
+    concrete slabs, the pass's packed snow and the rail yard's fine grey grit."""
+    yard_surface("Yard", 11, (150, 124, 92), (36, 30, 24), 0.2, (116, 94, 70), 0.09,
+                 stone_marks(40, (0.6, 1.5), (132, 124, 110)))
+    yard_surface("YardFarm", 12, (138, 110, 80), (34, 28, 22), 0.18, (104, 82, 60), 0.08,
+                 straw_marks)
+    yard_surface("YardConcrete", 61, (150, 148, 142), (36, 34, 30), 0.3, (92, 90, 88), 0.06,
+                 concrete_marks)
+    yard_surface("YardSnow", 62, (204, 214, 232), (30, 26, 18), 0.14, (164, 178, 204), -0.05,
+                 snow_marks)
+    yard_surface("YardGravel", 63, (128, 122, 112), (34, 30, 26), 0.22, (100, 94, 86), 0.07,
+                 stone_marks(900, (0.5, 1.2), (140, 132, 120)))
 
 
 def stripes():
@@ -584,7 +683,6 @@ if __name__ == "__main__":
     os.makedirs(OUT, exist_ok=True)
     ground()
     ground_dirt()
-    yard()
     ground_soil()
     ground_asphalt()
     ground_snow()

@@ -25,6 +25,7 @@ void MapSetup::Describe(TypeBuilder<MapSetup>& b) {
   NF_FIELD(b, sizeX);
   NF_FIELD(b, sizeZ);
   NF_FIELD(b, tileSize);
+  NF_FIELD(b, tilesPerPicture);
 }
 
 void MapSetup::Start() {
@@ -119,9 +120,17 @@ void MapSetup::CreateGridMap() {
 void MapSetup::BuildTextureTileMap(GameObject& grid) {
   MeshRenderer* renderer = grid.GetComponent<MeshRenderer>();
   if (!renderer) return;
-  // The renderer's own copy: other objects sharing the material keep their scale.
+  if (tilesPerPicture < 1) {
+    log().Error("MapSetup on \"" + gameObject().name() +
+                "\": tilesPerPicture must be 1 or more, not " + std::to_string(tilesPerPicture) +
+                "; one picture a tile");
+    tilesPerPicture = 1;
+  }
+  // The texture coordinates run over the corners (see GridMesh); the renderer's own copy, so
+  // that other objects sharing the material keep their scale.
+  const auto per = static_cast<float>(tilesPerPicture);
   renderer->material().mainTextureScale =
-      Vec2(static_cast<float>(sizeX) + 1, static_cast<float>(sizeZ) + 1);
+      Vec2((static_cast<float>(sizeX) + 1) / per, (static_cast<float>(sizeZ) + 1) / per);
 }
 
 }  // namespace nf

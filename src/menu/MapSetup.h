@@ -22,6 +22,9 @@ class MapSetup : public Behaviour {
   int32_t sizeZ = 0;
   /// The side of one tile, in world units.
   float tileSize = 1;
+  /// How many tiles a side one copy of the grid's picture covers: a picture of several tiles,
+  /// each drawn a little differently, keeps neighbouring tiles from looking stamped alike.
+  int32_t tilesPerPicture = 1;
 
   /// Builds the grid.
   void Start() override;

@@ -13,11 +13,11 @@ namespace {
 
 // A grid object that carries a renderer with a shared material and a mesh collider, moved away
 // from the origin, and the behaviour that builds it.
-std::string Scene(int sizeX, int sizeZ, float tileSize) {
+std::string Scene(int sizeX, int sizeZ, float tileSize, const std::string& more = "") {
   return R"({ "objects": [
   { "name": "Setup", "components": [ { "type": "MapSetup", "mapGrid": "@Grid", "sizeX": )" +
          std::to_string(sizeX) + R"(, "sizeZ": )" + std::to_string(sizeZ) + R"(, "tileSize": )" +
-         std::to_string(tileSize) + R"( } ] },
+         std::to_string(tileSize) + more + R"( } ] },
   { "name": "Grid", "tag": "Grid", "layer": 6, "transform": { "position": [10, 0, -4] }, "components": [
       { "type": "MeshRenderer", "mesh": "Plane", "material": "Materials/Tiles" },
       { "type": "MeshCollider" } ] } ] })";
@@ -29,10 +29,10 @@ class MapSetupTest : public ::testing::Test {
   std::unique_ptr<World> world;
   GameObject* grid = nullptr;
 
-  void Load(int sizeX, int sizeZ, float tileSize) {
+  void Load(int sizeX, int sizeZ, float tileSize, const std::string& more = "") {
     WriteFile(assets / "Resources/Materials/Tiles.json",
               R"({ "shader": "Lit", "textureScale": [7, 7] })");
-    WriteFile(assets / "scenes/Map.json", Scene(sizeX, sizeZ, tileSize));
+    WriteFile(assets / "scenes/Map.json", Scene(sizeX, sizeZ, tileSize, more));
     world = GameWorld(assets);
     ASSERT_TRUE(LoadScene(*world, "Map"));
     world->Frames(1);
@@ -92,6 +92,28 @@ TEST_F(MapSetupTest, ATileSizeOfTwoDoublesThePositionsButNotTheTextureCoordinate
   EXPECT_TRUE(Hits(10 + 3.9f, -4 + 5.9f));
   EXPECT_FALSE(Hits(10 + 4.1f, -4 + 1));
   EXPECT_FALSE(Hits(10 + 1, -4 + 6.1f));
+}
+
+// A picture of four by four tiles repeats a quarter as often, each tile on a quarter of it; a
+// count below one is said in the log, naming the object, and one picture a tile drawn.
+TEST_F(MapSetupTest, APictureOfSeveralTilesRepeatsOnceForThatManyTiles) {
+  Load(7, 11, 1, R"(, "tilesPerPicture": 4)");
+  EXPECT_EQ(Renderer().material().mainTextureScale, Vec2(2, 3));
+  // The corner after the fourth tile sits on the picture's edge, the next on a quarter of it.
+  const std::shared_ptr<const Mesh> mesh = Renderer().mesh();
+  ASSERT_TRUE(mesh);
+  EXPECT_FLOAT_EQ(mesh->uv[4].x * Renderer().material().mainTextureScale.x, 1);
+  EXPECT_FLOAT_EQ(mesh->uv[5].x * Renderer().material().mainTextureScale.x, 1.25f);
+  EXPECT_EQ(Renderer().sharedMaterial()->mainTextureScale, Vec2(7, 7));
+
+  Load(3, 3, 1, R"(, "tilesPerPicture": 0)");
+  EXPECT_EQ(Renderer().material().mainTextureScale, Vec2(4, 4));
+  bool said = false;
+  for (const Log::Line& line : world->app.log().lines())
+    said = said ||
+           (line.level == Log::Level::Error && line.text.find("\"Setup\"") != std::string::npos &&
+            line.text.find("tilesPerPicture") != std::string::npos);
+  EXPECT_TRUE(said);
 }
 
 TEST_F(MapSetupTest, ASizeOfZeroGivesARowOfVerticesAndNothingToHit) {

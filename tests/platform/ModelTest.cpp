@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <functional>
+#include <map>
 
 namespace nf::test {
 namespace {
@@ -302,6 +303,47 @@ TEST_F(ModelTest, AModelRendererBuildsTheNamedNodesWithMeshRenderersFromData) {
   // A copy brings its built parts along instead of building them twice.
   GameObject& copy = w.scene().Instantiate(*w.scene().Find("Crate"));
   EXPECT_EQ(copy.transform().childCount(), 1);
+}
+
+// A model renderer's rim light goes into copies of the model's materials drawn by its parts
+// (the loaded model keeps its own), the parts still drawing in one batch; a value that is not a
+// number of 0 or more is said in the log, naming the object, and the model drawn without one.
+TEST_F(ModelTest, AModelRenderersRimLightReachesEveryPartAndLeavesTheModelAlone) {
+  WriteModel("Crate", CrateGlb());
+  WriteFile(assets / "scenes/Yard.json", R"({ "objects": [
+      { "name": "Glowing", "components": [
+        { "type": "ModelRenderer", "model": "Models/Crate", "rimLight": 0.7 } ] },
+      { "name": "Broken", "transform": { "position": [4, 0, 0] }, "components": [
+        { "type": "ModelRenderer", "model": "Models/Crate", "rimLight": -2 } ] } ] })");
+  World w(assets);
+  std::string error;
+  ASSERT_TRUE(w.app.LoadSceneNow("Yard", &error)) << error;
+  auto model = w.app.resources().LoadModel("Models/Crate");
+  ASSERT_TRUE(model);
+  for (const char* path : {"Glowing/Body", "Glowing/Body/Lid", "Broken/Body", "Broken/Body/Lid"}) {
+    SCOPED_TRACE(path);
+    GameObject* part = w.scene().Find(path);
+    ASSERT_TRUE(part);
+    auto* r = part->GetComponent<MeshRenderer>();
+    ASSERT_TRUE(r);
+    const float expected = path[0] == 'G' ? 0.7f : 0.0f;
+    EXPECT_FLOAT_EQ(r->sharedMaterial()->GetFloat(Material::kRimLight), expected);
+  }
+  EXPECT_FALSE(model->materials[0]->HasProperty(Material::kRimLight));
+  bool said = false;
+  for (const Log::Line& line : w.app.log().lines())
+    said = said ||
+           (line.level == Log::Level::Error && line.text.find("\"Broken\"") != std::string::npos &&
+            line.text.find("rimLight") != std::string::npos);
+  EXPECT_TRUE(said);
+  GameObject& eye = w.scene().CreateGameObject("Eye");
+  eye.transform().SetPosition({2, 2, -10});
+  eye.AddComponent<Camera>();
+  w.Frames(1);
+  std::map<float, size_t> byRim;
+  for (const DrawBatch& b : w.app.system<Renderer>()->lastFrame().batches)
+    byRim[b.kind.rimLight] += b.instances.size();
+  EXPECT_EQ(byRim, (std::map<float, size_t>{{0.0f, 2u}, {0.7f, 2u}}));
 }
 
 // One node of a model on an object of its own: drawn at that object's origin, without the

@@ -246,6 +246,45 @@ TEST_F(RendererTest, EachFramesBatchesHoldThatFramesRenderersWhereTheyAreNow) {
   EXPECT_EQ(renderer.drawCalls(), 2u);
 }
 
+// A rim light is a lit material's own: it reaches that material's batch (a batch of its own,
+// apart from the same mesh without one), and a value that is not a positive finite number, or
+// a material that is not lit, draws with none.
+TEST_F(RendererTest, ARimLightReachesTheBatchOfALitMaterialAlone) {
+  auto plain = std::make_shared<Material>();
+  auto rimmed = std::make_shared<Material>();
+  rimmed->SetFloat(Material::kRimLight, 0.8f);
+  auto broken = std::make_shared<Material>();
+  broken->SetFloat(Material::kRimLight, std::nanf(""));
+  auto backwards = std::make_shared<Material>();
+  backwards->SetFloat(Material::kRimLight, -1);
+  auto flat = std::make_shared<Material>();
+  flat->shader = ShaderKind::Unlit;
+  flat->SetFloat(Material::kRimLight, 0.8f);
+  for (const auto& m : {plain, rimmed, broken, backwards})
+    Make(PrimitiveType::Capsule, m);
+  Make(PrimitiveType::Sphere, flat);
+  w.Frames(1);
+  const DrawList& frame = renderer.lastFrame();
+  std::map<std::pair<ShaderKind, float>, size_t> counts;
+  for (const DrawBatch& b : frame.batches)
+    counts[{b.kind.shader, b.kind.rimLight}] += b.instances.size();
+  using Key = std::pair<ShaderKind, float>;
+  EXPECT_EQ(counts, (std::map<Key, size_t>{{{ShaderKind::Lit, 0.0f}, 3u},
+                                           {{ShaderKind::Lit, 0.8f}, 1u},
+                                           {{ShaderKind::Unlit, 0.0f}, 1u}}));
+  // The glow is cool and pale: blue above red, and none of it dark.
+  EXPECT_GT(frame.rimColor.b, frame.rimColor.r);
+  EXPECT_GT(frame.rimColor.r, 0.4f);
+
+  // A change to the shared material shows in the next frame.
+  rimmed->SetFloat(Material::kRimLight, 0.3f);
+  w.Frames(1);
+  bool found = false;
+  for (const DrawBatch& b : renderer.lastFrame().batches)
+    found = found || b.kind.rimLight == 0.3f;
+  EXPECT_TRUE(found);
+}
+
 TEST_F(RendererTest, ARenderersOwnMaterialLeavesTheSharedOneAlone) {
   auto shared = std::make_shared<Material>();
   shared->color = Color{0, 1, 0, 1};
@@ -513,6 +552,60 @@ TEST(Screenshot, TheSunsShadowDarkensTheGroundBehindWhatStandsInItsWay) {
   const int shaded = 123, open = 284;  // rows of the ground at z = 2.2 and z = -4
   EXPECT_LT(brightness(lit, shaded), brightness(lit, open) * 0.7);
   EXPECT_NEAR(brightness(flat, shaded), brightness(flat, open), 3);
+}
+
+// Two grey spheres in a dim night, seen from the front, the right one's material asking for a
+// rim light: the right one's outer edge glows pale blue, the left one's stays dark, and their
+// middles, which face the camera, are alike.
+TEST(Screenshot, ARimLitSphereGlowsCoolAtItsEdgesAndNotAtItsMiddle) {
+  const auto dir = FreshDir("rim");
+  const auto assets = dir / "assets";
+  WriteFile(assets / "Resources/Materials/Plain.json",
+            R"({ "shader": "Lit", "color": [0.5, 0.5, 0.5, 1] })");
+  WriteFile(assets / "Resources/Materials/Rimmed.json",
+            R"({ "shader": "Lit", "color": [0.5, 0.5, 0.5, 1], "floats": { "_RimLight": 1 } })");
+  WriteFile(assets / "scenes/Rim.json", R"({ "objects": [
+    { "name": "Camera", "tag": "MainCamera", "transform": { "position": [0, 0, -6] },
+      "components": [ { "type": "Camera", "fieldOfView": 40, "backgroundColor": [0, 0, 0, 1] } ] },
+    { "name": "Sky", "components": [ { "type": "Light", "lightType": "Ambient", "color": [0.1, 0.1, 0.1, 1] } ] },
+    { "name": "Left", "transform": { "position": [-1.3, 0, 0], "scale": [2, 2, 2] },
+      "components": [ { "type": "MeshRenderer", "mesh": "Sphere", "material": "Materials/Plain" } ] },
+    { "name": "Right", "transform": { "position": [1.3, 0, 0], "scale": [2, 2, 2] },
+      "components": [ { "type": "MeshRenderer", "mesh": "Sphere", "material": "Materials/Rimmed" } ] } ] })");
+  const std::string command =
+      "SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=detect_leaks=0 " + std::string(NIGHTFALL_BINARY) +
+      " --assets " + assets.string() + " --scene Rim --window 640x360 --frames 3" +
+      " --screenshot " + (dir / "rim.png").string() + " > " + (dir / "out.txt").string() + " 2>&1";
+  const int status = std::system(command.c_str());
+  std::ifstream out(dir / "out.txt");
+  const std::string answers((std::istreambuf_iterator<char>(out)), {});
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << answers;
+  const Picture p = ReadPng(dir / "rim.png");
+  ASSERT_EQ(p.width, 640);
+  ASSERT_EQ(p.height, 360);
+  // The mean colour of a 6 x 20 patch centred on (x, 180).
+  struct Rgb {
+    double r = 0, g = 0, b = 0;
+    double Sum() const { return r + g + b; }
+  };
+  auto patch = [&](int x) {
+    Rgb c;
+    for (int y = 170; y < 190; ++y)
+      for (int dx = -3; dx < 3; ++dx) {
+        const uint8_t* px = &p.rgba[(static_cast<size_t>(y) * p.width + x + dx) * 4];
+        c.r += px[0] / 120.0, c.g += px[1] / 120.0, c.b += px[2] / 120.0;
+      }
+    return c;
+  };
+  // A sphere of radius 1 at 6 units spans about 82 pixels either side of its middle, which
+  // lies 107 pixels from the picture's; the edges sampled are 78 pixels out, on the far sides.
+  const Rgb leftMiddle = patch(213), rightMiddle = patch(427);
+  const Rgb leftEdge = patch(213 - 78), rightEdge = patch(427 + 78);
+  EXPECT_GT(leftMiddle.Sum(), 20);  // the sky's light on both
+  EXPECT_NEAR(leftMiddle.Sum(), rightMiddle.Sum(), 12);
+  EXPECT_GT(rightEdge.Sum(), leftEdge.Sum() + 60);
+  EXPECT_GT(rightEdge.b, rightEdge.r + 15);
+  EXPECT_GT(rightEdge.Sum(), rightMiddle.Sum());
 }
 
 }  // namespace

@@ -5,12 +5,19 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 
+#include <cmath>
 #include <map>
 #include <string>
 
 namespace nf {
 
 void ModelRenderer::Awake() {
+  if (!std::isfinite(rimLight) || rimLight < 0) {
+    log().Error("ModelRenderer on \"" + gameObject().name() +
+                "\": rimLight must be a number of 0 or more, not " + std::to_string(rimLight) +
+                "; the model is drawn without a rim light");
+    rimLight = 0;
+  }
   if (!model || model->roots.empty()) return;
   // A copy of an object that already shows its model brings the built parts along.
   const std::string& first =
@@ -42,7 +49,7 @@ Transform& ModelRenderer::BuildNode(const ModelNode& node, Transform& parent) {
   t.SetLocalRotation(node.rotation);
   t.SetLocalScale(node.scale);
   if (node.mesh >= 0) {
-    // Pictures replaced once a material, so that the parts sharing one still share its copy.
+    // Materials copied once, so that the parts sharing one still share its copy.
     std::map<const Material*, std::shared_ptr<Material>> recoloured;
     const auto& primitives = model->meshes[static_cast<size_t>(node.mesh)].primitives;
     for (size_t i = 0; i < primitives.size(); ++i) {
@@ -55,21 +62,27 @@ Transform& ModelRenderer::BuildNode(const ModelNode& node, Transform& parent) {
       renderer.SetMesh(primitives[i].mesh);
       renderer.castShadows = castShadows;
       if (primitives[i].material < 0) continue;
-      std::shared_ptr<Material> material =
-          model->materials[static_cast<size_t>(primitives[i].material)];
-      if (texture && material->mainTexture) {
-        auto& copy = recoloured[material.get()];
-        if (!copy) {
-          copy = std::make_shared<Material>(*material);
-          copy->mainTexture = texture;
-          copy->ForgetPath();
-        }
-        material = copy;
-      }
-      renderer.SetSharedMaterial(std::move(material));
+      renderer.SetSharedMaterial(
+          Drawn(model->materials[static_cast<size_t>(primitives[i].material)], recoloured));
     }
   }
   return t;
+}
+
+std::shared_ptr<Material> ModelRenderer::Drawn(
+    const std::shared_ptr<Material>& material,
+    std::map<const Material*, std::shared_ptr<Material>>& copies) const {
+  const bool recolour = texture && material->mainTexture;
+  const bool rim = rimLight > 0 && material->shader == ShaderKind::Lit;
+  if (!recolour && !rim) return material;
+  std::shared_ptr<Material>& copy = copies[material.get()];
+  if (!copy) {
+    copy = std::make_shared<Material>(*material);
+    if (recolour) copy->mainTexture = texture;
+    if (rim) copy->SetFloat(Material::kRimLight, rimLight);
+    copy->ForgetPath();
+  }
+  return copy;
 }
 
 void ModelRenderer::BuildPart() {
@@ -139,6 +152,7 @@ void ModelRenderer::Describe(TypeBuilder<ModelRenderer>& b) {
   NF_FIELD(b, model);
   NF_FIELD(b, texture);
   NF_FIELD(b, castShadows);
+  NF_FIELD(b, rimLight);
   NF_FIELD(b, part);
 }
 

@@ -9,12 +9,14 @@
 #include "platform/model/Model.h"
 #include "platform/scene/Component.h"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace nf {
 
+class Material;
 class Texture;
 class Transform;
 
@@ -30,6 +32,9 @@ class ModelRenderer : public Behaviour {
   std::shared_ptr<const Texture> texture;
   /// Whether the built parts cast shadows in the sun (small ground scatter need not).
   bool castShadows = true;
+  /// How strongly the outlines of the model's lit parts glow in the renderer's cool rim light
+  /// (Material::kRimLight), 0 for not at all: figures that must read against the night.
+  float rimLight = 0;
   /// Builds only the node of this name, without the nodes under it, at the object's own origin
   /// (so that a part which moves or goes on its own can sit on an object of its own); empty
   /// for the whole model.
@@ -46,6 +51,11 @@ class ModelRenderer : public Behaviour {
   Transform& BuildNode(const ModelNode& node, Transform& parent);
   // Builds the one node named `part`, or says in the log that the model has none of that name.
   void BuildPart();
+  // The material a part draws with: the model's own, or a copy of it (one a node, in `copies`)
+  // with this renderer's picture or rim light.
+  std::shared_ptr<Material> Drawn(
+      const std::shared_ptr<Material>& material,
+      std::map<const Material*, std::shared_ptr<Material>>& copies) const;
   // Gives each skinned renderer its bones, and each light node's meshes to the node it lightens.
   void Connect(const std::vector<Transform*>& built);
 };

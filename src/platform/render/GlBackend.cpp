@@ -93,6 +93,9 @@ uniform int uPointCount;
 uniform vec4 uPointPositionRange[8];
 uniform vec3 uPointColor[8];
 uniform float uFogRadius;
+uniform float uRimLight;
+uniform vec3 uRimColor;
+uniform vec3 uCameraPosition;
 uniform int uShadows;
 uniform mat4 uShadowMatrix;
 uniform sampler2DShadow uShadowMap;
@@ -131,7 +134,14 @@ void main() {
     float fade = clamp(1.0 - dist / uPointPositionRange[i].w, 0.0, 1.0);
     light += uPointColor[i] * fade * fade * max(dot(n, toLight / max(dist, 1e-4)), 0.0);
   }
-  outColor = vec4(base.rgb * light, base.a);
+  vec3 lit = base.rgb * light;
+  if (uRimLight > 0.0) {
+    // The outline, where the surface turns away from the eye, glows of its own, unshadowed: a
+    // figure reads against a dark ground whatever lights it.
+    float edge = 1.0 - max(dot(n, normalize(uCameraPosition - vWorld)), 0.0);
+    lit += uRimColor * (uRimLight * smoothstep(0.35, 1.0, edge) * (0.45 + 0.55 * edge));
+  }
+  outColor = vec4(lit, base.a);
 }
 #endif
 )";
@@ -231,7 +241,8 @@ struct SceneProgram {
   GLuint id = 0;
   GLint uViewProjection = -1, uTextureScale = -1, uMode = -1, uTexture = -1, uSunDirection = -1,
         uSunColor = -1, uAmbient = -1, uPointCount = -1, uPointPositionRange = -1, uPointColor = -1,
-        uFogRadius = -1, uBones = -1, uShadows = -1, uShadowMatrix = -1, uShadowMap = -1;
+        uFogRadius = -1, uRimLight = -1, uRimColor = -1, uCameraPosition = -1, uBones = -1,
+        uShadows = -1, uShadowMatrix = -1, uShadowMap = -1;
 
   bool Build(bool skinned, bool depth, std::string* error) {
     std::string defines =
@@ -252,6 +263,9 @@ struct SceneProgram {
     uPointPositionRange = uniform("uPointPositionRange");
     uPointColor = uniform("uPointColor");
     uFogRadius = uniform("uFogRadius");
+    uRimLight = uniform("uRimLight");
+    uRimColor = uniform("uRimColor");
+    uCameraPosition = uniform("uCameraPosition");
     uBones = uniform("uBones");
     uShadows = uniform("uShadows");
     uShadowMatrix = uniform("uShadowMatrix");
@@ -696,6 +710,9 @@ void GlBackend::Render(const DrawList& frame, int width, int height) {
                   frame.sunDirection.z);
       glUniform3f(p.uSunColor, frame.sunColor.r, frame.sunColor.g, frame.sunColor.b);
       glUniform3f(p.uAmbient, frame.ambient.r, frame.ambient.g, frame.ambient.b);
+      glUniform3f(p.uRimColor, frame.rimColor.r, frame.rimColor.g, frame.rimColor.b);
+      glUniform3f(p.uCameraPosition, frame.cameraPosition.x, frame.cameraPosition.y,
+                  frame.cameraPosition.z);
       glUniform1i(p.uPointCount, points);
       if (points) {
         glUniform4fv(p.uPointPositionRange, points, positions);
@@ -712,6 +729,7 @@ void GlBackend::Render(const DrawList& frame, int width, int height) {
       glUniform1i(p.uMode, static_cast<int>(batch.kind.shader));
       glUniform2f(p.uTextureScale, batch.kind.textureScale.x, batch.kind.textureScale.y);
       glUniform1f(p.uFogRadius, batch.kind.fogRadius);
+      glUniform1f(p.uRimLight, batch.kind.rimLight);
     };
     s.DrawBatches(
         frame.batches, s.batchOffsets, s.scene,

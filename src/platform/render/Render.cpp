@@ -49,6 +49,13 @@ void JoinRenderer(T& part, Renderer*& renderer) {
   if ((renderer = part.app().template system<Renderer>())) renderer->Add(part);
 }
 
+// A lit material's rim glow as drawn: none for a value that is not a positive number.
+float RimLightOf(const Material& m) {
+  if (m.shader != ShaderKind::Lit) return 0;
+  const float rim = m.GetFloat(Material::kRimLight);
+  return std::isfinite(rim) && rim > 0 ? rim : 0;
+}
+
 float Aspect(const Application& app) {
   const Vec2 size = app.screenSize();
   return size.y > 0 ? size.x / size.y : 1;
@@ -338,6 +345,7 @@ struct Renderer::BatchIndex {
       mix(std::hash<float>()(k.kind.textureScale.x));
       mix(std::hash<float>()(k.kind.textureScale.y));
       mix(std::hash<float>()(k.kind.fogRadius));
+      mix(std::hash<float>()(k.kind.rimLight));
       mix(k.skinned);
       return h;
     }
@@ -629,7 +637,8 @@ void Renderer::Collect() {
                                 skinned ? AddBones(*skin, f) : 0};
     if (seen) {
       const MaterialKind kind{m.shader, m.mainTexture.get(), m.mainTextureScale,
-                              m.shader == ShaderKind::Fog ? m.GetFloat(Material::kFogRadius) : 0};
+                              m.shader == ShaderKind::Fog ? m.GetFloat(Material::kFogRadius) : 0,
+                              RimLightOf(m)};
       batchIndex_->For(f.batches, mesh, kind, m.mainTexture, skinned).instances.push_back(instance);
       ++f.instanceCount;
     } else {

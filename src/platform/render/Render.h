@@ -75,6 +75,10 @@ class Material {
  public:
   /// The named number of a Fog material: the radius, in world units, of its clear circle.
   static constexpr std::string_view kFogRadius = "_FogRadius";
+  /// The named number of a Lit material: how strongly its edges, where the surface turns away
+  /// from the camera, glow in the frame's cool rim light (DrawList::rimColor); none or 0 for no
+  /// glow. Figures that must read against a dark ground ask for it.
+  static constexpr std::string_view kRimLight = "_RimLight";
 
   std::string name;
   ShaderKind shader = ShaderKind::Lit;
@@ -236,6 +240,8 @@ struct MaterialKind {
   const Texture* texture = nullptr;
   Vec2 textureScale{1, 1};
   float fogRadius = 0;
+  /// A lit material's rim glow (Material::kRimLight): 0 without one.
+  float rimLight = 0;
   bool operator==(const MaterialKind&) const = default;
 };
 
@@ -286,6 +292,9 @@ struct DrawList {
   Vec3 sunDirection{0, -1, 0};  // the way the light travels
   Color sunColor = Color::Black();
   Color ambient{0.3f, 0.32f, 0.38f, 1};
+  /// The colour of the glow on the edges of materials that ask for a rim light: a cool, pale
+  /// light, as the night sky's on a figure's outline.
+  Color rimColor{0.62f, 0.78f, 1, 1};
   /// Whether the sun casts shadows, and the matrix from the world into its shadow map's space
   /// (x and y across the map, z its depth, each from -1 to 1).
   bool shadows = false;
