@@ -265,13 +265,15 @@ TEST_F(TurretTest, AHomingBulletFollowsItsZombieAndIsRemovedWithoutEffectOnceItI
   EXPECT_NEAR(glm::length(step), 1 * kDt, 1e-5f);
   EXPECT_NEAR(glm::dot(glm::normalize(step), glm::normalize(Vec3(-6, 0, 11))), 1, 1e-5f);
   int frames = 1;
-  while (victim && frames < 30) {
+  while (!zombie.isDead && frames < 30) {
     world->Frames(1);
     ++frames;
   }
-  ASSERT_FALSE(victim);
+  ASSERT_TRUE(zombie.isDead);
   EXPECT_FALSE(first);
-  EXPECT_TRUE(second);  // its zombie went at the end of the frame; it finds out on its next
+  // Its zombie's body lies there a moment, but is no zombie: the other bullet goes by the
+  // next frame.
+  EXPECT_TRUE(victim);
   world->Frames(1);
   EXPECT_FALSE(second);
   EXPECT_EQ(Tagged("Spark"), 1u);  // the killer's only

@@ -327,6 +327,7 @@ struct Renderer::BatchIndex {
     uint64_t mesh;
     MaterialKind kind;
     bool skinned;  // the same mesh drawn rigid and bent by bones draws in two batches
+    bool blended;  // and see-through apart from opaque
     bool operator==(const Key&) const = default;
   };
   struct KeyHash {
@@ -339,6 +340,7 @@ struct Renderer::BatchIndex {
       mix(std::hash<float>()(k.kind.textureScale.y));
       mix(std::hash<float>()(k.kind.fogRadius));
       mix(k.skinned);
+      mix(k.blended);
       return h;
     }
   };
@@ -364,8 +366,8 @@ struct Renderer::BatchIndex {
 
   DrawBatch& For(std::vector<DrawBatch>& list, const std::shared_ptr<const Mesh>& mesh,
                  const MaterialKind& kind, const std::shared_ptr<const Texture>& texture,
-                 bool skinned) {
-    const Key key{mesh->id(), kind, skinned};
+                 bool skinned, bool blended = false) {
+    const Key key{mesh->id(), kind, skinned, blended};
     if (!lastKey || !(*lastKey == key)) {
       auto [it, added] = map.try_emplace(key, list.size());
       if (added) {
@@ -380,6 +382,7 @@ struct Renderer::BatchIndex {
         b.kind = kind;
         b.texture = texture;
         b.skinned = skinned;
+        b.blended = blended;
       }
       lastKey = key;
       lastBatch = it->second;
@@ -605,6 +608,7 @@ void Renderer::Collect() {
   // into the sun's map.
   const Culling view = Culling::Of(f.projection * f.view, f.hasCamera);
   const Culling sun = Culling::Of(f.shadowMatrix, f.shadows);
+  bool anyBlended = false;
   for (MeshRenderer* r : renderers_) {
     const SkinnedMeshRenderer* skin = r->skin_;
     const std::shared_ptr<const Mesh>& mesh = skin ? DrawnMesh(*skin, f) : r->drawnMesh();
@@ -618,8 +622,10 @@ void Renderer::Collect() {
     const float radius = skin ? bounds.radius * scale * 1.3f + 0.3f : bounds.radius * scale;
     const Material& m = r->drawnMaterial();
     const bool seen = view.Sees(centre, radius);
-    const bool casts =
-        f.shadows && r->castShadows && m.shader == ShaderKind::Lit && sun.Sees(centre, radius);
+    // A lit renderer faded below full cover is blended over the rest and leaves no shadow.
+    const bool blended = m.shader == ShaderKind::Lit && r->color.a < 1;
+    const bool casts = f.shadows && r->castShadows && m.shader == ShaderKind::Lit && !blended &&
+                       sun.Sees(centre, radius);
     if (!seen && !casts) {
       ++f.culled;
       continue;
@@ -630,7 +636,9 @@ void Renderer::Collect() {
     if (seen) {
       const MaterialKind kind{m.shader, m.mainTexture.get(), m.mainTextureScale,
                               m.shader == ShaderKind::Fog ? m.GetFloat(Material::kFogRadius) : 0};
-      batchIndex_->For(f.batches, mesh, kind, m.mainTexture, skinned).instances.push_back(instance);
+      batchIndex_->For(f.batches, mesh, kind, m.mainTexture, skinned, blended)
+          .instances.push_back(instance);
+      anyBlended = anyBlended || blended;
       ++f.instanceCount;
     } else {
       ++f.culled;
@@ -643,8 +651,12 @@ void Renderer::Collect() {
           .instances.push_back(instance);
     }
   }
-  std::stable_partition(f.batches.begin(), f.batches.end(),
-                        [](const DrawBatch& b) { return b.kind.shader != ShaderKind::Fog; });
+  const auto veils = std::stable_partition(
+      f.batches.begin(), f.batches.end(),
+      [](const DrawBatch& b) { return b.kind.shader != ShaderKind::Fog; });
+  // The see-through bodies after the opaque ones and before the veil over them all.
+  if (anyBlended)
+    std::stable_partition(f.batches.begin(), veils, [](const DrawBatch& b) { return !b.blended; });
 }
 
 void Renderer::RemoveContributor(DrawContributor& c) {
