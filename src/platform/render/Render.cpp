@@ -339,8 +339,9 @@ struct Renderer::BatchIndex {
       mix(std::hash<float>()(k.kind.textureScale.x));
       mix(std::hash<float>()(k.kind.textureScale.y));
       mix(std::hash<float>()(k.kind.fogRadius));
+      // A faded renderer's key differs by `blended` alone, and only for a moment: left out of
+      // the hash, it costs the opaque ones nothing.
       mix(k.skinned);
-      mix(k.blended);
       return h;
     }
   };
@@ -608,7 +609,6 @@ void Renderer::Collect() {
   // into the sun's map.
   const Culling view = Culling::Of(f.projection * f.view, f.hasCamera);
   const Culling sun = Culling::Of(f.shadowMatrix, f.shadows);
-  bool anyBlended = false;
   for (MeshRenderer* r : renderers_) {
     const SkinnedMeshRenderer* skin = r->skin_;
     const std::shared_ptr<const Mesh>& mesh = skin ? DrawnMesh(*skin, f) : r->drawnMesh();
@@ -638,7 +638,6 @@ void Renderer::Collect() {
                               m.shader == ShaderKind::Fog ? m.GetFloat(Material::kFogRadius) : 0};
       batchIndex_->For(f.batches, mesh, kind, m.mainTexture, skinned, blended)
           .instances.push_back(instance);
-      anyBlended = anyBlended || blended;
       ++f.instanceCount;
     } else {
       ++f.culled;
@@ -655,7 +654,7 @@ void Renderer::Collect() {
       f.batches.begin(), f.batches.end(),
       [](const DrawBatch& b) { return b.kind.shader != ShaderKind::Fog; });
   // The see-through bodies after the opaque ones and before the veil over them all.
-  if (anyBlended)
+  if (std::any_of(f.batches.begin(), veils, [](const DrawBatch& b) { return b.blended; }))
     std::stable_partition(f.batches.begin(), veils, [](const DrawBatch& b) { return !b.blended; });
 }
 
