@@ -49,22 +49,26 @@ std::vector<Threat> Unseen(const Camera& camera, const std::vector<GameObject*>&
   return unseen;
 }
 
-// Where the ray from the centre of `size` along `direction` meets the edge `inset` in from
-// the screen's.
-Vec2 OnEdge(const Vec2& size, const Vec2& direction, float inset) {
-  const Vec2 half = size * 0.5f;
-  const Vec2 room = glm::max(half - Vec2(inset), Vec2(0));
+// Where the ray from the centre of a screen of `size` along `direction` meets the frame
+// `insets` (left, right, top, bottom, in pixels) in from its edges.
+Vec2 OnEdge(const Vec2& size, const Vec2& direction, const std::array<float, 4>& insets) {
+  const Vec2 centre = size * 0.5f;
+  const Vec2 lo(insets[0], insets[3]), hi(size.x - insets[1], size.y - insets[2]);
   float t = std::numeric_limits<float>::infinity();
-  if (std::abs(direction.x) > 1e-6f) t = std::min(t, room.x / std::abs(direction.x));
-  if (std::abs(direction.y) > 1e-6f) t = std::min(t, room.y / std::abs(direction.y));
-  return half + direction * (std::isfinite(t) ? t : 0);
+  for (int axis = 0; axis < 2; ++axis) {
+    const float d = direction[axis];
+    if (std::abs(d) < 1e-6f) continue;
+    const float bound = d > 0 ? hi[axis] : lo[axis];
+    t = std::min(t, std::max(0.0f, (bound - centre[axis]) / d));
+  }
+  return centre + direction * (std::isfinite(t) ? t : 0);
 }
 
 }  // namespace
 
 void ThreatArrows::Describe(TypeBuilder<ThreatArrows>& b) {
   NF_FIELD(b, arrows);
-  NF_FIELD(b, inset);
+  NF_FIELD(b, insets);
   NF_FIELD(b, clusterAngle);
   NF_FIELD(b, aimHeight);
   NF_STATE(b, gameLogic);
@@ -117,8 +121,10 @@ void ThreatArrows::LateUpdate() {
       continue;
     }
     const float scale = canvas->scaleFactor();
-    const float edge = (std::isfinite(inset) ? std::max(inset, 0.0f) : 0) * scale;
-    const Vec2 at = OnEdge(app().screenSize(), threat.direction, edge);
+    std::array<float, 4> edges{};
+    for (size_t side = 0; side < edges.size(); ++side)
+      edges[side] = (std::isfinite(insets[side]) ? std::max(insets[side], 0.0f) : 0) * scale;
+    const Vec2 at = OnEdge(app().screenSize(), threat.direction, edges);
     place->anchorMin = place->anchorMax = Vec2(0, 0);
     place->anchoredPosition = scale > 0 ? at / scale : at;
     arrow->rotation = std::atan2(threat.direction.y, threat.direction.x) * kRadToDeg;

@@ -6,6 +6,7 @@
 #include "platform/reflect/Reflect.h"
 #include "platform/scene/Component.h"
 
+#include <array>
 #include <vector>
 
 namespace nf {
@@ -18,8 +19,9 @@ class ThreatArrows : public Behaviour {
   /// The arrows to place, each a picture pointing right when unturned, on a panel covering the
   /// whole screen; as many directions show at once as there are arrows.
   std::vector<Ref<Image>> arrows;
-  /// How far in from the screen's edge an arrow's centre sits, in canvas units.
-  float inset = 48;
+  /// How far in from each edge of the screen an arrow's centre sits, in canvas units: left,
+  /// right, top, bottom (the top holds the counters).
+  std::array<float, 4> insets{48, 48, 110, 48};
   /// Zombies closer in direction than this many degrees, seen from the screen's centre, share
   /// one arrow.
   float clusterAngle = 35;

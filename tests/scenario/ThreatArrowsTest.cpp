@@ -72,22 +72,23 @@ TEST_P(ThreatArrowsTest, AZombieOffToTheLeftGetsAnArrowOnTheLeftEdgePointingLeft
   GameObject& zombie = OneZombie();
   const View view = GroundView();
   const Vec2 screen = game.app.screenSize();
-  const float inset = Arrows().inset * Scale();
+  const float left = Arrows().insets[0] * Scale(), right = Arrows().insets[1] * Scale();
+  const float top = Arrows().insets[2] * Scale(), bottom = Arrows().insets[3] * Scale();
 
   zombie.transform().SetPosition(view.centre - view.right * 40.0f);
   game.Run("step 2");
   std::vector<Image*> shown = Shown();
   ASSERT_EQ(shown.size(), 1u);
-  EXPECT_NEAR(Centre(*shown[0]).x, inset, 1.5f);
-  EXPECT_GT(Centre(*shown[0]).y, inset);
-  EXPECT_LT(Centre(*shown[0]).y, screen.y - inset);
+  EXPECT_NEAR(Centre(*shown[0]).x, left, 1.5f);
+  EXPECT_GT(Centre(*shown[0]).y, bottom);
+  EXPECT_LT(Centre(*shown[0]).y, screen.y - top);
   EXPECT_NEAR(std::abs(Turn(*shown[0])), 180, 20);
 
   zombie.transform().SetPosition(view.centre + view.right * 40.0f);
   game.Run("step 2");
   shown = Shown();
   ASSERT_EQ(shown.size(), 1u);
-  EXPECT_NEAR(Centre(*shown[0]).x, screen.x - inset, 1.5f);
+  EXPECT_NEAR(Centre(*shown[0]).x, screen.x - right, 1.5f);
   EXPECT_NEAR(Turn(*shown[0]), 0, 20);
 
   // Behind the camera, the way the ground runs towards the viewer: the bottom edge, pointing down.
@@ -95,8 +96,16 @@ TEST_P(ThreatArrowsTest, AZombieOffToTheLeftGetsAnArrowOnTheLeftEdgePointingLeft
   game.Run("step 2");
   shown = Shown();
   ASSERT_EQ(shown.size(), 1u);
-  EXPECT_NEAR(Centre(*shown[0]).y, inset, 1.5f);
+  EXPECT_NEAR(Centre(*shown[0]).y, bottom, 1.5f);
   EXPECT_NEAR(Turn(*shown[0]), -90, 20);
+
+  // Far ahead, beyond the top of the view: under the counters at the top, pointing up.
+  zombie.transform().SetPosition(view.centre + view.ahead * 80.0f);
+  game.Run("step 2");
+  shown = Shown();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NEAR(Centre(*shown[0]).y, screen.y - top, 1.5f);
+  EXPECT_NEAR(Turn(*shown[0]), 90, 20);
 
   zombie.transform().SetPosition(view.centre);
   game.Run("step 2");
