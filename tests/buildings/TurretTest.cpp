@@ -156,6 +156,19 @@ TEST_F(TurretTest, AZombieOutOfRangeIsSoughtEveryFrameAndATargetIsKeptWhereverIt
     EXPECT_EQ(bullet->GetComponent<TurretBulletStats>()->target.get(), &walker.transform());
 }
 
+TEST_F(TurretTest, AKilledTargetsBodyIsLetGoOfAndTheNextZombieTakenAtOnce) {
+  EnemyStats& near = Zombie({0, 0, 2}, 10);
+  EnemyStats& far = Zombie({0, 0, 4});
+  Turret& turret = PlaceTurret();
+  world->Frames(1);
+  ASSERT_EQ(turret.target.get(), &near.transform());
+  near.TakeDamage(1000);
+  const Ref<GameObject> body = &near.gameObject();
+  world->Frames(1);
+  EXPECT_TRUE(body);  // still lying there
+  EXPECT_EQ(turret.target.get(), &far.transform());
+}
+
 TEST_F(TurretTest, ThreeShotsAFireCountdownApartThenAReloadThenAFullMagazine) {
   // Frame time 0.02: a countdown from 0.05 takes 4 frames to reach 0 or less, and the shot
   // comes on the frame after, so shots are 4 frames apart. The reload from 0.09 takes 5 frames
