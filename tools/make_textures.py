@@ -679,6 +679,13 @@ def crosshair_icon():
                             (disc(64, 64, 7), WHITE)])
 
 
+def threat_arrow():
+    """The pointer at the screen's edge towards a zombie out of sight: a white dart pointing
+    right (tinted and turned in the scene) on a dark rim that keeps it clear over bright ground."""
+    draw_icon("ThreatArrow", [(polygon([(126, 64), (30, 10), (54, 64), (30, 118)]), (0, 0, 0, 170)),
+                              (polygon([(116, 64), (38, 20), (58, 64), (38, 108)]), WHITE)])
+
+
 if __name__ == "__main__":
     os.makedirs(OUT, exist_ok=True)
     ground()
@@ -696,3 +703,4 @@ if __name__ == "__main__":
     explosive_icon()
     rifle_icon()
     crosshair_icon()
+    threat_arrow()

@@ -3,6 +3,7 @@
 #include "core/Vocabulary.h"
 #include "enemies/Damage.h"
 #include "enemies/EnemyMovement.h"
+#include "enemies/EnemyStats.h"
 #include "platform/animation/Animation.h"
 #include "platform/app/Log.h"
 #include "platform/physics/Physics.h"
@@ -34,9 +35,10 @@ void BearTrap::Catch(GameObject& zombie) {
     building = &transform();
   }
   building->SetParent(&zombie.transform(), true);
-  // A zombie the bite killed was marked for removal with the children it had then: the building
-  // that joins it now has to be sent along.
-  if (zombie.isRemoved()) Destroy(building->gameObject());
+  // A zombie the bite killed has let go of what it carried: the building that joins it now
+  // goes as well.
+  const EnemyStats* stats = zombie.GetComponent<EnemyStats>();
+  if (zombie.isRemoved() || (stats && stats->isDead)) Destroy(building->gameObject());
 }
 
 }  // namespace nf

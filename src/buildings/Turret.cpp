@@ -77,6 +77,10 @@ void Turret::ReportNonFinite() {
 void Turret::Update() {
   const GameLogic* logic = gameLogic.get();
   if (!logic || logic->statusMode != StatusMode::Play) return;
+  // A zombie that has fallen is no target, though its body lies there a moment.
+  if (const Transform* aimed = target.get();
+      aimed && !aimed->gameObject().CompareTag(vocab::kTagEnemy))
+    target = nullptr;
   if (!target) {
     UpdateTarget();
     return;

@@ -25,7 +25,8 @@ void TurretBulletStats::SetParameters(float _damage, float _speed, Transform* _t
 
 void TurretBulletStats::Update() {
   const Transform* followed = target.get();
-  if (!followed) {
+  // A fallen zombie's body cannot be hit: the bullet goes as it would with the body gone.
+  if (!followed || !followed->gameObject().CompareTag(vocab::kTagEnemy)) {
     Destroy(gameObject());
     return;
   }

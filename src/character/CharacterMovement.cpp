@@ -53,6 +53,10 @@ void CharacterMovement::Update() {
     ManualRotation();
     return;
   }
+  // The survivor stops aiming at a zombie that has fallen.
+  if (const Transform* aimed = target.get();
+      aimed && !aimed->gameObject().CompareTag(vocab::kTagEnemy))
+    target = nullptr;
   if (!target) FindTarget();
   AutomaticRotation();
 }

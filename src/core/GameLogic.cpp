@@ -8,6 +8,7 @@
 #include "core/Vocabulary.h"
 #include "enemies/WaveSpawner.h"
 #include "platform/app/Random.h"
+#include "platform/physics/Physics.h"
 #include "platform/render/Render.h"
 #include "platform/replay/Replay.h"
 #include "platform/scene/GameObject.h"
@@ -18,6 +19,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace nf {
 
@@ -78,6 +80,8 @@ void GameLogic::Describe(TypeBuilder<GameLogic>& b) {
   NF_STATE(b, moneyGain);
   NF_FIELD(b, moneyCountTime);
   NF_STATE(b, dawn);
+  NF_STATE(b, gridAlpha);
+  NF_INTERNAL(b, lightChange_);
   b.Method("StartGame", &GameLogic::StartGame);
   b.Method("StartNight", &GameLogic::StartNight);
   b.Method("StartDay", &GameLogic::StartDay);
@@ -134,13 +138,46 @@ void GameLogic::NightSurvived() {
 }
 
 Routine GameLogic::DayLight(float a, float b, float duration, bool isDay) {
+  const uint32_t mine = ++lightChange_;
+  // The grid comes in from nothing with the day's light, and goes out with it at nightfall;
+  // only its picture lingers: from the tap until the day begins nothing lands on it.
+  if (isDay) Show(mapGrid, true);
+  SolidGrid(false);
+  TintGrid(isDay ? 0 : 1);
   float counter = 0;
   while (counter < duration) {
     counter += time().deltaTime();
+    const float share = Clamp01(counter / duration);
     if (Light* l = dayLight.get()) l->intensity = Lerp(a, b, counter / duration);
+    if (mine == lightChange_) TintGrid(isDay ? share : 1 - share);
     co_await NextFrame{};
   }
-  if (isDay) StartingDay();
+  if (isDay) {
+    StartingDay();
+  } else if (mine == lightChange_) {
+    Show(mapGrid, false);
+    // Whole again for the next time it shows.
+    TintGrid(1);
+  }
+}
+
+void GameLogic::SolidGrid(bool solid) {
+  GameObject* grid = mapGrid.get();
+  if (!grid) return;
+  std::vector<Collider*> colliders;
+  grid->GetComponents(colliders);
+  for (Collider* c : colliders)
+    c->SetEnabled(solid);
+}
+
+void GameLogic::TintGrid(float alpha) {
+  gridAlpha = alpha;
+  GameObject* grid = mapGrid.get();
+  if (!grid) return;
+  std::vector<MeshRenderer*> renderers;
+  grid->GetComponents(renderers);
+  for (MeshRenderer* r : renderers)
+    r->color.a = alpha;
 }
 
 Routine GameLogic::FogOfWar(float a, float b, float duration) {
@@ -157,6 +194,7 @@ void GameLogic::StartingDay() {
   dayStarting = false;
   statusMode = StatusMode::Build;
   Show(mapGrid, true);
+  SolidGrid(true);
   Show(nightLight, false);
   Show(gamePanel, false);
   Show(buildingListPanel, true);
@@ -188,7 +226,6 @@ void GameLogic::StartNight() {
   if (statusMode != StatusMode::Build || dayStarting || gameOver) return;
   statusMode = StatusMode::Play;
   if (BuildAndDemolish* b = buildAndDemolish.get()) b->StopBuilding();
-  Show(mapGrid, false);
   StartRoutine(WaitToStartSpawning(3));
   StartRoutine(DayLight(1, 0, 1.5f, false));
   StartRoutine(FogOfWar(maxFog, minFog, 1.5f));

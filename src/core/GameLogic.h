@@ -58,6 +58,9 @@ class GameLogic : public Behaviour {
   float moneyCountTime = 1;
   /// True from a survived night until its day begins: that day's pay is counted up.
   bool dawn = false;
+  /// How much of the building grid shows: it fades out with the light as the night comes and
+  /// back in with it at dawn (1 whole, 0 gone).
+  float gridAlpha = 1;
 
   /// True from the night button until the night is survived (the countdown included).
   bool IsNight() const { return statusMode == StatusMode::Play && !dayStarting; }
@@ -83,10 +86,17 @@ class GameLogic : public Behaviour {
   void ResetGame();
   void StartingDay();
   Routine DayLight(float a, float b, float duration, bool isDay);
+  /// Shows the grid at `alpha` of its own colour's cover.
+  void TintGrid(float alpha);
+  /// Lets the grid's colliders stop what falls on it and the placing rays, or not.
+  void SolidGrid(bool solid);
   Routine FogOfWar(float a, float b, float duration);
   Routine WaitToStartSpawning(float time);
   Routine WaitToShowGameOverScreen();
   Routine CountMoneyUp(int32_t from);
+
+  /// Counts the changes of light, so that only the latest one fades the grid.
+  uint32_t lightChange_ = 0;
 };
 
 }  // namespace nf

@@ -65,6 +65,8 @@ inline constexpr std::string_view kTagGameLogic = "GameLogic";
 /// The engine's main camera tag.
 inline constexpr std::string_view kTagMainCamera = Camera::kMainCameraTag;
 inline constexpr std::string_view kTagEnemy = "Enemy";
+/// A zombie that has died: its body falls and fades, seen by nothing that looks for zombies.
+inline constexpr std::string_view kTagCorpse = "Corpse";
 /// Every placed building but mines; demolition accepts any tag that contains this text.
 inline constexpr std::string_view kTagBuilding = "Building";
 inline constexpr std::string_view kTagMine = "Building/Mine";

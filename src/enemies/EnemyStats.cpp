@@ -3,8 +3,12 @@
 #include "core/GameLogic.h"
 #include "core/HealthBar.h"
 #include "core/Vocabulary.h"
+#include "enemies/EnemyAttack.h"
+#include "enemies/EnemyMovement.h"
 #include "platform/app/Random.h"
+#include "platform/animation/Animation.h"
 #include "platform/audio/Audio.h"
+#include "platform/physics/Physics.h"
 #include "platform/render/Render.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
@@ -43,6 +47,9 @@ void EnemyStats::Describe(TypeBuilder<EnemyStats>& b) {
   NF_FIELD(b, hitFlashTime);
   NF_STATE(b, healthBar);
   NF_STATE(b, flashing);
+  NF_FIELD(b, fallTime);
+  NF_FIELD(b, lieTime);
+  NF_FIELD(b, fadeTime);
   NF_INTERNAL(b, tinted_);
   NF_INTERNAL(b, flashCount_);
   b.Method("TakeDamage", &EnemyStats::TakeDamage);
@@ -101,8 +108,13 @@ Routine EnemyStats::HitFlash() {
     flashing = true;
   }
   co_await Seconds{std::isfinite(hitFlashTime) ? hitFlashTime : 0};
-  // A later hit's flash ends on its own time.
+  // A later hit's flash ends on its own time (and the death's end of it counts as one).
   if (mine != flashCount_) co_return;
+  EndFlash();
+}
+
+void EnemyStats::EndFlash() {
+  ++flashCount_;
   for (auto& [r, original] : tinted_)
     if (MeshRenderer* shown = r.get()) shown->color = original;
   tinted_.clear();
@@ -134,6 +146,84 @@ void EnemyStats::Death() {
   for (const ItemDrop& drop : itemsDrop)
     if (drop.minChance <= roll && roll < drop.maxChance && drop.item)
       Instantiate(*drop.item, Vec3(p.x, 0, p.z), IdentityQuat());
+  LayBodyDown();
+  StartRoutine(Collapse());
+}
+
+namespace {
+
+// The behaviours of type T on the object and under it.
+template <class T>
+void CollectInTree(Transform& t, std::vector<T*>& out) {
+  std::vector<T*> own;
+  t.gameObject().GetComponents(own);
+  out.insert(out.end(), own.begin(), own.end());
+  for (int i = 0; i < t.childCount(); ++i)
+    if (Transform* child = t.GetChild(i)) CollectInTree(*child, out);
+}
+
+float FiniteOrZero(float seconds) {
+  return std::isfinite(seconds) && seconds > 0 ? seconds : 0;
+}
+
+}  // namespace
+
+void EnemyStats::LayBodyDown() {
+  // Off every list of zombies at once: the wave, the turrets, the aim, the traps, the bullets.
+  gameObject().SetTag(std::string(vocab::kTagCorpse));
+  EndFlash();
+  // A trap's building the zombie was carrying off goes now, as it went with the zombie before.
+  std::vector<GameObject*> carried;
+  for (int i = 0; i < transform().childCount(); ++i)
+    if (Transform* child = transform().GetChild(i);
+        child && child->gameObject().tag().find(vocab::kTagBuilding) != std::string::npos)
+      carried.push_back(&child->gameObject());
+  for (GameObject* building : carried)
+    Destroy(*building);
+  std::vector<Behaviour*> acting;
+  if (auto* movement = GetComponent<EnemyMovement>()) acting.push_back(movement);
+  if (auto* attack = GetComponent<EnemyAttack>()) acting.push_back(attack);
+  // Pushed by nothing and pushing nothing, it stays where it fell.
+  if (auto* body = GetComponent<Rigidbody>()) {
+    body->SetVelocity(Vec3(0, 0, 0));
+    body->SetAngularVelocity(Vec3(0, 0, 0));
+    body->isKinematic = true;
+  }
+  std::vector<Collider*> colliders;
+  CollectInTree(transform(), colliders);
+  acting.insert(acting.end(), colliders.begin(), colliders.end());
+  // The pose it had when it was hit is the one it falls in.
+  std::vector<Animator*> animators;
+  CollectInTree(transform(), animators);
+  acting.insert(acting.end(), animators.begin(), animators.end());
+  for (Behaviour* b : acting)
+    b->SetEnabled(false);
+  if (HealthBar* bar = healthBar.get()) bar->gameObject().SetActive(false);
+  if (GameObject* flames = fire.get()) flames->SetActive(false);
+}
+
+Routine EnemyStats::Collapse() {
+  const Quat standing = transform().rotation();
+  // About its own right-hand axis, head going backwards: it lands on its back.
+  const Quat lying = standing * AngleAxis(-90, Vec3(1, 0, 0));
+  const float fall = FiniteOrZero(fallTime);
+  for (float t = 0; t < fall; t += time().deltaTime()) {
+    const float s = t / fall;
+    // Slow at first, then faster, as a body topples.
+    transform().SetRotation(Slerp(standing, lying, s * s));
+    co_await NextFrame{};
+  }
+  transform().SetRotation(lying);
+  co_await Seconds{FiniteOrZero(lieTime)};
+  std::vector<std::pair<Ref<MeshRenderer>, Color>> shown;
+  CollectRenderers(transform(), {}, shown);
+  const float fade = FiniteOrZero(fadeTime);
+  for (float t = 0; t < fade; t += time().deltaTime()) {
+    for (auto& [r, original] : shown)
+      if (MeshRenderer* body = r.get())
+        body->color = Color{original.r, original.g, original.b, original.a * (1 - t / fade)};
+    co_await NextFrame{};
+  }
   Destroy(gameObject());
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// The health of one zombie: damage, burning, and at death the kill report, the drops and the
-// zombie's removal.
+// The health of one zombie: damage, burning, and at death the kill report, the drops, and the
+// body that falls over, fades out and is removed.
 
 #include "platform/reflect/Reflect.h"
 #include "platform/scene/Component.h"
@@ -48,6 +48,12 @@ class EnemyStats : public Behaviour {
   Ref<HealthBar> healthBar;
   /// Whether a hit's flash tints the zombie now.
   bool flashing = false;
+  /// Seconds the body takes to tip over onto its back at death.
+  float fallTime = 0.4f;
+  /// Seconds the fallen body lies still before it fades.
+  float lieTime = 0.25f;
+  /// Seconds the fallen body takes to fade out; it is removed then.
+  float fadeTime = 1;
 
   void Start() override;
   /// Hurts the zombie (a negative damage heals it) and flashes it white; damage that is not a
@@ -62,7 +68,12 @@ class EnemyStats : public Behaviour {
   /// Lowers the health, keeps the bar in step and dies when nothing is left.
   void Hurt(float damage);
   void Death();
+  /// Makes the body a corpse: no longer a zombie to the others, still, and passed through.
+  void LayBodyDown();
+  /// Ends a hit's flash at once, the zombie's own colours back.
+  void EndFlash();
   Routine HitFlash();
+  Routine Collapse();
   Routine BurningDps(float damage);
 
   /// The tinted renderers with the colours they had before the flash.

@@ -30,6 +30,7 @@
 #include "core/Loading.h"
 #include "core/MoneyGain.h"
 #include "core/NightCounter.h"
+#include "core/ThreatArrows.h"
 #include "demo/Fader.h"
 #include "demo/FogPulse.h"
 #include "demo/Spawner.h"
@@ -62,6 +63,7 @@ void RegisterGameTypes(TypeRegistry& types) {
   types.Register<NightCounter>();
   types.Register<DawnBanner>();
   types.Register<DeathDim>();
+  types.Register<ThreatArrows>();
   types.Register<GameAdManager>();
   types.Register<Fade>();
   types.Register<Loading>();

@@ -221,12 +221,14 @@ TEST_F(TrapsTest, ABearTrapCatchesOneZombieAndGoesWithItHoweverItEnds) {
     const Ref<GameObject> caught = &zombie.gameObject();
     Walk(zombie, {2.5f, 0, 1.3f});
     if (end == End::Bite) {
-      // Killed by the bite, and still stopped and carrying the trap (and the health bar the
-      // bite's wound gave it) as it goes.
-      EXPECT_FALSE(caught);
+      // Killed by the bite: the trap goes at once, as the zombie does; its body lies a moment,
+      // still stopped, with nothing but the health bar the bite's wound gave it.
+      EXPECT_TRUE(zombie.isDead);
       EXPECT_FALSE(gone);
+      Run(1.8);
+      EXPECT_FALSE(caught);
       EXPECT_EQ(Seen().speed, 0);
-      EXPECT_THAT(Seen().carried, testing::ElementsAre("HealthBar", "BearTrapBuilding"));
+      EXPECT_THAT(Seen().carried, testing::ElementsAre("HealthBar"));
       continue;
     }
     EXPECT_FLOAT_EQ(zombie.currentHealth, 85);
@@ -249,8 +251,10 @@ TEST_F(TrapsTest, ABearTrapCatchesOneZombieAndGoesWithItHoweverItEnds) {
     else
       Dawn();
     world->Frames(1);
-    EXPECT_FALSE(caught);
     EXPECT_FALSE(gone);
+    // A shot zombie's body lies a moment before it goes; the dawn sweeps a living one at once.
+    if (end == End::Shot) Run(1.8);
+    EXPECT_FALSE(caught);
   }
 }
 

@@ -156,6 +156,19 @@ TEST_F(TurretTest, AZombieOutOfRangeIsSoughtEveryFrameAndATargetIsKeptWhereverIt
     EXPECT_EQ(bullet->GetComponent<TurretBulletStats>()->target.get(), &walker.transform());
 }
 
+TEST_F(TurretTest, AKilledTargetsBodyIsLetGoOfAndTheNextZombieTakenAtOnce) {
+  EnemyStats& near = Zombie({0, 0, 2}, 10);
+  EnemyStats& far = Zombie({0, 0, 4});
+  Turret& turret = PlaceTurret();
+  world->Frames(1);
+  ASSERT_EQ(turret.target.get(), &near.transform());
+  near.TakeDamage(1000);
+  const Ref<GameObject> body = &near.gameObject();
+  world->Frames(1);
+  EXPECT_TRUE(body);  // still lying there
+  EXPECT_EQ(turret.target.get(), &far.transform());
+}
+
 TEST_F(TurretTest, ThreeShotsAFireCountdownApartThenAReloadThenAFullMagazine) {
   // Frame time 0.02: a countdown from 0.05 takes 4 frames to reach 0 or less, and the shot
   // comes on the frame after, so shots are 4 frames apart. The reload from 0.09 takes 5 frames
@@ -265,13 +278,15 @@ TEST_F(TurretTest, AHomingBulletFollowsItsZombieAndIsRemovedWithoutEffectOnceItI
   EXPECT_NEAR(glm::length(step), 1 * kDt, 1e-5f);
   EXPECT_NEAR(glm::dot(glm::normalize(step), glm::normalize(Vec3(-6, 0, 11))), 1, 1e-5f);
   int frames = 1;
-  while (victim && frames < 30) {
+  while (!zombie.isDead && frames < 30) {
     world->Frames(1);
     ++frames;
   }
-  ASSERT_FALSE(victim);
+  ASSERT_TRUE(zombie.isDead);
   EXPECT_FALSE(first);
-  EXPECT_TRUE(second);  // its zombie went at the end of the frame; it finds out on its next
+  // Its zombie's body lies there a moment, but is no zombie: the other bullet goes by the
+  // next frame.
+  EXPECT_TRUE(victim);
   world->Frames(1);
   EXPECT_FALSE(second);
   EXPECT_EQ(Tagged("Spark"), 1u);  // the killer's only

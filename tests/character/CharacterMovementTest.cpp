@@ -210,6 +210,12 @@ TEST_F(CharacterMovementTest, ATargetStaysUntilItsObjectIsRemovedThenTheSearchRu
   EXPECT_EQ(movement->target.get(), nullptr);
   world->Frames(1);
   EXPECT_EQ(movement->target.get(), &nearer.transform());
+
+  // A zombie that has fallen is let go of at once, though its body still lies there.
+  GameObject& last = Zombie("Last", {0, 0, 20});
+  nearer.SetTag("Corpse");
+  world->Frames(1);
+  EXPECT_EQ(movement->target.get(), &last.transform());
 }
 
 TEST_F(CharacterMovementTest, AutomaticAimingTurnsSmoothlyAndOnlyAboutTheVertical) {

@@ -7,6 +7,7 @@
 #include "enemies/EnemyStats.h"
 #include "enemies/WaveSpawner.h"
 #include "game/GameTypes.h"
+#include "platform/physics/Physics.h"
 #include "platform/render/Render.h"
 #include "platform/ui/UI.h"
 
@@ -32,7 +33,8 @@ constexpr const char* kMap = R"({ "objects": [
         "minMoveSpeed": 0, "maxMoveSpeed": 1 },
       { "type": "AmmoBoxSpawner" }, { "type": "BuildAndDemolish" }, { "type": "Shop" }, { "type": "GameButtons" } ] },
   { "name": "Survivor", "tag": "Character", "components": [ { "type": "CharacterStats" } ] },
-  { "name": "Grid", "tag": "Grid" },
+  { "name": "Grid", "tag": "Grid", "components": [ { "type": "MeshRenderer", "mesh": "Plane" },
+                                                  { "type": "BoxCollider", "size": [10, 0.1, 10] } ] },
   { "name": "Sun", "components": [ { "type": "Light" } ] },
   { "name": "NightLight", "components": [ { "type": "Light", "lightType": "Point" } ] },
   { "name": "Fog", "components": [ { "type": "MeshRenderer", "mesh": "Plane", "material": "Materials/Fog" } ] },
@@ -109,6 +111,60 @@ TEST_F(GameCoreTest, TheFirstDayBeginsAfterItsTransition) {
   EXPECT_EQ(Label("UI/Night"), "0");
 }
 
+// The grid fades with the light: out over the day's turn to night, hidden once the light is
+// gone, and in again from nothing over the dawn's turn to day.
+TEST_F(GameCoreTest, TheGridFadesOutWithTheLightAtNightfallAndInAgainAtDawn) {
+  Load();
+  const GameObject& grid = *world->scene().Find("Grid");
+  const MeshRenderer& tiles = *grid.GetComponent<MeshRenderer>();
+  const Collider& floor = *grid.GetComponent<Collider>();
+  const Light& sun = *world->scene().Find("Sun")->GetComponent<Light>();
+  // The first day comes in with its light too.
+  EXPECT_TRUE(grid.activeSelf());
+  EXPECT_NEAR(tiles.color.a, 0, 0.02f);
+  Run(0.76);
+  EXPECT_NEAR(tiles.color.a, 0.5f, 0.03f);
+  EXPECT_NEAR(tiles.color.a, sun.intensity, 1e-5f);
+  EXPECT_FALSE(floor.enabled());  // only its picture, until the day has come
+  Run(0.84);
+  EXPECT_FLOAT_EQ(tiles.color.a, 1);
+  EXPECT_FLOAT_EQ(logic->gridAlpha, 1);
+  EXPECT_TRUE(floor.enabled());
+
+  logic->StartNight();
+  EXPECT_TRUE(grid.activeSelf());  // still there at the tap, nearly whole
+  EXPECT_NEAR(tiles.color.a, 1, 0.02f);
+  struct Step {
+    double run;
+    float alpha;
+  } steps[] = {{0.38, 0.75f}, {0.37, 0.5f}, {0.38, 0.25f}, {0.3, 0.05f}};
+  for (const Step& step : steps) {
+    Run(step.run);
+    SCOPED_TRACE(step.alpha);
+    EXPECT_TRUE(grid.activeSelf());
+    EXPECT_NEAR(tiles.color.a, step.alpha, 0.04f);
+    // In step with the light: the grid is as faint as the sun is dim.
+    EXPECT_NEAR(tiles.color.a, sun.intensity, 1e-5f);
+    EXPECT_FLOAT_EQ(logic->gridAlpha, tiles.color.a);
+    EXPECT_FALSE(floor.enabled());  // nothing lands on it from the tap on
+  }
+  Run(0.12);
+  EXPECT_FALSE(grid.activeSelf());
+  EXPECT_FLOAT_EQ(tiles.color.a, 1);  // whole again for when it next shows
+
+  // Dawn: from nothing, back with the light.
+  logic->NightSurvived();
+  EXPECT_TRUE(grid.activeSelf());
+  EXPECT_NEAR(tiles.color.a, 0, 0.02f);
+  Run(0.76);
+  EXPECT_NEAR(tiles.color.a, 0.5f, 0.03f);
+  EXPECT_FALSE(floor.enabled());
+  Run(0.84);
+  EXPECT_FLOAT_EQ(tiles.color.a, 1);
+  EXPECT_TRUE(floor.enabled());
+  EXPECT_EQ(logic->statusMode, StatusMode::Build);
+}
+
 TEST_F(GameCoreTest, TheNightTimelineCountsDownThenSendsTheWave) {
   Load();
   Run(1.6);
@@ -116,12 +172,12 @@ TEST_F(GameCoreTest, TheNightTimelineCountsDownThenSendsTheWave) {
   const Light& sun = *world->scene().Find("Sun")->GetComponent<Light>();
   EXPECT_EQ(logic->statusMode, StatusMode::Play);
   EXPECT_TRUE(world->scene().Find("NightLight")->activeSelf());
-  EXPECT_FALSE(world->scene().Find("Grid")->activeSelf());
   EXPECT_EQ(Label("UI/GamePanel/Countdown"), "3");  // the first number, at once
   Run(0.74);
   EXPECT_NEAR(sun.intensity, 0.5f, 0.02f);
   Run(1.0);
   EXPECT_FLOAT_EQ(sun.intensity, 0);
+  EXPECT_FALSE(world->scene().Find("Grid")->activeSelf());  // gone with the light
   EXPECT_EQ(Label("UI/GamePanel/Countdown"), "2");
   EXPECT_EQ(Zombies(), 0);
   Run(1.3);  // 3.04 s: the wave has begun
@@ -332,8 +388,10 @@ TEST_F(GameCoreTest, BurningsTickEachSecondAndOverlappingBurningsBothCount) {
   z.Burning(30);  // 55 -> 25 at once, then dead at the second tick
   EXPECT_FLOAT_EQ(z.currentHealth, 25);
   Run(1.02);
-  EXPECT_FALSE(alive);  // removed at the end of the frame it died in
-  EXPECT_EQ(logic->killedZombies, 1);
+  EXPECT_TRUE(z.isDead);
+  EXPECT_EQ(logic->killedZombies, 1);  // counted the moment it died
+  Run(1.7);
+  EXPECT_FALSE(alive);  // its body gone once it has fallen and faded
 }
 
 TEST_F(GameCoreTest, DamageThatIsNoFiniteNumberIsIgnored) {

@@ -94,6 +94,10 @@ TEST_F(HealthBarTest, BurningLowersTheBarAndTheBarGoesWithTheDeadZombie) {
   const Ref<GameObject> bar = BarOf("Zombie");
   zombie->TakeDamage(100);
   world->Frames(1);
+  // Hidden at the death, and gone with the body once it has fallen and faded.
+  ASSERT_NE(bar.get(), nullptr);
+  EXPECT_FALSE(bar->activeSelf());
+  world->Seconds(1.8);
   EXPECT_EQ(world->scene().Find("Zombie"), nullptr);
   EXPECT_EQ(bar.get(), nullptr);
 }

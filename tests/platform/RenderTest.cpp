@@ -196,6 +196,58 @@ TEST_F(RendererTest, BatchesSplitByMeshAndMaterialKindAndFogDrawsLast) {
   EXPECT_FLOAT_EQ(renderer.lastFrame().batches.back().kind.fogRadius, 9);
 }
 
+// A lit renderer faded below full cover draws in a batch of its own after every opaque one and
+// before the fog, and casts no shadow; whole again, it is back in the opaque batch it shares.
+TEST_F(RendererTest, FadedLitRenderersDrawBlendedAfterTheOpaqueOnesAndCastNoShadow) {
+  renderer.SetShadows(Renderer::kShadowsOn);
+  GameObject& camera = w.scene().CreateGameObject("Camera");
+  camera.transform().SetPosition({0, 10, -10});
+  camera.transform().SetEulerAngles({45, 0, 0});
+  camera.AddComponent<Camera>();
+  GameObject& sun = w.scene().CreateGameObject("Sun");
+  sun.transform().SetEulerAngles({50, 0, 0});
+  sun.AddComponent<Light>();
+  auto painted = std::make_shared<Material>();
+  auto fog = std::make_shared<Material>();
+  fog->shader = ShaderKind::Fog;
+  Make(PrimitiveType::Plane, fog);
+  MeshRenderer& faded = Make(PrimitiveType::Cube, painted);
+  Make(PrimitiveType::Cube, painted);
+  Make(PrimitiveType::Sphere, painted);
+  MeshRenderer& skinnedLook = Make(PrimitiveType::Sphere, painted);
+  faded.color = Color{1, 0.5f, 0.5f, 0.4f};
+  skinnedLook.color.a = 0.99f;
+  w.Frames(1);
+  const auto& frame = renderer.lastFrame();
+  ASSERT_EQ(frame.batches.size(), 5u);
+  // Opaque cubes, opaque spheres, the faded cube, the faded sphere, the fog.
+  EXPECT_FALSE(frame.batches[0].blended);
+  EXPECT_FALSE(frame.batches[1].blended);
+  EXPECT_EQ(frame.batches[0].instances.size(), 1u);
+  EXPECT_EQ(frame.batches[1].instances.size(), 1u);
+  EXPECT_TRUE(frame.batches[2].blended);
+  EXPECT_TRUE(frame.batches[3].blended);
+  EXPECT_FLOAT_EQ(frame.batches[2].instances[0].color.a, 0.4f);
+  EXPECT_EQ(frame.batches[4].kind.shader, ShaderKind::Fog);
+  EXPECT_FALSE(frame.batches[4].blended);
+  size_t casters = 0;
+  for (const DrawBatch& b : frame.shadowBatches)
+    casters += b.instances.size();
+  EXPECT_EQ(casters, 2u);  // the opaque cube and sphere alone
+
+  faded.color.a = 1;
+  skinnedLook.color.a = 1;
+  w.Frames(1);
+  ASSERT_EQ(frame.batches.size(), 3u);
+  EXPECT_EQ(frame.batches[0].instances.size(), 2u);
+  EXPECT_EQ(frame.batches[1].instances.size(), 2u);
+  EXPECT_FALSE(frame.batches[0].blended || frame.batches[1].blended);
+  casters = 0;
+  for (const DrawBatch& b : frame.shadowBatches)
+    casters += b.instances.size();
+  EXPECT_EQ(casters, 4u);
+}
+
 // Each frame's batches hold that frame's renderers alone, however they came and went, mixed in
 // the renderers' order.
 TEST_F(RendererTest, EachFramesBatchesHoldThatFramesRenderersWhereTheyAreNow) {
@@ -606,6 +658,48 @@ TEST(Screenshot, ARimLitSphereGlowsCoolAtItsEdgesAndNotAtItsMiddle) {
   EXPECT_GT(rightEdge.Sum(), leftEdge.Sum() + 60);
   EXPECT_GT(rightEdge.b, rightEdge.r + 15);
   EXPECT_GT(rightEdge.Sum(), rightMiddle.Sum());
+}
+
+// A faded cube over white ground, beside an opaque one, seen from straight above: the faded one
+// lets the ground show through, the opaque one does not, and the faded one's shadow is gone.
+TEST(Screenshot, AFadedLitModelShowsWhatLiesBehindItAndCastsNoShadow) {
+  const auto dir = FreshDir("faded");
+  const auto assets = dir / "assets";
+  WriteFile(assets / "scenes/Faded.json", R"({ "objects": [
+    { "name": "Camera", "tag": "MainCamera", "transform": { "position": [0, 12, 0], "rotation": [90, 0, 0] },
+      "components": [ { "type": "Camera", "fieldOfView": 60 } ] },
+    { "name": "Sun", "transform": { "rotation": [45, 0, 0] }, "components": [ { "type": "Light" } ] },
+    { "name": "Ground", "transform": { "scale": [4, 1, 4] }, "components": [ { "type": "MeshRenderer", "mesh": "Plane" } ] },
+    { "name": "Opaque", "transform": { "position": [-3, 1, 0], "scale": [2, 0.2, 2] },
+      "components": [ { "type": "MeshRenderer", "mesh": "Cube", "color": [1, 0, 0, 1] } ] },
+    { "name": "Faded", "transform": { "position": [3, 1, 0], "scale": [2, 0.2, 2] },
+      "components": [ { "type": "MeshRenderer", "mesh": "Cube", "color": [1, 0, 0, 0.4] } ] } ] })");
+  const std::string command =
+      "SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=detect_leaks=0 " + std::string(NIGHTFALL_BINARY) +
+      " --assets " + assets.string() + " --scene Faded --window 640x360 --frames 3 --shadows on" +
+      " --screenshot " + (dir / "shot.png").string() + " > " + (dir / "out.txt").string() +
+      " 2>&1";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const Picture p = ReadPng(dir / "shot.png");
+  ASSERT_EQ(p.width, 640);
+  auto at = [&](int x, int y) { return &p.rgba[(static_cast<size_t>(y) * p.width + x) * 4]; };
+  // Three units either side of the centre, seen from 12 units up: about 78 pixels.
+  const uint8_t* opaque = at(320 - 78, 180);
+  const uint8_t* faded = at(320 + 78, 180);
+  EXPECT_GT(opaque[0], 100);
+  EXPECT_LT(opaque[1], 10);
+  EXPECT_GT(faded[0], faded[1] + 40);  // red over the ground...
+  EXPECT_GT(faded[1], 60);             // ...with the white ground showing through
+  // The sun slants towards +z (up the picture): each cube's shadow reaches a unit past its far
+  // edge on the ground above it; only the opaque one's darkens it.
+  auto brightness = [&](int x, int y) {
+    const uint8_t* px = at(x, y);
+    return px[0] + px[1] + px[2];
+  };
+  const int shadeRow = 180 - 42, openRow = 300;
+  EXPECT_LT(brightness(320 - 78, shadeRow), brightness(320 - 78, openRow) * 0.75);
+  EXPECT_NEAR(brightness(320 + 78, shadeRow), brightness(320 + 78, openRow), 12);
 }
 
 }  // namespace

@@ -611,5 +611,57 @@ TEST_F(UiTest, ATextShadowIsDrawnFirstUnderTheTextAtItsOffset) {
   EXPECT_EQ(w.app.system<Renderer>()->lastFrame().uiVertices.size(), n);
 }
 
+// A turned picture: its corners turn about its centre, each keeping its place in the picture, and
+// a mask cuts the turned shape where the mask ends.
+TEST_F(UiTest, ATurnedImageTurnsAboutItsCentreAndAMaskCutsItsTurnedShape) {
+  GameObject& arrow = Element("Arrow", {100, 100}, {100, 40});
+  Image& image = *arrow.GetComponent<Image>();
+  image.rotation = 90;
+  w.Frames(1);
+  const std::vector<UiVertex>& v = w.app.system<Renderer>()->lastFrame().uiVertices;
+  auto area = [](const std::vector<UiVertex>& t) {
+    float sum = 0;
+    for (size_t i = 0; i + 2 < t.size(); i += 3) {
+      const Vec2 a = t[i + 1].position - t[i].position, b = t[i + 2].position - t[i].position;
+      sum += std::abs(a.x * b.y - a.y * b.x) * 0.5f;
+    }
+    return sum;
+  };
+  ASSERT_EQ(v.size(), 6u);
+  EXPECT_NEAR(area(v), 100 * 40, 1e-2f);
+  // The picture's lower-right corner (u 1, v 1), turned a quarter to the left, is its top right.
+  bool found = false;
+  for (const UiVertex& corner : v) {
+    EXPECT_GE(corner.position.x, 130 - 1e-3f);
+    EXPECT_LE(corner.position.x, 170 + 1e-3f);
+    EXPECT_GE(corner.position.y, 70 - 1e-3f);
+    EXPECT_LE(corner.position.y, 170 + 1e-3f);
+    if (glm::distance(corner.position, Vec2(170, 170)) < 1e-3f) {
+      found = true;
+      EXPECT_NEAR(corner.uv.x, 1, 1e-5f);
+      EXPECT_NEAR(corner.uv.y, 1, 1e-5f);
+    }
+  }
+  EXPECT_TRUE(found);
+
+  // Under a mask ending at x = 150, half of the turned shape is left.
+  GameObject& window = Element("Window", {0, 0}, {150, 300}, nullptr, false);
+  window.AddComponent<Mask>();
+  GameObject& held = Element("Held", {100, 100}, {100, 40}, &window);
+  held.GetComponent<Image>()->rotation = 90;
+  arrow.SetActive(false);
+  w.Frames(1);
+  const std::vector<UiVertex>& cut = w.app.system<Renderer>()->lastFrame().uiVertices;
+  ASSERT_FALSE(cut.empty());
+  EXPECT_NEAR(area(cut), 20 * 100, 1e-2f);
+  for (const UiVertex& corner : cut) {
+    EXPECT_LE(corner.position.x, 150 + 1e-3f);
+    // Where the cut runs, the picture is cut in step: half-way along its height (v 0.5).
+    if (std::abs(corner.position.x - 150) < 1e-3f) {
+      EXPECT_NEAR(corner.uv.y, 0.5f, 1e-4f);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace nf::test

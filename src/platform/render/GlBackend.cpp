@@ -733,14 +733,17 @@ void GlBackend::Render(const DrawList& frame, int width, int height) {
     };
     s.DrawBatches(
         frame.batches, s.batchOffsets, s.scene,
-        [](const DrawBatch& b) { return b.kind.shader != ShaderKind::Fog; }, setUp, perBatch);
-    // The see-through veil last, over what it veils.
+        [](const DrawBatch& b) { return b.kind.shader != ShaderKind::Fog && !b.blended; }, setUp,
+        perBatch);
+    // What is see-through last, over what it shows through: the fading bodies, then the veil
+    // (the list holds them in that order).
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
     s.DrawBatches(
         frame.batches, s.batchOffsets, s.scene,
-        [](const DrawBatch& b) { return b.kind.shader == ShaderKind::Fog; }, setUp, perBatch);
+        [](const DrawBatch& b) { return b.kind.shader == ShaderKind::Fog || b.blended; }, setUp,
+        perBatch);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
   }

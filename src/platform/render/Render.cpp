@@ -334,6 +334,7 @@ struct Renderer::BatchIndex {
     uint64_t mesh;
     MaterialKind kind;
     bool skinned;  // the same mesh drawn rigid and bent by bones draws in two batches
+    bool blended;  // and see-through apart from opaque
     bool operator==(const Key&) const = default;
   };
   struct KeyHash {
@@ -346,6 +347,8 @@ struct Renderer::BatchIndex {
       mix(std::hash<float>()(k.kind.textureScale.y));
       mix(std::hash<float>()(k.kind.fogRadius));
       mix(std::hash<float>()(k.kind.rimLight));
+      // A faded renderer's key differs by `blended` alone, and only for a moment: left out of
+      // the hash, it costs the opaque ones nothing.
       mix(k.skinned);
       return h;
     }
@@ -372,8 +375,8 @@ struct Renderer::BatchIndex {
 
   DrawBatch& For(std::vector<DrawBatch>& list, const std::shared_ptr<const Mesh>& mesh,
                  const MaterialKind& kind, const std::shared_ptr<const Texture>& texture,
-                 bool skinned) {
-    const Key key{mesh->id(), kind, skinned};
+                 bool skinned, bool blended = false) {
+    const Key key{mesh->id(), kind, skinned, blended};
     if (!lastKey || !(*lastKey == key)) {
       auto [it, added] = map.try_emplace(key, list.size());
       if (added) {
@@ -388,6 +391,7 @@ struct Renderer::BatchIndex {
         b.kind = kind;
         b.texture = texture;
         b.skinned = skinned;
+        b.blended = blended;
       }
       lastKey = key;
       lastBatch = it->second;
@@ -626,8 +630,10 @@ void Renderer::Collect() {
     const float radius = skin ? bounds.radius * scale * 1.3f + 0.3f : bounds.radius * scale;
     const Material& m = r->drawnMaterial();
     const bool seen = view.Sees(centre, radius);
-    const bool casts =
-        f.shadows && r->castShadows && m.shader == ShaderKind::Lit && sun.Sees(centre, radius);
+    // A lit renderer faded below full cover is blended over the rest and leaves no shadow.
+    const bool blended = m.shader == ShaderKind::Lit && r->color.a < 1;
+    const bool casts = f.shadows && r->castShadows && m.shader == ShaderKind::Lit && !blended &&
+                       sun.Sees(centre, radius);
     if (!seen && !casts) {
       ++f.culled;
       continue;
@@ -639,7 +645,8 @@ void Renderer::Collect() {
       const MaterialKind kind{m.shader, m.mainTexture.get(), m.mainTextureScale,
                               m.shader == ShaderKind::Fog ? m.GetFloat(Material::kFogRadius) : 0,
                               RimLightOf(m)};
-      batchIndex_->For(f.batches, mesh, kind, m.mainTexture, skinned).instances.push_back(instance);
+      batchIndex_->For(f.batches, mesh, kind, m.mainTexture, skinned, blended)
+          .instances.push_back(instance);
       ++f.instanceCount;
     } else {
       ++f.culled;
@@ -652,8 +659,12 @@ void Renderer::Collect() {
           .instances.push_back(instance);
     }
   }
-  std::stable_partition(f.batches.begin(), f.batches.end(),
-                        [](const DrawBatch& b) { return b.kind.shader != ShaderKind::Fog; });
+  const auto veils = std::stable_partition(
+      f.batches.begin(), f.batches.end(),
+      [](const DrawBatch& b) { return b.kind.shader != ShaderKind::Fog; });
+  // The see-through bodies after the opaque ones and before the veil over them all.
+  if (std::any_of(f.batches.begin(), veils, [](const DrawBatch& b) { return b.blended; }))
+    std::stable_partition(f.batches.begin(), veils, [](const DrawBatch& b) { return !b.blended; });
 }
 
 void Renderer::RemoveContributor(DrawContributor& c) {

@@ -260,6 +260,9 @@ struct DrawBatch {
   std::shared_ptr<const Texture> texture;
   std::vector<DrawInstance> instances;
   bool skinned = false;
+  /// See-through lit instances (a renderer colour's alpha under 1): drawn after the opaque
+  /// batches, blended over them without writing depth, and casting no shadow.
+  bool blended = false;
 };
 
 struct PointLight {
@@ -303,7 +306,7 @@ struct DrawList {
   /// The frame's bone matrices of skinned instances: three rows of a 3 x 4 matrix a bone (world
   /// space from the space the mesh was bound in).
   std::vector<Vec4> bones;
-  /// What the camera sees: opaque batches first, then the see-through ones (fog).
+  /// What the camera sees: opaque batches first, then the see-through lit ones, then the fog.
   std::vector<DrawBatch> batches;
   size_t instanceCount = 0;
   /// What casts a shadow into the sun's map (lit, within the map); empty without shadows.

@@ -206,6 +206,56 @@ struct Painter {
         {{hi.x, hi.y}, {uvHi.x, uvLo.y}, c}, {{lo.x, hi.y}, {uvLo.x, uvLo.y}, c}};
     Emit(texture, v, 6);
   }
+  // The whole picture on `r` turned by `degrees` about its centre, cut to the mask: the turned
+  // quad, clipped against each side of the mask in turn, drawn as a fan.
+  void Turned(const std::shared_ptr<const Texture>& texture, const Rect& r, float degrees,
+              const Color& c) {
+    if (r.size.x <= 0 || r.size.y <= 0) return;
+    const float a = degrees * kDegToRad, cs = std::cos(a), sn = std::sin(a);
+    const Vec2 centre = r.center(), half = r.size * 0.5f;
+    std::vector<UiVertex> poly;
+    for (const Vec2 corner : {Vec2(-1, -1), Vec2(1, -1), Vec2(1, 1), Vec2(-1, 1)}) {
+      const Vec2 p = corner * half;
+      poly.push_back({centre + Vec2(p.x * cs - p.y * sn, p.x * sn + p.y * cs),
+                      {(corner.x + 1) * 0.5f, (1 - corner.y) * 0.5f}, c});
+    }
+    // Each side as (axis, bound, keep-below): x >= min, x <= max, y >= min, y <= max.
+    const struct {
+      int axis;
+      float bound;
+      bool below;
+    } sides[4] = {{0, clip.min.x, false},
+                  {0, clip.max().x, true},
+                  {1, clip.min.y, false},
+                  {1, clip.max().y, true}};
+    for (const auto& side : sides) {
+      auto inside = [&](const UiVertex& v) {
+        return side.below ? v.position[side.axis] <= side.bound
+                          : v.position[side.axis] >= side.bound;
+      };
+      std::vector<UiVertex> kept;
+      for (size_t i = 0; i < poly.size(); ++i) {
+        const UiVertex& from = poly[i];
+        const UiVertex& to = poly[(i + 1) % poly.size()];
+        if (inside(from)) kept.push_back(from);
+        if (inside(from) != inside(to)) {
+          const float t = (side.bound - from.position[side.axis]) /
+                          (to.position[side.axis] - from.position[side.axis]);
+          kept.push_back({from.position + (to.position - from.position) * t,
+                          from.uv + (to.uv - from.uv) * t, c});
+        }
+      }
+      poly = std::move(kept);
+      if (poly.size() < 3) return;
+    }
+    std::vector<UiVertex> triangles;
+    for (size_t i = 1; i + 1 < poly.size(); ++i) {
+      triangles.push_back(poly[0]);
+      triangles.push_back(poly[i]);
+      triangles.push_back(poly[i + 1]);
+    }
+    Emit(texture, triangles.data(), triangles.size());
+  }
   // Nine slices: corners keep `border` pixels on screen and `uvBorder` of the picture.
   void Sliced(const std::shared_ptr<const Texture>& texture, const Rect& r, float border,
               float uvBorder, const Color& c) {
@@ -264,6 +314,8 @@ void Image::Build(DrawList& frame, UiSystem&, const Rect& clip) {
     paint.Sliced(RoundedCorner(), r, cornerRadius * scale, 0.5f, color);
   } else if (sprite && type == ImageType::Sliced && border > 0) {
     paint.Sliced(sprite, r, border * scale, border / static_cast<float>(sprite->width()), color);
+  } else if (std::isfinite(rotation) && std::fmod(rotation, 360.0f) != 0) {
+    paint.Turned(sprite, r, rotation, color);
   } else {
     paint.Quad(sprite, r.min, r.max(), {0, 0}, {1, 1}, color);
   }
@@ -278,6 +330,7 @@ void Image::Describe(TypeBuilder<Image>& b) {
   NF_FIELD(b, fillAmount);
   NF_FIELD(b, cornerRadius);
   NF_FIELD(b, border);
+  NF_FIELD(b, rotation);
 }
 
 void Text::Build(DrawList& frame, UiSystem& ui, const Rect& clip) {

@@ -130,6 +130,9 @@ class Image : public Graphic {
   float cornerRadius = 0;
   /// For sliced pictures: the border in picture pixels that keeps its size.
   float border = 0;
+  /// Degrees a simple picture is turned counter-clockwise about its rectangle's centre (an
+  /// arrow pointing somewhere); the pointer still meets its upright rectangle.
+  float rotation = 0;
 
   void Build(DrawList& frame, UiSystem& ui, const Rect& clip) override;
   static void Describe(TypeBuilder<Image>& b);
