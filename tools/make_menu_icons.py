@@ -110,6 +110,15 @@ def power_icon():
         (t.box(57, 6, 71, 66, 6), WHITE)])
 
 
+def sliders_icon():
+    """The settings button's mark: three sliders, each a bar with its knob at another place."""
+    shapes = []
+    for y, knob in ((28, 84), (64, 40), (100, 70)):
+        shapes.append((t.box(12, y - 5, 116, y + 5, 5), WHITE))
+        shapes.append((t.disc(knob, y, 15), WHITE))
+    t.draw_icon("Sliders", shapes)
+
+
 if __name__ == "__main__":
     os.makedirs(t.OUT, exist_ok=True)
     lock_icon()
@@ -122,3 +131,4 @@ if __name__ == "__main__":
     cart_icon()
     grid_icon()
     power_icon()
+    sliders_icon()

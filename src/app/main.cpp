@@ -4,6 +4,7 @@
 #include "game/GameTypes.h"
 #include "platform/app/Application.h"
 #include "platform/app/Links.h"
+#include "platform/haptics/Rumble.h"
 #include "platform/audio/Audio.h"
 #include "platform/console/Console.h"
 #include "platform/input/Input.h"
@@ -48,7 +49,8 @@ constexpr const char* kUsage =
     "  --touch             the mouse plays as a finger: the touch platform\n"
     "  --fps               show frames per second in the title and on standard error\n"
     "  --shadows MODE      the sun's shadows: on, off, or auto (the default: the stored\n"
-    "                      setting Shadows, 1 on, 2 off; else on unless drawn in software)\n"
+    "                      setting Option.Shadows, 1 on, 2 off; else on unless drawn in\n"
+    "                      software)\n"
     "  --help              this text\n"
     "\n"
     "Without a display, run with --headless, or set SDL_VIDEODRIVER=offscreen to draw (and take\n"
@@ -275,6 +277,11 @@ std::unique_ptr<nf::Window> OpenFrontEnds(nf::Application& app, const Options& o
     app.system<nf::Audio>()->SetDevice(std::move(device));
   else
     app.log().Warning("no sound: " + error);
+  // A phone or pad without rumble plays on; the requests are only kept.
+  if (auto rumble = nf::OpenSdlRumble(&error))
+    app.system<nf::Rumble>()->SetDevice(std::move(rumble));
+  else
+    app.log().Info("no rumble: " + error);
   return window;
 }
 

@@ -8,6 +8,9 @@
 #include "platform/scene/GameObject.h"
 #include "platform/ui/UI.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace nf {
 
 namespace {
@@ -16,6 +19,10 @@ constexpr float kHeight = 6.5f;
 /// How far the view moves per world unit the pointer travels on the near plane; negative, so
 /// that the map follows the finger.
 constexpr float kDragFactor = -40.0f;
+/// The shake's trembles per second across and along the view; far apart, so it never circles.
+constexpr float kShakeRateX = 2 * kPi * 23, kShakeRateZ = 2 * kPi * 17;
+/// Where each new shake starts its wave after the last one's (the golden angle, in radians).
+constexpr float kShakePhaseStep = 2.39996f;
 
 /// `v` brought into [lo, hi]; with lo above hi, lo wins.
 float ClampTo(float v, float lo, float hi) {
@@ -34,6 +41,12 @@ void CameraMovement::Describe(TypeBuilder<CameraMovement>& b) {
   NF_STATE(b, startPos);
   NF_STATE(b, currentPos);
   NF_STATE(b, camPos);
+  NF_STATE(b, shakeAmplitude_);
+  NF_STATE(b, shakeLength_);
+  NF_STATE(b, shakeTime_);
+  NF_STATE(b, shakePhase_);
+  NF_STATE(b, shakeOffset_);
+  b.Method("Shake", &CameraMovement::Shake);
 }
 
 void CameraMovement::Start() {
@@ -44,6 +57,9 @@ void CameraMovement::Start() {
 }
 
 void CameraMovement::LateUpdate() {
+  // The last frame's shake comes off first, so that neither following nor dragging builds on it.
+  transform().SetPosition(transform().position() - shakeOffset_);
+  shakeOffset_ = Vec3(0, 0, 0);
   if (const GameLogic* g = gameLogic.get()) {
     const Input* input = app().system<Input>();
     if (g->statusMode == StatusMode::Play) {
@@ -55,6 +71,35 @@ void CameraMovement::LateUpdate() {
     }
   }
   KeepInBounds();
+  AddShake();
+}
+
+float CameraMovement::shakeStrength() const {
+  if (!shaking() || shakeLength_ <= 0) return 0;
+  const float left = 1 - shakeTime_ / shakeLength_;
+  return shakeAmplitude_ * left * left;
+}
+
+void CameraMovement::Shake(float amplitude, float seconds) {
+  if (!std::isfinite(amplitude) || !std::isfinite(seconds) || amplitude <= 0 || seconds <= 0)
+    return;
+  if (amplitude < shakeStrength()) return;
+  shakeAmplitude_ = amplitude;
+  shakeLength_ = seconds;
+  shakeTime_ = 0;
+  shakePhase_ = std::fmod(shakePhase_ + kShakePhaseStep, 2 * kPi);
+}
+
+void CameraMovement::AddShake() {
+  if (!shaking()) return;
+  shakeTime_ = std::min(shakeTime_ + time().deltaTime(), shakeLength_);
+  const float a = shakeStrength();
+  const float t = shakeTime_;
+  // Scaled so that the two together never move the view farther than the strength.
+  shakeOffset_ = Vec3(std::sin(t * kShakeRateX + shakePhase_), 0,
+                      std::sin(t * kShakeRateZ + 2 * shakePhase_)) *
+                 (a * 0.70710678f);
+  transform().SetPosition(transform().position() + shakeOffset_);
 }
 
 void CameraMovement::Follow() {

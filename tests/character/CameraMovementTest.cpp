@@ -6,6 +6,10 @@
 #include "platform/input/Input.h"
 #include "platform/ui/UI.h"
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 namespace nf::test {
 namespace {
 
@@ -331,6 +335,56 @@ TEST_F(CameraMovementTest, ATouchThatBeginsOnASelectedElementStartsNoDrag) {
   input().PointerMove(2, kOnBadge + Vec2(-36, 0));
   Frames(1);
   ExpectAt(1 + 36 * kPerPixel, 1);
+}
+
+TEST_F(CameraMovementTest, AShakeTremblesOnTopOfTheFollowFadesOutAndLeavesItWhereItWas) {
+  // The same night twice, one with a shake: the shaken view is off by no more than the shake's
+  // strength at each frame, and back on the follow once it has faded.
+  auto run = [&](bool shake) {
+    Load();
+    logic->statusMode = StatusMode::Play;
+    movement->smoothSpeed = 0.2f;
+    Place(-8, 12);
+    std::vector<Vec3> path;
+    for (int frame = 0; frame < 40; ++frame) {
+      if (shake && frame == 3) movement->Shake(0.4f, 0.5f);
+      Frames(1);
+      path.push_back(view->position());
+    }
+    return path;
+  };
+  const std::vector<Vec3> calm = run(false), shaken = run(true);
+  float largest = 0, late = 0;
+  for (size_t i = 0; i < calm.size(); ++i) {
+    const float off = glm::distance(calm[i], shaken[i]);
+    EXPECT_LE(off, 0.4f + 1e-4f) << i;
+    EXPECT_FLOAT_EQ(shaken[i].y, 6.5f) << i;
+    largest = std::max(largest, off);
+    if (i >= 30) late = std::max(late, off);
+  }
+  EXPECT_GT(largest, 0.1f);
+  EXPECT_LT(late, 1e-4f);  // faded after its half second (25 frames from the fourth)
+  EXPECT_FALSE(movement->shaking());
+  // Driven by the time alone: the same shake again moves the view the same way.
+  EXPECT_EQ(run(true), shaken);
+}
+
+TEST_F(CameraMovementTest, AWeakerShakeDoesNotCutAStrongOneShortAndNonsenseIsIgnored) {
+  Load();
+  movement->Shake(0.5f, 1);
+  Frames(5);
+  movement->Shake(0.05f, 3);
+  Frames(1);
+  // Six frames of a second: 0.5 x (1 - 0.12)^2 left.
+  EXPECT_NEAR(movement->shakeStrength(), 0.5f * 0.88f * 0.88f, 1e-4f);
+  const float left = movement->shakeStrength();
+  movement->Shake(std::nanf(""), 1);
+  movement->Shake(1, -2);
+  movement->Shake(-1, 1);
+  EXPECT_FLOAT_EQ(movement->shakeStrength(), left);
+  Frames(60);
+  EXPECT_FALSE(movement->shaking());
+  EXPECT_EQ(movement->shakeOffset(), Vec3(0, 0, 0));
 }
 
 }  // namespace
