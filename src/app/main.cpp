@@ -1,6 +1,7 @@
 // nightfall: the game's program. Reads the command line, sets up the engine, loads the first
 // scene and runs the frame loop, or a console script.
 
+#include "core/GameOptions.h"
 #include "game/GameTypes.h"
 #include "platform/app/Application.h"
 #include "platform/app/Links.h"
@@ -235,6 +236,9 @@ bool PrepareApplication(nf::Application& app, const Options& o) {
     return false;
   }
   nf::RegisterGameTypes(app.types());
+  // The player's options hold from the very first scene (the loading screen has no settings of
+  // its own to apply them).
+  nf::GameOptions::Load(app);
   // Console answers own standard output; log lines go to standard error only in plain runs.
   if (o.script.empty()) app.log().SetEcho(stderr);
   return true;

@@ -6,6 +6,7 @@
 
 #include "core/Vocabulary.h"
 #include "platform/audio/Audio.h"
+#include "platform/render/Render.h"
 #include "platform/ui/UI.h"
 
 #include <string>
@@ -57,6 +58,13 @@ TEST_F(SettingsScreen, FromTheMenuAChangeIsStoredAppliedAndHoldsOnTheMap) {
   Tap("LeftHanded/Switch");
   EXPECT_EQ(ValueOf("LeftHanded/Switch/Value"), "On");
   EXPECT_EQ(Stored(vocab::kOptionLeftHanded), 1);
+  // Shadows from what is drawn now: none without a GPU, so the switch turns them on.
+  const bool drawn = game.app.system<Renderer>()->shadows();
+  EXPECT_EQ(ValueOf("Shadows/Switch/Value"), drawn ? "On" : "Off");
+  Tap("Shadows/Switch");
+  EXPECT_EQ(game.app.system<Renderer>()->shadows(), !drawn);
+  EXPECT_EQ(Stored(vocab::kOptionShadows), drawn ? Renderer::kShadowsOff : Renderer::kShadowsOn);
+  EXPECT_EQ(ValueOf("Shadows/Switch/Value"), drawn ? "Off" : "On");
   TapOn("UI/SettingsPanel/Screen/Window/Close");
   EXPECT_FALSE(ScreenShown());
 
@@ -81,11 +89,10 @@ TEST_F(SettingsScreen, FromThePauseWindowAChangeIsStoredAppliedAndHoldsOnTheMenu
   EXPECT_EQ(ValueOf("Scale/Value"), "100%");
 
   Tap("Scale/Up");
-  Tap("Scale/Up");
   Tap("Scale/Up");  // beyond the largest size: it stays there
-  EXPECT_EQ(ValueOf("Scale/Value"), "120%");
-  EXPECT_EQ(Stored(vocab::kOptionInterfaceScale), 120);
-  EXPECT_FLOAT_EQ(ui().interfaceScale(), 1.2f);
+  EXPECT_EQ(ValueOf("Scale/Value"), "110%");
+  EXPECT_EQ(Stored(vocab::kOptionInterfaceScale), 110);
+  EXPECT_FLOAT_EQ(ui().interfaceScale(), 1.1f);
   Tap("Effects/Down");
   EXPECT_FLOAT_EQ(audio().effectsVolume, 0.9f);
   Tap("Shake/Switch");
@@ -110,11 +117,11 @@ TEST_F(SettingsScreen, FromThePauseWindowAChangeIsStoredAppliedAndHoldsOnTheMenu
   TapOn("UI/PausePanel/Window/Menu");
   game.Run("step 150");  // the fade runs on unscaled time
   ASSERT_EQ(game.scene().name(), "MainMenu");
-  EXPECT_FLOAT_EQ(ui().interfaceScale(), 1.2f);
+  EXPECT_FLOAT_EQ(ui().interfaceScale(), 1.1f);
   EXPECT_FLOAT_EQ(audio().effectsVolume, 0.9f);
   TapOn("UI/NewsPanel/Window/Close");
   TapOn("UI/Bottom/Settings");
-  EXPECT_EQ(ValueOf("Scale/Value"), "120%");
+  EXPECT_EQ(ValueOf("Scale/Value"), "110%");
   EXPECT_EQ(ValueOf("Effects/Value"), "90%");
   EXPECT_EQ(ValueOf("Shake/Switch/Value"), "Off");
   EXPECT_EQ(ValueOf("LeftHanded/Switch/Value"), "On");
