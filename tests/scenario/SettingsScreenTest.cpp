@@ -76,6 +76,11 @@ TEST_F(SettingsScreen, FromTheMenuAChangeIsStoredAppliedAndHoldsOnTheMap) {
   EXPECT_FLOAT_EQ(audio().musicVolume, 0.5f);
   EXPECT_FLOAT_EQ(JoystickAnchorX(), 1);
   EXPECT_TRUE(game.Complaints().empty()) << game.Complaints().front();
+  // Nothing has bitten yet, and a script sees no device to shake.
+  const Json rumble = game.Run("rumble");
+  EXPECT_EQ(rumble["count"], 0);
+  EXPECT_EQ(rumble["device"], false);
+  EXPECT_TRUE(rumble["requests"].empty());
 }
 
 TEST_F(SettingsScreen, FromThePauseWindowAChangeIsStoredAppliedAndHoldsOnTheMenu) {

@@ -1,5 +1,7 @@
 #include "platform/haptics/Rumble.h"
 
+#include "platform/console/Console.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -23,6 +25,19 @@ bool Rumble::Play(float strength, float seconds) {
     app_.log().Warning(std::string("the rumble device did not shake: ") + SDL_GetError());
   }
   return true;
+}
+
+void Rumble::RegisterCommands(Console& console) {
+  console.Register({"rumble", "rumble",
+                    "the rumble requests kept, oldest first, how many were taken since the start "
+                    "and whether a device shakes",
+                    [this](const std::vector<std::string>& args, const std::string&) -> Json {
+                      if (!args.empty()) throw DataError("usage: rumble");
+                      Json kept = Json::array();
+                      for (const Request& r : requests_)
+                        kept.push_back({{"strength", r.strength}, {"seconds", r.seconds}});
+                      return Json{{"requests", kept}, {"count", count_}, {"device", hasDevice()}};
+                    }});
 }
 
 namespace {

@@ -43,6 +43,8 @@ class Rumble final : public EngineSystem {
   /// Every request taken since the start.
   uint64_t requestCount() const { return count_; }
   void ClearRequests() { requests_.clear(); }
+  /// "rumble": the requests kept, their count and whether a device shakes.
+  void RegisterCommands(Console& console) override;
 
  private:
   Application& app_;
