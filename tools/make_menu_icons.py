@@ -143,6 +143,15 @@ def empty_mark_icon():
         (t.both(thick_line(20, 108, 108, 20, 6), t.disc(64, 64, 50)), WHITE)])
 
 
+def sliders_icon():
+    """The settings button's mark: three sliders, each a bar with its knob at another place."""
+    shapes = []
+    for y, knob in ((28, 84), (64, 40), (100, 70)):
+        shapes.append((t.box(12, y - 5, 116, y + 5, 5), WHITE))
+        shapes.append((t.disc(knob, y, 15), WHITE))
+    t.draw_icon("Sliders", shapes)
+
+
 if __name__ == "__main__":
     os.makedirs(t.OUT, exist_ok=True)
     lock_icon()
@@ -157,3 +166,4 @@ if __name__ == "__main__":
     power_icon()
     tick_badge_icon()
     empty_mark_icon()
+    sliders_icon()

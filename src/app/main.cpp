@@ -1,12 +1,14 @@
 // nightfall: the game's program. Reads the command line, sets up the engine, loads the first
 // scene and runs the frame loop, or a console script.
 
+#include "core/GameOptions.h"
 #include "core/GameStateHash.h"
 #include "game/GameTypes.h"
 #include "platform/app/Application.h"
 #include "platform/app/Links.h"
 #include "platform/audio/Audio.h"
 #include "platform/console/Console.h"
+#include "platform/haptics/Rumble.h"
 #include "platform/input/Input.h"
 #include "platform/render/GlBackend.h"
 #include "platform/render/Render.h"
@@ -52,7 +54,8 @@ constexpr const char* kUsage =
     "  --touch             the mouse plays as a finger: the touch platform\n"
     "  --fps               show frames per second in the title and on standard error\n"
     "  --shadows MODE      the sun's shadows: on, off, or auto (the default: the stored\n"
-    "                      setting Shadows, 1 on, 2 off; else on unless drawn in software)\n"
+    "                      setting Option.Shadows, 1 on, 2 off; else on unless drawn in\n"
+    "                      software)\n"
     "  --record FILE       record the run into FILE: the seed, the frame time (fixed, as with\n"
     "                      --fixed-dt), the screen, the first scene, the stored settings, every\n"
     "                      input event and every console command that changes the game, and the\n"
@@ -175,8 +178,10 @@ void ReadSafeArea(const std::string& text, Options& o) {
   const auto fits = [](float v) { return v >= 0 && v <= 16384; };
   if (std::sscanf(text.c_str(), "%f,%f,%f,%f%c", &l, &t, &r, &b, &extra) != 4 || !fits(l) ||
       !fits(t) || !fits(r) || !fits(b))
-    BadOption("--safe-area takes four pixel counts from 0 up, LEFT,TOP,RIGHT,BOTTOM, for example "
-              "80,0,0,0, not \"" + text + "\"");
+    BadOption(
+        "--safe-area takes four pixel counts from 0 up, LEFT,TOP,RIGHT,BOTTOM, for example "
+        "80,0,0,0, not \"" +
+        text + "\"");
   o.safeArea = nf::ScreenInsets{l, t, r, b};
 }
 
@@ -283,6 +288,9 @@ bool PrepareApplication(nf::Application& app, const Options& o) {
     return false;
   }
   nf::RegisterGameTypes(app.types());
+  // The player's options hold from the very first scene (the loading screen has no settings of
+  // its own to apply them).
+  nf::GameOptions::Load(app);
   // Console answers own standard output; log lines go to standard error only in plain runs.
   if (o.script.empty() && o.replay.empty()) app.log().SetEcho(stderr);
   return true;
@@ -327,6 +335,11 @@ std::unique_ptr<nf::Window> OpenFrontEnds(nf::Application& app, const Options& o
     app.system<nf::Audio>()->SetDevice(std::move(device));
   else
     app.log().Warning("no sound: " + error);
+  // A phone or pad without rumble plays on; the requests are only kept.
+  if (auto rumble = nf::OpenSdlRumble(&error))
+    app.system<nf::Rumble>()->SetDevice(std::move(rumble));
+  else
+    app.log().Info("no rumble: " + error);
   return window;
 }
 

@@ -1,5 +1,6 @@
 #include "buildings/Mine.h"
 
+#include "core/Feedback.h"
 #include "core/Vocabulary.h"
 #include "enemies/Damage.h"
 #include "platform/physics/Physics.h"
@@ -31,6 +32,7 @@ void Mine::Effect() {
 void Mine::Explode() {
   if (Physics* physics = app().system<Physics>())
     ExplosionDamage(*physics, transform().position(), damage, radius, enemyLayerMask);
+  FeelExplosion(*this, transform().position());
 }
 
 }  // namespace nf

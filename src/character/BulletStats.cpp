@@ -1,6 +1,7 @@
 #include "character/BulletStats.h"
 
 #include "buildings/Barrel.h"
+#include "core/Feedback.h"
 #include "core/Vocabulary.h"
 #include "enemies/Damage.h"
 #include "platform/app/Log.h"
@@ -60,6 +61,7 @@ void BulletStats::Explode() {
     Instantiate(*effect, centre, IdentityQuat());
   if (Physics* physics = app().system<Physics>())
     ExplosionDamage(*physics, centre, explosionDamage, radius, enemyLayerMask);
+  FeelExplosion(*this, centre);
 }
 
 }  // namespace nf

@@ -20,6 +20,10 @@ constexpr float kHeight = 6.5f;
 /// How far the view moves per world unit the pointer travels on the near plane; negative, so
 /// that the map follows the finger.
 constexpr float kDragFactor = -40.0f;
+/// The shake's trembles per second across and along the view; far apart, so it never circles.
+constexpr float kShakeRateX = 2 * kPi * 23, kShakeRateZ = 2 * kPi * 17;
+/// Where each new shake starts its wave after the last one's (the golden angle, in radians).
+constexpr float kShakePhaseStep = 2.39996f;
 
 /// `v` brought into [lo, hi]; with lo above hi, lo wins.
 float ClampTo(float v, float lo, float hi) {
@@ -41,6 +45,12 @@ void CameraMovement::Describe(TypeBuilder<CameraMovement>& b) {
   NF_STATE(b, currentPos);
   NF_STATE(b, camPos);
   NF_STATE(b, backOff);
+  NF_STATE(b, shakeAmplitude_);
+  NF_STATE(b, shakeLength_);
+  NF_STATE(b, shakeTime_);
+  NF_STATE(b, shakePhase_);
+  NF_STATE(b, shakeOffset_);
+  b.Method("Shake", &CameraMovement::Shake);
 }
 
 float CameraMovement::FitHeight(float height, float width, float fieldOfView, float aspect,
@@ -63,13 +73,16 @@ void CameraMovement::Start() {
     gameLogic = core->GetComponent<GameLogic>();
   if (GameObject* survivor = FindWithTag(vocab::kTagCharacter)) player = &survivor->transform();
   cam = GetComponent<Camera>();
-  if (GameObject* core = FindWithTag(vocab::kTagGameLogic)) mapSetup = core->GetComponent<MapSetup>();
+  if (GameObject* core = FindWithTag(vocab::kTagGameLogic))
+    mapSetup = core->GetComponent<MapSetup>();
 }
 
 void CameraMovement::LateUpdate() {
   // Following, dragging and the bounds work on the camera's place in the map's rectangle; the
-  // back-off for the screen's shape goes on top of it afterwards.
-  transform().SetPosition(transform().position() - backOff);
+  // back-off for the screen's shape and the last frame's shake come off first, so that
+  // neither following nor dragging builds on them.
+  transform().SetPosition(transform().position() - backOff - shakeOffset_);
+  shakeOffset_ = Vec3(0, 0, 0);
   if (const GameLogic* g = gameLogic.get()) {
     const Input* input = app().system<Input>();
     if (g->statusMode == StatusMode::Play) {
@@ -83,12 +96,12 @@ void CameraMovement::LateUpdate() {
   KeepInBounds();
   backOff = BackOffForScreen();
   transform().SetPosition(transform().position() + backOff);
+  AddShake();
 }
 
 float CameraMovement::WidthToFit() const {
   if (std::isfinite(fitWidth) && fitWidth > 0) return fitWidth;
-  if (const MapSetup* map = mapSetup.get())
-    return static_cast<float>(map->sizeX) * map->tileSize;
+  if (const MapSetup* map = mapSetup.get()) return static_cast<float>(map->sizeX) * map->tileSize;
   return 0;
 }
 
@@ -101,6 +114,34 @@ Vec3 CameraMovement::BackOffForScreen() const {
   const float height = FitHeight(kHeight, WidthToFit(), c->fieldOfView, screen.x / screen.y, pitch);
   // Along the view, so that the same ground point stays at the screen's centre.
   return forward * (-(height - kHeight) / -forward.y);
+}
+
+float CameraMovement::shakeStrength() const {
+  if (!shaking() || shakeLength_ <= 0) return 0;
+  const float left = 1 - shakeTime_ / shakeLength_;
+  return shakeAmplitude_ * left * left;
+}
+
+void CameraMovement::Shake(float amplitude, float seconds) {
+  if (!std::isfinite(amplitude) || !std::isfinite(seconds) || amplitude <= 0 || seconds <= 0)
+    return;
+  if (amplitude < shakeStrength()) return;
+  shakeAmplitude_ = amplitude;
+  shakeLength_ = seconds;
+  shakeTime_ = 0;
+  shakePhase_ = std::fmod(shakePhase_ + kShakePhaseStep, 2 * kPi);
+}
+
+void CameraMovement::AddShake() {
+  if (!shaking()) return;
+  shakeTime_ = std::min(shakeTime_ + time().deltaTime(), shakeLength_);
+  const float a = shakeStrength();
+  const float t = shakeTime_;
+  // Scaled so that the two together never move the view farther than the strength.
+  shakeOffset_ = Vec3(std::sin(t * kShakeRateX + shakePhase_), 0,
+                      std::sin(t * kShakeRateZ + 2 * shakePhase_)) *
+                 (a * 0.70710678f);
+  transform().SetPosition(transform().position() + shakeOffset_);
 }
 
 void CameraMovement::Follow() {

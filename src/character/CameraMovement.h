@@ -2,7 +2,9 @@
 // The map camera: by night it glides after the survivor; by day and after the game is over the
 // player drags the view over the map (a finger on the phone, the mouse on the desktop). In every
 // state it keeps inside a rectangle of the map at a fixed height; on a screen too narrow to show
-// the map's width it backs off along its view until that width fits.
+// the map's width it backs off along its view until that width fits. A shake (a bite, an
+// explosion near the survivor) trembles the view on top of that, fading out; it follows the
+// time alone.
 
 #include "platform/reflect/Reflect.h"
 #include "platform/scene/Component.h"
@@ -47,15 +49,24 @@ class CameraMovement : public Behaviour {
 
   /// Finds the game state, the survivor and the camera.
   void Start() override;
-  /// After all other per-frame work: follows or drags, then keeps the camera in its bounds.
+  /// After all other per-frame work: follows or drags, keeps the camera in its bounds, then
+  /// adds the shake.
   void LateUpdate() override;
+  /// Shakes the view by up to `amplitude` world units, fading to nothing over `seconds`; a shake
+  /// weaker than what is left of the current one is not felt.
+  void Shake(float amplitude, float seconds);
+  /// How far the shake has moved the view this frame.
+  Vec3 shakeOffset() const { return shakeOffset_; }
+  /// What is left of the shake's strength, in world units (0 once it has faded).
+  float shakeStrength() const;
+  /// Whether a shake is still going on.
+  bool shaking() const { return shakeTime_ < shakeLength_; }
 
   /// The height at which a camera pitched `pitch` degrees below the horizon, with a vertical
   /// field of view of `fieldOfView` degrees on a screen of `aspect` (width over height), shows
   /// `width` units of ground across the top of the screen: `height` itself when that already
   /// shows enough, or when the top of the view does not meet the ground.
-  static float FitHeight(float height, float width, float fieldOfView, float aspect,
-                         float pitch);
+  static float FitHeight(float height, float width, float fieldOfView, float aspect, float pitch);
 
   static void Describe(TypeBuilder<CameraMovement>& b);
 
@@ -69,6 +80,14 @@ class CameraMovement : public Behaviour {
   void KeepInBounds();
   float WidthToFit() const;
   Vec3 BackOffForScreen() const;
+  void AddShake();
+
+  float shakeAmplitude_ = 0;
+  float shakeLength_ = 0;
+  float shakeTime_ = 0;
+  // Each shake starts its tremble at another point of the wave, so two do not look alike.
+  float shakePhase_ = 0;
+  Vec3 shakeOffset_{0, 0, 0};
 };
 
 }  // namespace nf

@@ -1,5 +1,6 @@
 #include "character/GrenadeStats.h"
 
+#include "core/Feedback.h"
 #include "enemies/Damage.h"
 #include "platform/physics/Physics.h"
 #include "platform/scene/GameObject.h"
@@ -31,6 +32,7 @@ void GrenadeStats::GoOff() {
     if (const GameObject* effect = explosionEffect.get()) Instantiate(*effect, at, IdentityQuat());
     if (Physics* physics = app().system<Physics>())
       ExplosionDamage(*physics, at, damage, radius, enemyLayerMask);
+    FeelExplosion(*this, at);
   } else if (const GameObject* fire = incendiaryEffect.get()) {
     Instantiate(*fire, at, QuatFromEuler({-90, 0, 0}));
   }

@@ -7,6 +7,7 @@
 #include "core/Fade.h"
 #include "core/GameAdManager.h"
 #include "core/GameLogic.h"
+#include "core/SettingsPanel.h"
 #include "core/Vocabulary.h"
 #include "platform/app/Application.h"
 #include "platform/audio/Audio.h"
@@ -74,6 +75,8 @@ void GameButtons::Update() {
     return;
   }
   if (!input->backPressed()) return;
+  // The settings screen over the pause window goes first; the game stays paused.
+  if (SettingsPanel::CloseOpen(*this)) return;
   if (paused())
     Continue();
   else

@@ -122,8 +122,12 @@ void ThreatArrows::LateUpdate() {
     }
     const float scale = canvas->scaleFactor();
     std::array<float, 4> edges{};
+    // Clear of what a notch or the system's bars cover, as the rest of the interface is.
+    const ScreenInsets& notch = app().safeArea();
+    const std::array<float, 4> safe{notch.left, notch.right, notch.top, notch.bottom};
     for (size_t side = 0; side < edges.size(); ++side)
-      edges[side] = (std::isfinite(insets[side]) ? std::max(insets[side], 0.0f) : 0) * scale;
+      edges[side] =
+          (std::isfinite(insets[side]) ? std::max(insets[side], 0.0f) : 0) * scale + safe[side];
     const Vec2 at = OnEdge(app().screenSize(), threat.direction, edges);
     place->anchorMin = place->anchorMax = Vec2(0, 0);
     place->anchoredPosition = scale > 0 ? at / scale : at;

@@ -26,12 +26,32 @@ inline constexpr std::string_view kScoreClassic = "_Score";
 inline constexpr std::string_view kScoreHorde = "_Score_Horde";
 inline constexpr std::string_view kScoreLongNight = "_Score_LongNight";
 
-/// Whether `key` is one of the keys above, a map's unlocked flag ("Map_" and digits) or a best
-/// score (any name followed by a score suffix): the stored amount of a building kind of that name
-/// would overwrite it.
+
+// The player's options on the settings screen, every one under this prefix.
+inline constexpr std::string_view kOptionPrefix = "Option.";
+/// Music and effects volume in percent.
+inline constexpr std::string_view kOptionMusicVolume = "Option.MusicVolume";
+inline constexpr std::string_view kOptionEffectsVolume = "Option.EffectsVolume";
+/// 1 rumble on bites and explosions, 0 none.
+inline constexpr std::string_view kOptionVibration = "Option.Vibration";
+/// 1 the movement joystick on the right and the aiming side on the left.
+inline constexpr std::string_view kOptionLeftHanded = "Option.LeftHanded";
+/// The interface's size in percent.
+inline constexpr std::string_view kOptionInterfaceScale = "Option.InterfaceScale";
+/// 1 the camera shakes on bites and explosions near the survivor, 0 it holds still.
+inline constexpr std::string_view kOptionScreenShake = "Option.ScreenShake";
+/// The sun's shadows, as the renderer reads them (0 automatic, 1 on, 2 off).
+inline constexpr std::string_view kOptionShadows = Renderer::kShadowsKey;
+static_assert(kOptionShadows.substr(0, kOptionPrefix.size()) == kOptionPrefix);
+
+/// Whether `key` is one of the keys above, an option ("Option." and anything), a map's unlocked
+/// flag ("Map_" and digits) or a best score (any name followed by a score suffix): the stored
+/// amount of a building kind of that name would overwrite it.
 inline bool IsGameStoredKey(std::string_view key) {
-  for (std::string_view own : {kMoney, kFuelCanister, kModType, kControl, kNews})
+  for (std::string_view own :
+       {kMoney, kFuelCanister, kModType, kControl, kNews, Renderer::kLegacyShadowsKey})
     if (key == own) return true;
+  if (key.substr(0, kOptionPrefix.size()) == kOptionPrefix) return true;
   for (std::string_view suffix : {kScoreClassic, kScoreHorde, kScoreLongNight})
     if (key.size() >= suffix.size() && key.substr(key.size() - suffix.size()) == suffix)
       return true;
@@ -83,6 +103,8 @@ inline constexpr std::string_view kTagHealthBox = "HealthBox";
 inline constexpr std::string_view kTagFuelCanister = "FuelCanister";
 inline constexpr std::string_view kTagBullet = "Bullet";
 inline constexpr std::string_view kTagBarrel = "Barrel";
+/// The settings screen's own object, which the back button closes first.
+inline constexpr std::string_view kTagSettings = "Settings";
 
 // Resource store prefixes, followed by a column of a text resource.
 inline constexpr std::string_view kAmmoBoxPrefabs = "Prefabs/AmmoBoxes/";
@@ -118,6 +140,10 @@ inline constexpr std::string_view kNightSurvivedSuffix = " survived";
 // The moments of a run whose game state a recording hashes (and a replay checks).
 inline constexpr std::string_view kMarkDawn = "dawn";
 inline constexpr std::string_view kMarkGameOver = "game over";
+// The settings screen's values.
+inline constexpr std::string_view kOptionOn = "On";
+inline constexpr std::string_view kOptionOff = "Off";
+inline constexpr std::string_view kOptionPercent = "%";
 
 inline constexpr std::string_view kLogHit = "hit";
 inline constexpr std::string_view kLogJoystickOutsideCanvas =

@@ -2,6 +2,7 @@
 
 #include "buildings/BuildingStats.h"
 #include "character/CharacterStats.h"
+#include "core/Feedback.h"
 #include "core/Vocabulary.h"
 #include "platform/animation/Animation.h"
 #include "platform/app/Application.h"
@@ -69,9 +70,12 @@ void EnemyAttack::Update() {
 void EnemyAttack::AttackPlayer() {
   if (Animator* a = anim.get()) a->SetTrigger(std::string(vocab::kTriggerAttack));
   canAttack = false;
-  if (const Transform* target = player.get())
-    if (auto* stats = target->gameObject().GetComponent<CharacterStats>())
-      stats->TakeDamage(damage, enemyType != EnemyTypes::Human);
+  const Transform* target = player.get();
+  auto* stats = target ? target->gameObject().GetComponent<CharacterStats>() : nullptr;
+  if (!stats) return;
+  // Only a survivor still alive feels it.
+  if (!stats->isDead) FeelBite(*this);
+  stats->TakeDamage(damage, enemyType != EnemyTypes::Human);
 }
 
 void EnemyAttack::AttackBuilding(const RaycastHit& hit) {

@@ -27,9 +27,11 @@
 #include "core/GameButtons.h"
 #include "core/GameLogic.h"
 #include "core/HealthBar.h"
+#include "core/LeftHandedLayout.h"
 #include "core/Loading.h"
 #include "core/MoneyGain.h"
 #include "core/NightCounter.h"
+#include "core/SettingsPanel.h"
 #include "core/ThreatArrows.h"
 #include "demo/Fader.h"
 #include "demo/FogPulse.h"
@@ -60,6 +62,8 @@ void RegisterGameTypes(TypeRegistry& types) {
   types.Register<HealthBar>();
   types.Register<MoneyGain>();
   types.Register<GameButtons>();
+  types.Register<SettingsPanel>();
+  types.Register<LeftHandedLayout>();
   types.Register<NightCounter>();
   types.Register<DawnBanner>();
   types.Register<DeathDim>();

@@ -1,6 +1,7 @@
 #include "menu/MainMenu.h"
 
 #include "core/Fade.h"
+#include "core/SettingsPanel.h"
 #include "core/Vocabulary.h"
 #include "menu/MenuAdManager.h"
 #include "platform/app/Application.h"
@@ -329,6 +330,7 @@ void MainMenu::Exit() {
 void MainMenu::Update() {
   const Input* input = app().system<Input>();
   if (!input || !input->backPressed()) return;
+  if (SettingsPanel::CloseOpen(*this)) return;
   if (const GameObject* panel = quitPanel.get(); panel && panel->activeSelf())
     Stay();
   else

@@ -90,8 +90,9 @@ TEST_F(BuildAndDemolishTest, MalformedLinesAndTheGameOwnKeysAreSkippedWithTheirF
       "Free\tWall\t-5\t1\n"              // 9
       "Tower\tWall\t7\t2\textra\n"       // 10
       "Map_Tower\tWall\t8\t1\r\n"        // 11
-      "",                                // 12: after the last line feed
-      {{"Money", 77}, {"Map_0", 1}});
+      "Option.LeftHanded\tWall\t5\t1\n"  // 12
+      "",                                // 13: after the last line feed
+      {{"Money", 77}, {"Map_0", 1}, {"Option.LeftHanded", 1}});
   std::vector<std::string> names;
   for (const BuildingList& kind : builder->buildingList)
     names.push_back(kind.name);
@@ -106,18 +107,22 @@ TEST_F(BuildAndDemolishTest, MalformedLinesAndTheGameOwnKeysAreSkippedWithTheirF
                           AllOf(HasSubstr(file + ":7: "), HasSubstr("\"Map_0\"")),
                           AllOf(HasSubstr(file + ":8: "), HasSubstr("\"Map_2_Score_Horde\"")),
                           AllOf(HasSubstr(file + ":9: "), HasSubstr("below 0")),
-                          AllOf(HasSubstr(file + ":12: "), HasSubstr("empty line"))));
+                          AllOf(HasSubstr(file + ":12: "), HasSubstr("\"Option.LeftHanded\"")),
+                          AllOf(HasSubstr(file + ":13: "), HasSubstr("empty line"))));
   // A refused kind never reads or writes the game's own values.
   EXPECT_EQ(Stored("Money"), 77);
   EXPECT_EQ(Stored("Map_0"), 1);
+  EXPECT_EQ(Stored("Option.LeftHanded"), 1);
   EXPECT_EQ(logic->money, 77);
 }
 
 TEST_F(BuildAndDemolishTest, TheGameOwnKeysAreKnownAsSuch) {
   for (const char* key : {"Money", "FuelCanister", "ModType", "Control", "News", "Map_0", "Map_12",
-                          "Map_3_Score", "Map_3_Score_Horde", "Outpost_Score_LongNight"})
+                          "Map_3_Score", "Map_3_Score_Horde", "Outpost_Score_LongNight",
+                          "Shadows", "Option.", "Option.MusicVolume", "Option.Anything"})
     EXPECT_TRUE(vocab::IsGameStoredKey(key)) << key;
-  for (const char* key : {"Wall", "money", "Map_", "Map_X", "Map_1a", "Score", "Moneybag"})
+  for (const char* key : {"Wall", "money", "Map_", "Map_X", "Map_1a", "Score", "Moneybag",
+                          "Option", "option.MusicVolume", "Options", "MyOption.X"})
     EXPECT_FALSE(vocab::IsGameStoredKey(key)) << key;
 }
 

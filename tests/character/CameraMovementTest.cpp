@@ -6,9 +6,11 @@
 #include "platform/input/Input.h"
 #include "platform/ui/UI.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace nf::test {
 namespace {
@@ -346,15 +348,22 @@ TEST(CameraFit, TheFittedHeightForTheScreensShape) {
   struct Case {
     float width, fieldOfView, aspect, pitch, expected;
   } cases[] = {
-      {21, 62, 16.0f / 9, 58, 6.5f},           {21, 62, 2340.0f / 1080, 58, 6.5f},
-      {21, 62, 9.0f / 16, 58, 16.4541f},       {21, 62, 0.75f, 58, 12.3406f},
-      {23, 62, 9.0f / 16, 58, 18.0212f},       {15, 62, 0.45f, 58, 14.6912f},
-      {20, 90, 1, 90, 10},                     // straight down: the half-width is the height
-      {21, 62, 9.0f / 16, 20, 6.5f},           // the top of the view is over the horizon
-      {0, 62, 9.0f / 16, 58, 6.5f},            {-5, 62, 9.0f / 16, 58, 6.5f},
-      {kNaN, 62, 9.0f / 16, 58, 6.5f},         {21, 62, kNaN, 58, 6.5f},
-      {21, 62, 0, 58, 6.5f},                   {21, 0, 9.0f / 16, 58, 6.5f},
-      {kInfinity, 62, 9.0f / 16, 58, 6.5f},    {21, 62, 9.0f / 16, kNaN, 6.5f},
+      {21, 62, 16.0f / 9, 58, 6.5f},
+      {21, 62, 2340.0f / 1080, 58, 6.5f},
+      {21, 62, 9.0f / 16, 58, 16.4541f},
+      {21, 62, 0.75f, 58, 12.3406f},
+      {23, 62, 9.0f / 16, 58, 18.0212f},
+      {15, 62, 0.45f, 58, 14.6912f},
+      {20, 90, 1, 90, 10},            // straight down: the half-width is the height
+      {21, 62, 9.0f / 16, 20, 6.5f},  // the top of the view is over the horizon
+      {0, 62, 9.0f / 16, 58, 6.5f},
+      {-5, 62, 9.0f / 16, 58, 6.5f},
+      {kNaN, 62, 9.0f / 16, 58, 6.5f},
+      {21, 62, kNaN, 58, 6.5f},
+      {21, 62, 0, 58, 6.5f},
+      {21, 0, 9.0f / 16, 58, 6.5f},
+      {kInfinity, 62, 9.0f / 16, 58, 6.5f},
+      {21, 62, 9.0f / 16, kNaN, 6.5f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.width << " wide, fov " << c.fieldOfView << ", aspect "
@@ -392,9 +401,10 @@ TEST_F(CameraMovementTest, ByDefaultItFitsTheWidthOfTheMapsGrid) {
   std::string scene = kScene;
   const std::string core = R"("bestNights": "@UI/Label:Text" })";
   ASSERT_NE(scene.find(core), std::string::npos);
-  scene.replace(scene.find(core), core.size(),
-                std::string(core) +
-                    R"(, { "type": "MapSetup", "mapGrid": "@Grid", "sizeX": 16, "sizeZ": 4, "tileSize": 1.25 })");
+  scene.replace(
+      scene.find(core), core.size(),
+      std::string(core) +
+          R"(, { "type": "MapSetup", "mapGrid": "@Grid", "sizeX": 16, "sizeZ": 4, "tileSize": 1.25 })");
   Load(Platform::Desktop, scene);
   logic->statusMode = StatusMode::Play;
   app->SetScreenSize(720, 1280);
@@ -426,6 +436,56 @@ TEST_F(CameraMovementTest, ItBacksOffAlongItsViewSoTheCentreOfTheViewStays) {
     EXPECT_NEAR(groundAtCentre().z, centre.z, 1e-3f);
   }
   EXPECT_NEAR(movement->backOff.z, -(16.4541f - 6.5f) / std::tan(58 * kDegToRad), 1e-3f);
+}
+
+TEST_F(CameraMovementTest, AShakeTremblesOnTopOfTheFollowFadesOutAndLeavesItWhereItWas) {
+  // The same night twice, one with a shake: the shaken view is off by no more than the shake's
+  // strength at each frame, and back on the follow once it has faded.
+  auto run = [&](bool shake) {
+    Load();
+    logic->statusMode = StatusMode::Play;
+    movement->smoothSpeed = 0.2f;
+    Place(-8, 12);
+    std::vector<Vec3> path;
+    for (int frame = 0; frame < 40; ++frame) {
+      if (shake && frame == 3) movement->Shake(0.4f, 0.5f);
+      Frames(1);
+      path.push_back(view->position());
+    }
+    return path;
+  };
+  const std::vector<Vec3> calm = run(false), shaken = run(true);
+  float largest = 0, late = 0;
+  for (size_t i = 0; i < calm.size(); ++i) {
+    const float off = glm::distance(calm[i], shaken[i]);
+    EXPECT_LE(off, 0.4f + 1e-4f) << i;
+    EXPECT_FLOAT_EQ(shaken[i].y, 6.5f) << i;
+    largest = std::max(largest, off);
+    if (i >= 30) late = std::max(late, off);
+  }
+  EXPECT_GT(largest, 0.1f);
+  EXPECT_LT(late, 1e-4f);  // faded after its half second (25 frames from the fourth)
+  EXPECT_FALSE(movement->shaking());
+  // Driven by the time alone: the same shake again moves the view the same way.
+  EXPECT_EQ(run(true), shaken);
+}
+
+TEST_F(CameraMovementTest, AWeakerShakeDoesNotCutAStrongOneShortAndNonsenseIsIgnored) {
+  Load();
+  movement->Shake(0.5f, 1);
+  Frames(5);
+  movement->Shake(0.05f, 3);
+  Frames(1);
+  // Six frames of a second: 0.5 x (1 - 0.12)^2 left.
+  EXPECT_NEAR(movement->shakeStrength(), 0.5f * 0.88f * 0.88f, 1e-4f);
+  const float left = movement->shakeStrength();
+  movement->Shake(std::nanf(""), 1);
+  movement->Shake(1, -2);
+  movement->Shake(-1, 1);
+  EXPECT_FLOAT_EQ(movement->shakeStrength(), left);
+  Frames(60);
+  EXPECT_FALSE(movement->shaking());
+  EXPECT_EQ(movement->shakeOffset(), Vec3(0, 0, 0));
 }
 
 }  // namespace

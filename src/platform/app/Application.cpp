@@ -3,6 +3,7 @@
 #include "platform/animation/Animation.h"
 #include "platform/audio/Audio.h"
 #include "platform/app/Links.h"
+#include "platform/haptics/Rumble.h"
 #include "platform/input/Input.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Render.h"
@@ -76,6 +77,7 @@ Application::Application(ApplicationConfig config) : config_(std::move(config)) 
   AddSystem(std::make_unique<UiSystem>(*this));
   AddSystem(std::make_unique<Audio>(*this));
   AddSystem(std::make_unique<LinkOpener>(*this));
+  AddSystem(std::make_unique<Rumble>(*this));
 }
 
 Application::~Application() {

@@ -376,7 +376,9 @@ class Renderer final : public EngineSystem {
   bool Screenshot(const std::filesystem::path& file, std::string* error = nullptr);
   void SetAmbient(const Color& c) { ambient_ = c; }
   /// The stored setting for the sun's shadows: kShadowsAuto (absent), kShadowsOn or kShadowsOff.
-  static constexpr std::string_view kShadowsKey = "Shadows";
+  static constexpr std::string_view kShadowsKey = "Option.Shadows";
+  /// Where earlier versions stored that setting; the game's options move it to kShadowsKey.
+  static constexpr std::string_view kLegacyShadowsKey = "Shadows";
   static constexpr int kShadowsAuto = 0, kShadowsOn = 1, kShadowsOff = 2;
   /// Overrides the stored setting for this run (kShadowsAuto leaves it to the setting).
   void SetShadows(int mode) { shadowsMode_ = mode; }

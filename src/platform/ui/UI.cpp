@@ -121,6 +121,22 @@ Vec2 RectTransform::ScreenToLocal(const Vec2& screen) const {
   return screen / s - (r.min + pivot * r.size);
 }
 
+namespace {
+// Across the parent's vertical middle: the anchors and the pivot turn about 0.5, the offset
+// from them changes sign; the size stays.
+void MirrorPlace(Vec2& anchorMin, Vec2& anchorMax, Vec2& pivot, Vec2& anchoredPosition) {
+  const float left = anchorMin.x;
+  anchorMin.x = 1 - anchorMax.x;
+  anchorMax.x = 1 - left;
+  pivot.x = 1 - pivot.x;
+  anchoredPosition.x = -anchoredPosition.x;
+}
+}  // namespace
+
+void RectTransform::MirrorX() {
+  MirrorPlace(anchorMin, anchorMax, pivot, anchoredPosition);
+}
+
 void RectTransform::Describe(TypeBuilder<RectTransform>& b) {
   NF_FIELD(b, anchorMin);
   NF_FIELD(b, anchorMax);
@@ -148,7 +164,9 @@ float Canvas::scaleFactor() const {
   if (referenceResolution.x <= 0 || referenceResolution.y <= 0) return 1;
   const float w = std::log2(screen.x / referenceResolution.x);
   const float h = std::log2(screen.y / referenceResolution.y);
-  return std::exp2(w + (h - w) * std::clamp(matchWidthOrHeight, 0.0f, 1.0f));
+  const UiSystem* ui = app().system<UiSystem>();
+  return std::exp2(w + (h - w) * std::clamp(matchWidthOrHeight, 0.0f, 1.0f)) *
+         (ui ? ui->interfaceScale() : 1.0f);
 }
 
 Rect Canvas::rect() const {
@@ -578,6 +596,11 @@ void LayoutGroup::Describe(TypeBuilder<LayoutGroup>& b) {
   NF_FIELD(b, childAlignment);
 }
 
+void UiSystem::SetInterfaceScale(float scale) {
+  interfaceScale_ =
+      std::isfinite(scale) ? std::clamp(scale, kMinInterfaceScale, kMaxInterfaceScale) : 1.0f;
+}
+
 UiSystem::UiSystem(Application& app) : app_(app) {
   if (auto* r = app_.system<Renderer>()) r->AddContributor(*this);
 }
@@ -632,6 +655,11 @@ void UiSystem::ForEachGraphic(const std::function<void(Graphic&, const Rect&)>& 
   const Rect everything{{-1e9f, -1e9f}, {2e9f, 2e9f}};
   for (Canvas* c : order)
     walk(c->transform(), everything);
+}
+
+void PortraitLayout::MirrorX() {
+  MirrorPlace(anchorMin, anchorMax, pivot, anchoredPosition);
+  if (inPortrait_) MirrorPlace(own_.anchorMin, own_.anchorMax, own_.pivot, own_.anchoredPosition);
 }
 
 PortraitLayout::Place PortraitLayout::Of(const RectTransform& r) {

@@ -57,6 +57,9 @@ class RectTransform : public Component {
   Canvas* canvas() const;
   /// A screen point in the element's own units, from its pivot.
   Vec2 ScreenToLocal(const Vec2& screen) const;
+  /// Puts the element in its mirror place across its parent's vertical middle (done twice, it
+  /// is back where it was).
+  void MirrorX();
 
   static void Describe(TypeBuilder<RectTransform>& b);
 };
@@ -70,7 +73,7 @@ class Canvas : public Behaviour {
   /// Higher canvases are drawn later and hit first.
   int32_t sortingOrder = 0;
 
-  /// Screen pixels per canvas unit.
+  /// Screen pixels per canvas unit, times the interface's scale (UiSystem::interfaceScale).
   float scaleFactor() const;
   /// The canvas's own rectangle in canvas units (the screen, from the origin).
   Rect rect() const;
@@ -283,6 +286,9 @@ class PortraitLayout : public Behaviour {
   /// Puts the element in its portrait or its own place (done by the interface before layout).
   void Apply(bool portrait);
   bool inPortrait() const { return inPortrait_; }
+  /// Mirrors, as RectTransform::MirrorX does, the place that is not on the element now (the
+  /// portrait place, or the element's own one while in portrait).
+  void MirrorX();
   void OnDisable() override;
   static void Describe(TypeBuilder<PortraitLayout>& b);
 
@@ -403,6 +409,12 @@ class UiSystem final : public EngineSystem, public DrawContributor {
   void Remove(Canvas& c);
   /// Lays out every layout group (done each frame before pointers and drawing).
   void Layout();
+  /// The player's interface size: every canvas's scale factor is multiplied by it.
+  float interfaceScale() const { return interfaceScale_; }
+  /// Sets the interface size, brought into kMinInterfaceScale..kMaxInterfaceScale (1 when it is
+  /// no number).
+  void SetInterfaceScale(float scale);
+  static constexpr float kMinInterfaceScale = 0.5f, kMaxInterfaceScale = 2;
 
   void BeginFrame() override;
   void AddToFrame(DrawList& frame) override;
@@ -424,6 +436,7 @@ class UiSystem final : public EngineSystem, public DrawContributor {
   std::vector<Pointer> pointers_;
   Ref<GameObject> selected_;
   std::unique_ptr<Font> font_;
+  float interfaceScale_ = 1;
 };
 
 void RegisterUiTypes(TypeRegistry& types);
