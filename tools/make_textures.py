@@ -354,14 +354,17 @@ def ground_gravel():
     write_png(os.path.join(OUT, "GroundGravel.png"), size, size, pixel)
 
 
-# The building yards: four by four 1 m cells a picture, so that a cell's neighbours differ and
-# the grid does not read as one tile stamped over and over.
-YARD_CELLS = 4
+# The building yards: eight by eight 1 m cells a picture, so that a cell's neighbours differ and
+# the picture's repeats lie far apart: the grid does not read as one tile stamped over and over.
+YARD_CELLS = 8
 YARD_CELL = 64
+# How many times the area of the first, four-cell pictures a yard covers: marks scattered over
+# a yard keep their density.
+YARD_AREA = (YARD_CELLS // 4) ** 2
 
 
 def yard_surface(name, seed, base, spread, seam, tracks, path, marks):
-    """A map's building yard, 256 x 256 and seamless, four by four 1 m cells: the surface `base`
+    """A map's building yard, seamless, YARD_CELLS by YARD_CELLS 1 m cells of YARD_CELL pixels: the surface `base`
     (r, g, b) varied by `spread` and a little from cell to cell; a soft joint at each cell's edge
     of depth `seam`, worn away in places but kept at the corners, so the grid reads by day
     without a hard checker; the two ruts of a vehicle's tyres across it coloured `tracks`, a
@@ -396,13 +399,13 @@ def yard_surface(name, seed, base, spread, seam, tracks, path, marks):
 
     def rut(x, y):
         # Two wheel ruts 1.6 m apart on a curve across the picture, closing over its width.
-        centre = rut_at + 20 * math.sin(2 * math.pi * x / size + rut_turn) + 8 * math.sin(
-            4 * math.pi * x / size)
+        centre = rut_at + YARD_CELLS * (5 * math.sin(2 * math.pi * x / size + rut_turn) + 2 * math.sin(
+            4 * math.pi * x / size))
         d = abs(wrap(y - centre))
         return min(abs(d - 50), abs(d + 50)) - 6 - 2 * fine[y][x]
 
     def trodden(x, y):
-        centre = path_at + 30 * math.sin(2 * math.pi * y / size + path_turn)
+        centre = path_at + YARD_CELLS * 7.5 * math.sin(2 * math.pi * y / size + path_turn)
         return abs(wrap(x - centre)) - 14 - 8 * middle[y][x]
 
     def pixel(x, y):
@@ -437,7 +440,7 @@ def stone_marks(count, radius, colour):
     """Small stones of `colour` lit from the top left, with their shadows."""
     def marks(size, rng, octaves):
         out = {}
-        for at, shade in scatter_stones(size, count, rng, radius).items():
+        for at, shade in scatter_stones(size, count * YARD_AREA, rng, radius).items():
             out[at] = ((0, 0, 0), 0.28) if shade < 0 else (tuple(c * shade for c in colour), 1.0)
         return out
     return marks
@@ -446,7 +449,7 @@ def stone_marks(count, radius, colour):
 def straw_marks(size, rng, octaves):
     """Stalks of straw trodden into the farmyard, and pebbles."""
     out = stone_marks(25, (0.7, 1.5), (126, 118, 104))(size, rng, octaves)
-    for _ in range(700):
+    for _ in range(700 * YARD_AREA):
         x, y = rng.uniform(0, size), rng.uniform(0, size)
         a, length = rng.uniform(0, math.pi), rng.randint(3, 7)
         colour = (196 + rng.uniform(-20, 20), 166 + rng.uniform(-20, 20), 96)
@@ -459,7 +462,7 @@ def concrete_marks(size, rng, octaves):
     """Hairline cracks wandering across the slabs, and dark oil stains."""
     out = {}
     fine = octaves[2]
-    for _ in range(6):
+    for _ in range(6 * YARD_AREA):
         sx, sy, r = rng.uniform(0, size), rng.uniform(0, size), rng.uniform(6, 13)
         for dy in range(-16, 17):
             for dx in range(-16, 17):
@@ -467,7 +470,7 @@ def concrete_marks(size, rng, octaves):
                 d = math.hypot(dx, dy) / (r * (0.8 + 0.4 * fine[py][px]))
                 if d < 1:
                     out[(px, py)] = ((60, 58, 56), 0.45 * (1 - d * d))
-    for _ in range(9):
+    for _ in range(9 * YARD_AREA):
         x, y, a = rng.uniform(0, size), rng.uniform(0, size), rng.uniform(0, 2 * math.pi)
         for _ in range(rng.randint(20, 50)):
             a += rng.uniform(-0.5, 0.5)
@@ -479,9 +482,10 @@ def concrete_marks(size, rng, octaves):
 def snow_marks(size, rng, octaves):
     """A trail of boot prints pressed blue into the packed snow, and a few dark stones."""
     out = stone_marks(12, (0.8, 1.8), (84, 84, 92))(size, rng, octaves)
-    for i in range(24):
-        t = i / 24
-        cx = (200 + 24 * math.sin(2 * math.pi * t) + (7 if i % 2 else -7)) % size
+    prints = 6 * YARD_CELLS
+    for i in range(prints):
+        t = i / prints
+        cx = (size * 0.78 + 24 * math.sin(2 * math.pi * t) + (7 if i % 2 else -7)) % size
         cy = t * size
         for dy in range(-6, 7):
             for dx in range(-4, 5):
