@@ -27,13 +27,7 @@ struct RunResult {
 // Runs the game program with these arguments; standard output is read as console answers.
 RunResult RunProgram(const std::string& args) {
   RunResult r;
-  const std::string command = std::string(NIGHTFALL_BINARY) + " " + args + " 2>/dev/null";
-  FILE* p = popen(command.c_str(), "r");
-  char buf[4096];
-  while (p && fgets(buf, sizeof buf, p))
-    r.out += buf;
-  const int status = p ? pclose(p) : -1;
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.out = RunCommand(std::string(NIGHTFALL_BINARY) + " " + args + " 2>/dev/null", &r.exitCode);
   size_t start = 0;
   while (start < r.out.size()) {
     const size_t end = r.out.find('\n', start);
@@ -170,13 +164,8 @@ TEST(Program, OptionsAndFirstSceneErrorsExitWithCodeTwo) {
                              "--frames", "--data-dir", "--assets"})
     EXPECT_THAT(help.out, HasSubstr(option));
   // The message names file, object and field.
-  const std::string command = std::string(NIGHTFALL_BINARY) + " " + common + " --scene Bad 2>&1";
-  FILE* p = popen(command.c_str(), "r");
-  std::string err;
-  char buf[1024];
-  while (fgets(buf, sizeof buf, p))
-    err += buf;
-  pclose(p);
+  const std::string err =
+      RunCommand(std::string(NIGHTFALL_BINARY) + " " + common + " --scene Bad 2>&1");
   EXPECT_THAT(err, HasSubstr("Bad.json: object \"A\", field \"Spinner.speed\": expected a number"));
 }
 

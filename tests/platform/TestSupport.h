@@ -12,6 +12,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -73,6 +74,19 @@ inline std::filesystem::path FreshDir(const std::string& name) {
 inline void WriteFile(const std::filesystem::path& file, const std::string& text) {
   std::filesystem::create_directories(file.parent_path());
   std::ofstream(file, std::ios::binary) << text;
+}
+
+/// Runs a shell command and returns what it wrote on standard output; its exit code goes to
+/// `exitCode` (-1 when it could not be started or did not exit).
+inline std::string RunCommand(const std::string& command, int* exitCode = nullptr) {
+  FILE* p = popen(command.c_str(), "r");
+  std::string out;
+  char buf[4096];
+  while (p && fgets(buf, sizeof buf, p))
+    out += buf;
+  const int status = p ? pclose(p) : -1;
+  if (exitCode) *exitCode = status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return out;
 }
 
 /// Every hook of every Probe, as "label.Hook", in call order.

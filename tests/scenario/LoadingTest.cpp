@@ -7,8 +7,6 @@
 
 #include "platform/ui/UI.h"
 
-#include <sys/wait.h>
-
 #include <cstdio>
 
 namespace nf::test {
@@ -38,14 +36,7 @@ class LoadingScene : public ::testing::Test {
     const std::string command = std::string(NIGHTFALL_BINARY) + " --headless --frames " +
                                 std::to_string(frames) + " --assets " + assets.string() +
                                 " --data-dir " + FreshDir("data").string() + " 2>&1";
-    FILE* p = popen(command.c_str(), "r");
-    std::string out;
-    char buf[1024];
-    while (p && fgets(buf, sizeof buf, p))
-      out += buf;
-    const int status = p ? pclose(p) : -1;
-    *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return out;
+    return RunCommand(command, exitCode);
   }
 };
 

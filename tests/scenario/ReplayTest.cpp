@@ -8,8 +8,6 @@
 #include "platform/console/Console.h"
 #include "platform/replay/Replay.h"
 
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <memory>
 #include <sstream>
@@ -224,15 +222,7 @@ TEST(Replay, AResizedScreenIsRecordedAtTheFrameThatMetItAndReplayed) {
 
 // The program's output (standard output and error) and exit code.
 std::string RunProgram(const std::string& arguments, int* exitCode) {
-  const std::string command = std::string(NIGHTFALL_BINARY) + " --headless " + arguments + " 2>&1";
-  FILE* p = popen(command.c_str(), "r");
-  std::string out;
-  char buf[1024];
-  while (p && fgets(buf, sizeof buf, p))
-    out += buf;
-  const int status = p ? pclose(p) : -1;
-  *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return out;
+  return RunCommand(std::string(NIGHTFALL_BINARY) + " --headless " + arguments + " 2>&1", exitCode);
 }
 
 TEST(ReplayProgram, RecordsAScriptedRunAndPlaysItBackOrTellsWhereItDiffers) {
