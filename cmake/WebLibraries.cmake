@@ -62,10 +62,15 @@ function(nightfall_web_page target)
     -sTOTAL_STACK=1048576
     -sEXPORTED_FUNCTIONS=_main,_nightfall_console
     -sEXPORTED_RUNTIME_METHODS=ccall,cwrap
+    # SDL's sound resumes the page's audio through helpers of emscripten's (named in a file:
+    # their names start with a dollar sign, which no build tool passes on unharmed).
+    "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/web-library-functions.json"
     -sINVOKE_RUN=1
     -lidbfs.js
     "SHELL:--pre-js ${NIGHTFALL_WEB_DIR}/page.js"
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
     "SHELL:--preload-file ${DEJAVU_SANS}@/fonts/DejaVuSans.ttf")
+  file(WRITE "${CMAKE_BINARY_DIR}/web-library-functions.json"
+       "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
   configure_file("${NIGHTFALL_WEB_DIR}/index.html" "${site}/index.html" COPYONLY)
 endfunction()

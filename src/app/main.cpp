@@ -261,7 +261,8 @@ std::unique_ptr<nf::Window> OpenFrontEnds(nf::Application& app, const Options& o
   app.system<nf::Renderer>()->SetBackend(std::move(backend));
   app.system<nf::Renderer>()->SetShadows(o.shadows);
   const std::string driver = window->driver();
-  if (driver != "x11" && driver != "wayland" && !std::getenv("SDL_VIDEODRIVER")) {
+  if (driver != "x11" && driver != "wayland" && driver != "emscripten" &&
+      !std::getenv("SDL_VIDEODRIVER")) {
     std::fprintf(stderr,
                  "nightfall: no display found; drawing offscreen (%s), so nothing is shown. "
                  "Run with --headless for no drawing at all.\n",
