@@ -114,22 +114,23 @@ export async function spot(page, object) {
   const w = await command(page, `where ${object}`);
   const css = await page.evaluate(() => [window.innerWidth, window.innerHeight]);
   const ratio = w.screenWidth / css[0];
-  return { x: w.centreX / ratio, y: (w.screenHeight - w.centreY) / ratio, ratio };
+  return { x: w.centreX / ratio, y: (w.screenHeight - w.centreY) / ratio, width: w.width / ratio,
+           height: w.height / ratio };
 }
 
-/// Real touches: `points` is every finger down now ({ id, x, y } in CSS pixels); the browser
-/// works out which came down, moved or lifted since the last call. An empty list lifts them all.
+/// Real touches: `points` is every finger down now ({ id, x, y } in CSS pixels). Fingers not
+/// listed any more lift, new ones come down, the rest move there. An empty list lifts them all.
+const fingersDown = new WeakMap();
 export async function touches(cdp, points) {
-  const list = points.map((p) => ({ x: p.x, y: p.y, id: p.id, radiusX: 4, radiusY: 4, force: 1 }));
-  const type = list.length === 0 ? 'touchEnd' : 'touchMove';
-  if (list.length > 0 && touches.down && list.some((p) => !touches.down.has(p.id))) {
-    await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: list });
-  } else if (list.length > 0 && !touches.down) {
-    await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: list });
-  } else {
-    await cdp.send('Input.dispatchTouchEvent', { type, touchPoints: list });
-  }
-  touches.down = list.length ? new Set(list.map((p) => p.id)) : null;
+  const before = fingersDown.get(cdp) || new Map();
+  const now = new Map(points.map((p) => [p.id, { x: p.x, y: p.y, id: p.id, radiusX: 4,
+                                                 radiusY: 4, force: 1 }]));
+  const send = (type, touchPoints) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints });
+  const lifted = [...before.values()].filter((p) => !now.has(p.id));
+  if (lifted.length) await send('touchEnd', lifted);
+  const down = [...now.values()];
+  if (down.length) await send(down.some((p) => !before.has(p.id)) ? 'touchStart' : 'touchMove', down);
+  fingersDown.set(cdp, now);
 }
 
 /// A tap with one finger at a page position: down, two frames, up.

@@ -98,6 +98,22 @@
     window.addEventListener(name, firstGesture, { capture: true, passive: true });
   });
 
+  // A touch the browser could not hold back (it marks some as not cancelable while it is busy)
+  // is followed by the mouse events it imitates from it; on the touch platform the mouse is a
+  // finger too, so that one touch would press twice. Those imitations never reach the game.
+  var lastTouch = -Infinity;
+  ['touchstart', 'touchmove', 'touchend', 'touchcancel'].forEach(function (name) {
+    window.addEventListener(name, function () { lastTouch = performance.now(); },
+                            { capture: true, passive: true });
+  });
+  ['mousedown', 'mouseup', 'mousemove', 'click'].forEach(function (name) {
+    window.addEventListener(name, function (event) {
+      var imitated = event.sourceCapabilities ? event.sourceCapabilities.firesTouchEvents
+                                              : performance.now() - lastTouch < 1000;
+      if (imitated) event.stopImmediatePropagation();
+    }, { capture: true });
+  });
+
   Module['nightfallConsole'] = function (line) {
     return JSON.parse(Module.ccall('nightfall_console', 'string', ['string'], [line]));
   };
