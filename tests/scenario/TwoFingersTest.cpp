@@ -46,11 +46,13 @@ class TwoFingers : public ::testing::Test {
 
 TEST_F(TwoFingers, EachThumbDrivesItsOwnJoystick) {
   const Vec2 aim = Centre("UI/NightPanel/RotateJoystick");
+  // Past the aiming joystick's rim, which reports a full deflection there.
+  const float far = game.Run("where UI/NightPanel/RotateJoystick")["width"].get<float>();
   input().PointerDown(kLeft, move);
   input().PointerDown(kRight, aim);
   game.Run("step 1");
   input().PointerMove(kLeft, move + Vec2(0, 60));  // up
-  input().PointerMove(kRight, aim + Vec2(60, 0));  // right
+  input().PointerMove(kRight, aim + Vec2(far, 0));  // right
   game.Run("step 3");
   EXPECT_NEAR(Moving().x, 0, 0.01);
   EXPECT_GT(Moving().y, 0.5);
@@ -68,7 +70,7 @@ TEST_F(TwoFingers, EachThumbDrivesItsOwnJoystick) {
   EXPECT_TRUE(AimHeld());
 
   // The right thumb lifts: the aim lets go, the left thumb still steers.
-  input().PointerUp(kRight, aim + Vec2(60, 0));
+  input().PointerUp(kRight, aim + Vec2(far, 0));
   game.Run("step 2");
   EXPECT_FALSE(AimHeld());
   EXPECT_LT(Moving().x, -0.5);
