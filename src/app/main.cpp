@@ -339,7 +339,12 @@ class FrameLoop {
  public:
   FrameLoop(nf::Application& app, nf::Window* window, nf::Clock& clock, nf::RealClock& realClock,
             const Options& o, Started started)
-      : app_(app), window_(window), clock_(clock), realClock_(realClock), o_(o), started_(started) {}
+      : app_(app),
+        window_(window),
+        clock_(clock),
+        realClock_(realClock),
+        o_(o),
+        started_(started) {}
 
   // One step of the loop; false once the run is over.
   bool Step() {

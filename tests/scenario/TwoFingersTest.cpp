@@ -44,6 +44,25 @@ class TwoFingers : public ::testing::Test {
   static constexpr int kLeft = 1, kRight = 2;
 };
 
+// The console's `where` tells where a finger must go for an element: its rectangle on screen.
+TEST_F(TwoFingers, WhereTellsTheRectangleOnScreenAndRefusesWhatNoFingerCanReach) {
+  const Json where = game.Run("where UI/Joystick");
+  const Rect r = game.scene().Find("UI/Joystick")->GetComponent<RectTransform>()->screenRect();
+  EXPECT_FLOAT_EQ(where["x"].get<float>(), r.min.x);
+  EXPECT_FLOAT_EQ(where["y"].get<float>(), r.min.y);
+  EXPECT_FLOAT_EQ(where["width"].get<float>(), r.size.x);
+  EXPECT_FLOAT_EQ(where["height"].get<float>(), r.size.y);
+  EXPECT_EQ(move, r.center());
+  EXPECT_EQ(where["screenWidth"], 1280);
+  EXPECT_EQ(where["screenHeight"], 720);
+  EXPECT_GT(r.size.x, 0);
+  for (const char* line :
+       {"where UI/NoSuchThing", "where UI/DayPanel/NightButton", "where #GameLogic", "where"}) {
+    const Json answer = game.Answer(line);
+    EXPECT_FALSE(answer["ok"].get<bool>()) << line << ": " << answer.dump();
+  }
+}
+
 TEST_F(TwoFingers, EachThumbDrivesItsOwnJoystick) {
   const Vec2 aim = Centre("UI/NightPanel/RotateJoystick");
   // Past the aiming joystick's rim, which reports a full deflection there.
@@ -51,7 +70,7 @@ TEST_F(TwoFingers, EachThumbDrivesItsOwnJoystick) {
   input().PointerDown(kLeft, move);
   input().PointerDown(kRight, aim);
   game.Run("step 1");
-  input().PointerMove(kLeft, move + Vec2(0, 60));  // up
+  input().PointerMove(kLeft, move + Vec2(0, 60));   // up
   input().PointerMove(kRight, aim + Vec2(far, 0));  // right
   game.Run("step 3");
   EXPECT_NEAR(Moving().x, 0, 0.01);

@@ -246,10 +246,14 @@ void UiSystem::RegisterCommands(Console& console) {
                       const Rect r =
                           console.FindObject(args[0])->GetComponent<RectTransform>()->screenRect();
                       const Vec2 c = r.center(), screen = app_.screenSize();
-                      return Json{{"x", r.min.x},       {"y", r.min.y},
-                                  {"width", r.size.x},  {"height", r.size.y},
-                                  {"centreX", c.x},     {"centreY", c.y},
-                                  {"screenWidth", screen.x}, {"screenHeight", screen.y}};
+                      return Json{{"x", r.min.x},
+                                  {"y", r.min.y},
+                                  {"width", r.size.x},
+                                  {"height", r.size.y},
+                                  {"centreX", c.x},
+                                  {"centreY", c.y},
+                                  {"screenWidth", screen.x},
+                                  {"screenHeight", screen.y}};
                     }});
   console.Register({"tap", "tap OBJ", "a pointer press and release at the centre of a UI element",
                     [=, this](const std::vector<std::string>& args, const std::string&) -> Json {

@@ -121,7 +121,8 @@ void Window::Finger(const SDL_TouchFingerEvent& e, Input& input, const Vec2& pix
   if (e.type == SDL_FINGERDOWN) {
     input.PointerDown(fingers.Down(e.touchId, e.fingerId), p);
   } else if (e.type == SDL_FINGERMOTION) {
-    if (const std::optional<int> id = fingers.Find(e.touchId, e.fingerId)) input.PointerMove(*id, p);
+    if (const std::optional<int> id = fingers.Find(e.touchId, e.fingerId))
+      input.PointerMove(*id, p);
   } else if (const std::optional<int> id = fingers.Up(e.touchId, e.fingerId)) {
     input.PointerUp(*id, p);
   }
