@@ -68,14 +68,38 @@ async function toNight(page, cdp) {
   await until(page, 'exists UI/NightPanel/RotateJoystick', (a) => a.ok && a.active, 10);
 }
 
+// The joysticks as the game reads them: { walk: [h, v], aim: [h, v], aimHeld }.
+async function sticks(page) {
+  return {
+    walk: [await value(page, 'get UI/Joystick:FixedJoystick.horizontal'),
+           await value(page, 'get UI/Joystick:FixedJoystick.vertical')],
+    aim: await value(page, 'get UI/NightPanel/RotateJoystick:CircleJoystick.input'),
+    aimHeld: await value(page, 'get UI/NightPanel/RotateJoystick:CircleJoystick.isPressed'),
+  };
+}
+
+// Waits (at most 10 s: on two cores a frame in software takes a while) until the sticks pass
+// `test`, then checks it.
+async function expectSticks(page, what, test) {
+  const end = Date.now() + 10000;
+  let s = await sticks(page);
+  while (!test(s) && Date.now() < end) {
+    await sleep(100);
+    s = await sticks(page);
+  }
+  check(test(s), what, JSON.stringify(s));
+}
+
 // Two thumbs at once: the left on the movement joystick, the right on the aiming one.
 async function twoThumbs(page, cdp, name) {
   stage = 'thumbs';
   const move = await spot(page, 'UI/Joystick');
   const aim = await spot(page, 'UI/NightPanel/RotateJoystick');
   // The walk out to its rim; the aim past it (the aiming joystick reports a full deflection
-  // beyond its rim).
-  const reach = move.width / 2, far = aim.width;
+  // beyond its rim), but still on the screen, as a finger is.
+  const screenWidth = await page.evaluate(() => window.innerWidth);
+  const reach = move.width / 2, far = Math.min(aim.width, screenWidth - 2 - aim.x);
+  check(far > aim.width / 2, `${name}: the aiming joystick has room past its rim on screen`);
   await touches(cdp, [{ id: 1, ...move }]);
   await sleep(100);
   await touches(cdp, [{ id: 1, ...move }, { id: 2, ...aim }]);
@@ -85,49 +109,42 @@ async function twoThumbs(page, cdp, name) {
                         { id: 2, x: aim.x + (far * step) / 3, y: aim.y }]);
     await sleep(60);
   }
-  await sleep(400);
-  const up = await value(page, 'get UI/Joystick:FixedJoystick.vertical');
-  const across = await value(page, 'get UI/Joystick:FixedJoystick.horizontal');
-  const aimed = await value(page, 'get UI/NightPanel/RotateJoystick:CircleJoystick.input');
-  const held = await value(page, 'get UI/NightPanel/RotateJoystick:CircleJoystick.isPressed');
-  check(up > 0.5 && Math.abs(across) < 0.05, `${name}: the left thumb walks up`, `${across}, ${up}`);
-  check(held && aimed[0] > 0.95 && Math.abs(aimed[1]) < 0.05, `${name}: the right thumb aims right`,
-        JSON.stringify(aimed));
+  await expectSticks(page, `${name}: the left thumb walks up, the right one aims right`,
+                     (s) => s.walk[1] > 0.5 && Math.abs(s.walk[0]) < 0.05 && s.aimHeld &&
+                            s.aim[0] > 0.95 && Math.abs(s.aim[1]) < 0.05);
   await shot(page, `${name}-night-two-touches`);
 
   // Only the left thumb moves, to the left: the aim stays.
   await touches(cdp, [{ id: 1, x: move.x - reach, y: move.y }, { id: 2, x: aim.x + far, y: aim.y }]);
-  await sleep(400);
-  const left = await value(page, 'get UI/Joystick:FixedJoystick.horizontal');
-  const still = await value(page, 'get UI/NightPanel/RotateJoystick:CircleJoystick.input');
-  check(left < -0.5 && still[0] > 0.95, `${name}: one thumb turns, the other's aim stays`,
-        `${left}, ${JSON.stringify(still)}`);
+  await expectSticks(page, `${name}: one thumb turns, the other's aim stays`,
+                     (s) => s.walk[0] < -0.5 && Math.abs(s.walk[1]) < 0.05 && s.aimHeld &&
+                            s.aim[0] > 0.95);
 
   // The right thumb lifts alone: the left one still walks.
   await touches(cdp, [{ id: 1, x: move.x - reach, y: move.y }]);
-  await sleep(400);
-  const released = await value(page, 'get UI/NightPanel/RotateJoystick:CircleJoystick.isPressed');
-  const walking = await value(page, 'get UI/Joystick:FixedJoystick.horizontal');
-  check(!released && walking < -0.5, `${name}: the aim lets go, the walk goes on`, `${walking}`);
+  await expectSticks(page, `${name}: the aim lets go, the walk goes on`,
+                     (s) => !s.aimHeld && s.walk[0] < -0.5);
   await touches(cdp, []);
-  await sleep(400);
-  check((await value(page, 'get UI/Joystick:FixedJoystick.horizontal')) === 0,
-        `${name}: both thumbs up, the survivor stands`);
+  await expectSticks(page, `${name}: both thumbs up, the survivor stands`,
+                     (s) => s.walk[0] === 0 && s.walk[1] === 0);
 }
 
 // Another tab in front hides the game's: it must come back paused, as from the phone's background.
 async function hideAndReturn(page, browser, name) {
-  const before = (await command(page, 'time')).frame;
+  stage = 'hidden';
   const other = await browser.newPage();
   await other.bringToFront();
-  await sleep(600);
-  const hidden = await page.evaluate(() => document.visibilityState);
+  let hidden = '';
+  for (let i = 0; i < 50 && hidden !== 'hidden'; ++i) {
+    await sleep(100);
+    hidden = await page.evaluate(() => document.visibilityState);
+  }
   await page.bringToFront();
-  await sleep(800);
   await other.close();
-  const paused = (await command(page, 'exists UI/PausePanel')).active;
+  const paused = await until(page, 'exists UI/PausePanel', (a) => a.ok && a.active, 10)
+    .then(() => true, () => false);
   check(hidden === 'hidden' && paused, `${name}: a hidden tab comes back paused`,
-        `visibility ${hidden}, pause panel ${paused}, frames before ${before}`);
+        `visibility ${hidden}, pause panel ${paused}`);
 }
 
 async function play(browser, url, name, width, height, { stores }) {
