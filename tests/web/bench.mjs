@@ -37,11 +37,16 @@ try {
   for (let run = 0; run < 3; ++run) {
     const page = await browser.newPage();
     await phone(page, 800, 360, 2);
-    await page.goto(site.url + 'index.html', { waitUntil: 'commit' });
+    await page.goto(site.url + 'index.html', { waitUntil: 'domcontentloaded' });
+    // The menu's scene is loaded in one frame and first drawn by the next: the time when the
+    // frame count has moved on from the one that saw it loaded (the page's clock, which starts
+    // with the navigation).
     const at = await page.waitForFunction(() => {
       if (!window.Module || !Module.nightfallReady) return false;
       const t = Module.nightfallConsole('time');
-      return t.scene === 'MainMenu' && t.frame > 0 ? performance.now() : false;
+      if (t.scene !== 'MainMenu') return false;
+      if (window.menuLoadedAt === undefined) window.menuLoadedAt = t.frame;
+      return t.frame > window.menuLoadedAt ? performance.now() : false;
     }, { polling: 'raf', timeout: 120000 });
     loads.push((await at.jsonValue()) / 1000);
     await page.close();
@@ -49,6 +54,8 @@ try {
   console.log(`page load to the first menu frame: ${loads.map((s) => s.toFixed(2) + ' s').join(', ')}`);
 
   const page = await browser.newPage();
+  page.on('pageerror', (e) => console.log(`page error: ${e.message}`));
+  await page.bringToFront();
   await phone(page, 800, 360, 2);
   await page.goto(site.url + 'index.html?scene=Map_0&seed=7');
   await started(page);
@@ -56,9 +63,12 @@ try {
   await command(page, `set #GameLogic:WaveSpawner.startSpawnSize ${zombies}`);
   await command(page, 'set #GameLogic:WaveSpawner.multiplierSPawnSize 0');
   await command(page, 'set #GameLogic:WaveSpawner.spawnRate 500');
+  await command(page, 'set Survivor:CharacterStats.startingHealth 1000000000');
   await command(page, 'set Survivor:CharacterStats.currentHealth 1000000000');
   await command(page, 'tap UI/DayPanel/NightButton');
-  await until(page, 'count Enemy', (a) => a.ok && a.value >= zombies, 120);
+  const spawning = Date.now();
+  await until(page, 'count Enemy', (a) => a.ok && a.value >= zombies, 240);
+  console.log(`${zombies} zombies out after ${((Date.now() - spawning) / 1000).toFixed(1)} s`);
   await sleep(2000);  // the crowd closes in
   const measure = async (seconds) => {
     const a = await command(page, 'time');
