@@ -3,19 +3,20 @@
 // frames per second on a phone's landscape screen (800 x 360 CSS pixels at 2 device pixels each)
 // through a night of 300 zombies around a survivor who cannot die.
 //
-//   node bench.mjs SITE_FOLDER [ZOMBIES]
+//   node bench.mjs SITE_FOLDER [ZOMBIES] [PIXEL_RATIO]
 
 import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import { command, launch, phone, serve, sleep, started, until } from './lib.mjs';
 
-const [siteFolder, zombiesText] = process.argv.slice(2);
+const [siteFolder, zombiesText, ratioText] = process.argv.slice(2);
 if (!siteFolder) {
-  console.error('usage: node bench.mjs SITE_FOLDER [ZOMBIES]');
+  console.error('usage: node bench.mjs SITE_FOLDER [ZOMBIES] [PIXEL_RATIO]');
   process.exit(2);
 }
 const zombies = Number(zombiesText || 300);
+const ratio = Number(ratioText || 2);
 const mb = (bytes) => (bytes / 1048576).toFixed(2) + ' MB';
 
 let total = 0, totalRaw = 0;
@@ -56,7 +57,7 @@ try {
   const page = await browser.newPage();
   page.on('pageerror', (e) => console.log(`page error: ${e.message}`));
   await page.bringToFront();
-  await phone(page, 800, 360, 2);
+  await phone(page, 800, 360, ratio);
   await page.goto(site.url + 'index.html?scene=Map_0&seed=7');
   await started(page);
   await until(page, 'get #GameLogic:GameLogic.statusMode', (a) => a.ok && a.value === 1, 60);
@@ -79,7 +80,8 @@ try {
   };
   const fps = [await measure(5), await measure(5)];
   const alive = (await command(page, 'count Enemy')).value;
-  console.log(`frames per second, ${zombies} zombies (${alive} still there), 1600 x 720 pixels: ` +
+  console.log(`frames per second, ${zombies} zombies (${alive} still there), ` +
+              `${800 * ratio} x ${360 * ratio} pixels: ` +
               fps.map((f) => f.toFixed(1)).join(', '));
   await page.close();
 } finally {
