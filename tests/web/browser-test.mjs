@@ -147,7 +147,7 @@ async function hideAndReturn(page, browser, name) {
         `visibility ${hidden}, pause panel ${paused}`);
 }
 
-async function play(browser, url, name, width, height, { stores }) {
+async function play(browser, url, name, width, height, { stores, command: asked }) {
   const page = await browser.newPage();
   const errors = [];
   let uncancelable = 0;
@@ -170,6 +170,10 @@ async function play(browser, url, name, width, height, { stores }) {
         canvas.h === height * canvas.ratio && canvas.scrollW <= width,
         `${name}: the canvas fills the page at the device's pixels`, JSON.stringify(canvas));
   await shot(page, `${name}-menu`);
+  if (asked) {
+    check((await value(page, `pref get ${asked[0]}`)) === asked[1],
+          `${name}: the command in the address ran`);
+  }
 
   const audioBefore = await page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext &&
                                                 Module.SDL2.audioContext.state);
@@ -199,7 +203,9 @@ const site = await serve(siteFolder);
 const browser = await launch();
 try {
   await play(browser, site.url + 'index.html', 'landscape', 800, 360, { stores: true });
-  await play(browser, site.url + 'index.html', 'portrait', 360, 780, { stores: false });
+  // The portrait run also hands the game a console command in the page's address.
+  await play(browser, site.url + 'index.html?cmd=' + encodeURIComponent('pref set PageCommand 7'),
+             'portrait', 360, 780, { stores: false, command: ['PageCommand', 7] });
 } catch (e) {
   check(false, 'the run', e.stack || String(e));
 } finally {
