@@ -15,6 +15,7 @@
 #include "platform/replay/Replay.h"
 #include "platform/scene/Scene.h"
 #include "platform/settings/Settings.h"
+#include "platform/web/Web.h"
 #include "platform/window/Window.h"
 
 #include <chrono>
@@ -320,7 +321,8 @@ std::unique_ptr<nf::Window> OpenFrontEnds(nf::Application& app, const Options& o
   app.system<nf::Renderer>()->SetBackend(std::move(backend));
   app.system<nf::Renderer>()->SetShadows(o.shadows);
   const std::string driver = window->driver();
-  if (driver != "x11" && driver != "wayland" && !std::getenv("SDL_VIDEODRIVER")) {
+  if (driver != "x11" && driver != "wayland" && driver != "emscripten" &&
+      !std::getenv("SDL_VIDEODRIVER")) {
     std::fprintf(stderr,
                  "nightfall: no display found; drawing offscreen (%s), so nothing is shown. "
                  "Run with --headless for no drawing at all.\n",
@@ -396,40 +398,84 @@ class FpsMeter {
   int frames_ = 0;
 };
 
-// The phone put the game away: nothing runs, no sound plays and no time passes until it is back.
-void SitOutBackground(nf::Application& app, nf::Window& window, nf::RealClock& realClock) {
-  nf::Audio& audio = *app.system<nf::Audio>();
-  nf::Input& input = *app.system<nf::Input>();
-  audio.Pause(true);
-  while (window.backgrounded() && !app.quitRequested()) {
-    window.Idle(50);
-    window.PumpEvents(app, input);
-  }
-  audio.Pause(false);
-  realClock.Restart();
-}
+// Plays one frame at a time until the game quits, --frames have run or --until-scene has been
+// drawn. While the phone (or the browser's tab) has put the game away nothing runs, no sound
+// plays and no time passes until it is back. Stored settings that a frame committed are handed
+// on to the browser's storage.
+class FrameLoop {
+ public:
+  FrameLoop(nf::Application& app, nf::Window* window, nf::Clock& clock, nf::RealClock& realClock,
+            const Options& o, Started started)
+      : app_(app),
+        window_(window),
+        clock_(clock),
+        realClock_(realClock),
+        o_(o),
+        started_(started) {}
 
-// Plays frames until the game quits, --frames have run or --until-scene has been drawn.
-void RunFrameLoop(nf::Application& app, nf::Window* window, nf::Clock& clock,
-                  nf::RealClock& realClock, const Options& o, Started started) {
-  const nf::Renderer& renderer = *app.system<nf::Renderer>();
-  FpsMeter fps;
-  for (int64_t frame = 0; !app.quitRequested() && (!o.frames || frame < *o.frames);) {
-    if (window && window->backgrounded()) {
-      SitOutBackground(app, *window, realClock);
-      continue;
+  // One step of the loop; false once the run is over.
+  bool Step() {
+    if (app_.quitRequested() || (o_.frames && frame_ >= *o_.frames)) return false;
+    if (window_ && window_->backgrounded()) {
+      SitOut();
+      return !app_.quitRequested();
     }
+    if (away_) ComeBack();
     // A scene loaded during a frame is drawn by the next one.
-    const bool drawsUntilScene = !o.untilScene.empty() && app.scene().name() == o.untilScene;
-    app.RunFrame(clock.NextFrame());
-    ++frame;
-    if (o.fps) fps.Frame(renderer, window);
+    const bool drawsUntilScene = !o_.untilScene.empty() && app_.scene().name() == o_.untilScene;
+    app_.RunFrame(clock_.NextFrame());
+    ++frame_;
+    if (o_.fps) fps_.Frame(*app_.system<nf::Renderer>(), window_);
+    PersistSettings();
     if (drawsUntilScene) {
-      const std::chrono::duration<double> since = std::chrono::steady_clock::now() - started;
-      std::printf("%s first drawn after %.4f s\n", o.untilScene.c_str(), since.count());
-      return;
+      const std::chrono::duration<double> since = std::chrono::steady_clock::now() - started_;
+      std::printf("%s first drawn after %.4f s\n", o_.untilScene.c_str(), since.count());
+      return false;
     }
+    return true;
   }
+
+ private:
+  void SitOut() {
+    if (!away_) app_.system<nf::Audio>()->Pause(true);
+    away_ = true;
+    window_->Idle(50);
+    window_->PumpEvents(app_, *app_.system<nf::Input>());
+  }
+  void ComeBack() {
+    away_ = false;
+    app_.system<nf::Audio>()->Pause(false);
+    realClock_.Restart();
+  }
+  void PersistSettings() {
+    const uint64_t commits = app_.settings().commits();
+    if (commits == persistedCommits_) return;
+    persistedCommits_ = commits;
+    nf::web::PersistStorage();
+  }
+
+  nf::Application& app_;
+  nf::Window* window_;
+  nf::Clock& clock_;
+  nf::RealClock& realClock_;
+  const Options& o_;
+  Started started_;
+  FpsMeter fps_;
+  int64_t frame_ = 0;
+  bool away_ = false;
+  uint64_t persistedCommits_ = 0;
+};
+
+// The page's console (the browser build): commands between frames, on the run's own clock.
+void OpenPageConsole(nf::Application& app, nf::Clock& clock) {
+  static std::unique_ptr<nf::Console> console;
+  console = std::make_unique<nf::Console>(app, clock);
+  for (const auto& system : app.systems())
+    system->RegisterCommands(*console);
+  nf::web::SetConsoleHook([](const std::string& line) {
+    const std::optional<nf::Json> answer = console->Execute(line);
+    return answer ? nf::Console::FormatAnswer(*answer) : std::string("{}");
+  });
 }
 
 // Writes --screenshot, if asked for; the exit code of a run that otherwise ended with `code`.
@@ -540,6 +586,9 @@ int main(int argc, char** argv) {
     if (code == kExitSetup) return code;
     return SaveRecording(recording, options, TakeScreenshot(app, options, code));
   }
-  RunFrameLoop(app, window.get(), clock, realClock, options, started);
+  if (nf::web::kInBrowser) OpenPageConsole(app, clock);
+  FrameLoop loop(app, window.get(), clock, realClock, options, started);
+  // In the browser this never returns: the page's frames run the loop.
+  nf::web::RunMainLoop([&loop] { return loop.Step(); });
   return SaveRecording(recording, options, TakeScreenshot(app, options, kExitDone));
 }

@@ -227,6 +227,13 @@ int Settings::OnWalCommit(void* self, sqlite3* db, const char*, int pages) {
   return SQLITE_OK;
 }
 
+#ifdef __EMSCRIPTEN__
+int Settings::OnCommit(void* self) {
+  ++static_cast<Settings*>(self)->commits_;
+  return 0;  // the commit goes ahead
+}
+#endif
+
 Settings::~Settings() {
   if (db_) Checkpoint();
   sqlite3_finalize(upsert_);
@@ -340,12 +347,22 @@ void Settings::StoreAll(const std::vector<StoredRow>& rows) {
 bool Settings::Prepare(Log& log) {
   (void)log;
   if (sqlite3_busy_timeout(db_, 2000) != SQLITE_OK) return false;
+#ifdef __EMSCRIPTEN__
+  // The browser's file system has no shared memory for a write-ahead log: a rollback journal,
+  // emptied after each commit, and each commit counted so that the page copies the file into
+  // the browser's storage.
+  if (QueryText(db_, "PRAGMA journal_mode=TRUNCATE") != "truncate") return false;
+  sqlite3_commit_hook(db_, &Settings::OnCommit, this);
+#else
   if (QueryText(db_, "PRAGMA journal_mode=WAL") != "wal") return false;
+#endif
   // FULL: a commit is on the disk before the write returns, power cuts included.
   if (sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr) != SQLITE_OK)
     return false;
+#ifndef __EMSCRIPTEN__
   sqlite3_wal_autocheckpoint(db_, 0);
   sqlite3_wal_hook(db_, &Settings::OnWalCommit, this);
+#endif
   if (sqlite3_exec(db_,
                    "CREATE TABLE IF NOT EXISTS settings("
                    "key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL) WITHOUT ROWID",

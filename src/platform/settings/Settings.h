@@ -96,6 +96,9 @@ class Settings {
   bool JoinFrameTransaction();
   void CommitFrame();
   static int OnWalCommit(void* self, sqlite3* db, const char* name, int pages);
+#ifdef __EMSCRIPTEN__
+  static int OnCommit(void* self);
+#endif
   void StoreAll(const std::vector<StoredRow>& rows);
   void ReportWriteFailure(const char* what);
 

@@ -237,6 +237,24 @@ void UiSystem::RegisterCommands(Console& console) {
   };
   // Scripts press with a pointer of their own, so the mouse and the fingers are left alone.
   constexpr int kScript = -100;
+  console.Register({"where", "where OBJ",
+                    "the UI element's rectangle on screen in pixels from the bottom-left (x, y, "
+                    "width, height), its centre, and the screen's size: where a finger must go",
+                    [=, this](const std::vector<std::string>& args, const std::string&) -> Json {
+                      if (args.size() != 1) throw DataError("usage: where OBJ");
+                      centreOf(args[0]);  // refuses what is missing, hidden or not an element
+                      const Rect r =
+                          console.FindObject(args[0])->GetComponent<RectTransform>()->screenRect();
+                      const Vec2 c = r.center(), screen = app_.screenSize();
+                      return Json{{"x", r.min.x},
+                                  {"y", r.min.y},
+                                  {"width", r.size.x},
+                                  {"height", r.size.y},
+                                  {"centreX", c.x},
+                                  {"centreY", c.y},
+                                  {"screenWidth", screen.x},
+                                  {"screenHeight", screen.y}};
+                    }});
   console.Register({"tap", "tap OBJ", "a pointer press and release at the centre of a UI element",
                     [=, this](const std::vector<std::string>& args, const std::string&) -> Json {
                       if (args.size() != 1) throw DataError("usage: tap OBJ");

@@ -1,5 +1,6 @@
 #include "platform/window/Window.h"
 
+#include "platform/input/FingerIds.h"
 #include "platform/input/Input.h"
 
 #include <SDL.h>
@@ -12,6 +13,9 @@ namespace nf {
 struct Window::Handles {
   SDL_Window* window = nullptr;
   SDL_GLContext context = nullptr;
+  FingerIds fingers;
+  // The drawing size last told to the application (the browser's page can change it).
+  int pixelWidth = 0, pixelHeight = 0;
   ~Handles() {
     if (context) SDL_GL_DeleteContext(context);
     if (window) SDL_DestroyWindow(window);
@@ -36,9 +40,13 @@ std::unique_ptr<Window> Window::Open(const std::string& title, int width, int he
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  w->handles_->window =
-      SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                       SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN;
+#ifdef __EMSCRIPTEN__
+  // The page's canvas fills the screen in its CSS pixels; the drawing takes every device pixel.
+  flags |= SDL_WINDOW_ALLOW_HIGHDPI;
+#endif
+  w->handles_->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                         SDL_WINDOWPOS_CENTERED, width, height, flags);
   if (!w->handles_->window) {
     if (error) *error = SDL_GetError();
     return nullptr;
@@ -98,7 +106,12 @@ void Window::SetTitle(const std::string& title) {
 }
 
 void Window::Idle(int milliseconds) {
+#ifdef __EMSCRIPTEN__
+  // A page must never wait inside a frame (SDL would spin); a hidden page gets no frames anyway.
+  (void)milliseconds;
+#else
   SDL_Delay(static_cast<Uint32>(milliseconds));
+#endif
 }
 
 void Window::Present() {
@@ -116,11 +129,47 @@ std::string KeyName(SDL_Keycode key) {
 
 }  // namespace
 
+void Window::GoToBackground(Input& input) {
+  backgrounded_ = true;
+  input.ReleaseAll();
+  handles_->fingers.Clear();
+  input.WentToBackground();
+}
+
+void Window::Finger(const SDL_TouchFingerEvent& e, Input& input, const Vec2& pixels) {
+  // SDL counts from the top, in fractions of the window; the game from the bottom, in pixels.
+  const Vec2 p(e.x * pixels.x, pixels.y - e.y * pixels.y);
+  FingerIds& fingers = handles_->fingers;
+  if (e.type == SDL_FINGERDOWN) {
+    input.PointerDown(fingers.Down(e.touchId, e.fingerId), p);
+  } else if (e.type == SDL_FINGERMOTION) {
+    if (const std::optional<int> id = fingers.Find(e.touchId, e.fingerId))
+      input.PointerMove(*id, p);
+  } else if (const std::optional<int> id = fingers.Up(e.touchId, e.fingerId)) {
+    input.PointerUp(*id, p);
+  }
+}
+
 void Window::PumpEvents(Application& app, Input& input) {
   int width = 0, height = 0;
   SDL_GetWindowSize(handles_->window, &width, &height);
-  // SDL counts pixels from the top; the game from the bottom.
-  auto screen = [&](float x, float y) { return Vec2(x, static_cast<float>(height) - y); };
+  int pixelWidth = width, pixelHeight = height;
+#ifdef __EMSCRIPTEN__
+  // The page's canvas: the window measures CSS pixels, the game the device's pixels.
+  SDL_GL_GetDrawableSize(handles_->window, &pixelWidth, &pixelHeight);
+  pixelWidth = std::max(1, pixelWidth);
+  pixelHeight = std::max(1, pixelHeight);
+  if (pixelWidth != handles_->pixelWidth || pixelHeight != handles_->pixelHeight) {
+    handles_->pixelWidth = pixelWidth;
+    handles_->pixelHeight = pixelHeight;
+    app.SetScreenSize(pixelWidth, pixelHeight);
+  }
+#endif
+  Vec2 pixels(static_cast<float>(pixelWidth), static_cast<float>(pixelHeight));
+  const float scale = width > 0 ? pixels.x / static_cast<float>(width) : 1.0f;
+  auto screen = [&](int x, int y) {
+    return Vec2(static_cast<float>(x) * scale, pixels.y - static_cast<float>(y) * scale);
+  };
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
@@ -130,51 +179,50 @@ void Window::PumpEvents(Application& app, Input& input) {
         break;
       case SDL_APP_WILLENTERBACKGROUND:
       case SDL_APP_DIDENTERBACKGROUND:
-        backgrounded_ = true;
-        input.ReleaseAll();
-        input.WentToBackground();
+        GoToBackground(input);
         break;
       case SDL_APP_DIDENTERFOREGROUND:
         backgrounded_ = false;
         break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+#ifndef __EMSCRIPTEN__
           app.SetScreenSize(std::max(1, e.window.data1), std::max(1, e.window.data2));
-          height = e.window.data2;
+          pixels.y = static_cast<float>(e.window.data2);
+#endif
           ReportSafeArea(app);
         } else if (e.window.event == SDL_WINDOWEVENT_MOVED) {
           ReportSafeArea(app);
         } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
           input.ReleaseAll();  // nothing stays held while the keys go elsewhere
+          handles_->fingers.Clear();
           input.WentToBackground();
+#ifdef __EMSCRIPTEN__
+        } else if (e.window.event == SDL_WINDOWEVENT_HIDDEN) {
+          // The page's tab was hidden (the phone's home button, another tab): the phone's
+          // background, as on a phone.
+          GoToBackground(input);
+        } else if (e.window.event == SDL_WINDOWEVENT_SHOWN) {
+          backgrounded_ = false;
+#endif
         }
         break;
       case SDL_MOUSEBUTTONDOWN:
         if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
-          input.MouseDown(screen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+          input.MouseDown(screen(e.button.x, e.button.y));
         break;
       case SDL_MOUSEBUTTONUP:
         if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
-          input.MouseUp(screen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+          input.MouseUp(screen(e.button.x, e.button.y));
         break;
       case SDL_MOUSEMOTION:
-        if (e.motion.which != SDL_TOUCH_MOUSEID)
-          input.MouseMove(screen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+        if (e.motion.which != SDL_TOUCH_MOUSEID) input.MouseMove(screen(e.motion.x, e.motion.y));
         break;
       case SDL_FINGERDOWN:
       case SDL_FINGERMOTION:
-      case SDL_FINGERUP: {
-        const Vec2 p = screen(e.tfinger.x * static_cast<float>(width),
-                              e.tfinger.y * static_cast<float>(height));
-        const int id = static_cast<int>(e.tfinger.fingerId);
-        if (e.type == SDL_FINGERDOWN)
-          input.PointerDown(id, p);
-        else if (e.type == SDL_FINGERMOTION)
-          input.PointerMove(id, p);
-        else
-          input.PointerUp(id, p);
+      case SDL_FINGERUP:
+        Finger(e.tfinger, input, pixels);
         break;
-      }
       case SDL_KEYDOWN:
         if (!e.key.repeat) input.KeyDown(KeyName(e.key.keysym.sym));
         break;

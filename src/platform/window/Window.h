@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+struct SDL_TouchFingerEvent;
+
 namespace nf {
 
 class Input;
@@ -45,6 +47,10 @@ class Window {
 
  private:
   Window() = default;
+  // The phone (or the page) put the game away: everything held lets go.
+  void GoToBackground(Input& input);
+  // A finger's event, its id made small and distinct, in the game's pixels.
+  void Finger(const SDL_TouchFingerEvent& e, Input& input, const Vec2& pixels);
   struct Handles;
   std::unique_ptr<Handles> handles_;
   bool backgrounded_ = false;

@@ -1,0 +1,130 @@
+// The program's side of the web page (linked in before the program's own start-up code):
+// the command line from the page's address, the stored settings in the browser's storage,
+// sound and full screen after the first touch, and the page's console.
+//
+//   index.html?scene=Map_0&seed=7    options as on the command line (--scene Map_0 --seed 7);
+//                                    a name without a value is a flag (?fps)
+//   index.html?cmd=...&cmd=...       console commands run once the game has started
+//   index.html?touch=0               play with the mouse even on a touch screen
+//   Module.nightfallConsole(line)    one console command now; its answer as an object
+//   Module.nightfallLog              every line the program printed
+
+(function () {
+  var query = new URLSearchParams(window.location.search);
+  var storage = '/stored';
+  var args = ['--data-dir', storage];
+  var commands = [];
+  var touchAsked = null;
+  query.forEach(function (value, name) {
+    if (name === 'cmd') {
+      commands.push(value);
+    } else if (name === 'touch') {
+      touchAsked = value !== '0';
+    } else {
+      args.push('--' + name);
+      if (value !== '') args.push(value);
+    }
+  });
+  // A phone or tablet plays by touch; so does any page told to.
+  var touchScreen = (navigator.maxTouchPoints || 0) > 0 || 'ontouchstart' in window;
+  if (touchAsked === null ? touchScreen : touchAsked) args.push('--touch');
+  if (!query.has('window')) {
+    args.push('--window', Math.max(64, Math.round(window.innerWidth)) + 'x' +
+                          Math.max(64, Math.round(window.innerHeight)));
+  }
+  Module['arguments'] = args;
+
+  Module['nightfallLog'] = [];
+  Module['print'] = function (text) {
+    Module['nightfallLog'].push(text);
+    console.log(text);
+  };
+  Module['printErr'] = function (text) {
+    Module['nightfallLog'].push(text);
+    console.warn(text);
+  };
+
+  // The stored settings live in IndexedDB: read back before the program starts, copied there
+  // after each frame that committed a change, one copy at a time (a change made during a copy
+  // waits for the next one).
+  var persisting = false, again = false;
+  function persist() {
+    if (persisting) {
+      again = true;
+      return;
+    }
+    persisting = true;
+    FS.syncfs(false, function (error) {
+      persisting = false;
+      if (error) console.warn('nightfall: the settings could not be stored in the browser: ' + error);
+      Module['nightfallPersisted'] = (Module['nightfallPersisted'] || 0) + (error ? 0 : 1);
+      if (again) {
+        again = false;
+        persist();
+      }
+    });
+  }
+  Module['nightfallPersist'] = persist;
+  Module['preRun'] = Module['preRun'] || [];
+  Module['preRun'].push(function () {
+    FS.mkdir(storage);
+    FS.mount(IDBFS, {}, storage);
+    addRunDependency('nightfall-storage');
+    FS.syncfs(true, function (error) {
+      if (error) console.warn('nightfall: the stored settings could not be read: ' + error);
+      removeRunDependency('nightfall-storage');
+    });
+  });
+  document.addEventListener('visibilitychange', function () {
+    if (document.visibilityState === 'hidden' && Module['calledRun']) persist();
+  });
+  window.addEventListener('pagehide', function () {
+    if (Module['calledRun']) persist();
+  });
+
+  // Browsers start sound, and allow full screen, only from a touch, click or key.
+  var unlocked = false;
+  function firstGesture() {
+    var sdl = Module['SDL2'];
+    if (sdl && sdl.audioContext && sdl.audioContext.state === 'suspended') sdl.audioContext.resume();
+    if (unlocked) return;
+    unlocked = true;
+    var page = document.documentElement;
+    if (touchScreen && !document.fullscreenElement && page.requestFullscreen) {
+      page.requestFullscreen({ navigationUI: 'hide' }).catch(function () {});
+    }
+  }
+  ['pointerup', 'touchend', 'keydown'].forEach(function (name) {
+    window.addEventListener(name, firstGesture, { capture: true, passive: true });
+  });
+
+  // A touch the browser could not hold back (it marks some as not cancelable while it is busy)
+  // is followed by the mouse events it imitates from it; on the touch platform the mouse is a
+  // finger too, so that one touch would press twice. Those imitations never reach the game.
+  var lastTouch = -Infinity;
+  ['touchstart', 'touchmove', 'touchend', 'touchcancel'].forEach(function (name) {
+    window.addEventListener(name, function () { lastTouch = performance.now(); },
+                            { capture: true, passive: true });
+  });
+  ['mousedown', 'mouseup', 'mousemove', 'click'].forEach(function (name) {
+    window.addEventListener(name, function (event) {
+      var imitated = event.sourceCapabilities ? event.sourceCapabilities.firesTouchEvents
+                                              : performance.now() - lastTouch < 1000;
+      if (imitated) event.stopImmediatePropagation();
+    }, { capture: true });
+  });
+
+  Module['nightfallConsole'] = function (line) {
+    return JSON.parse(Module.ccall('nightfall_console', 'string', ['string'], [line]));
+  };
+  Module['postRun'] = Module['postRun'] || [];
+  Module['postRun'].push(function () {
+    var status = document.getElementById('status');
+    if (status) status.remove();
+    commands.forEach(function (line) {
+      var answer = Module['nightfallConsole'](line);
+      if (!answer.ok) console.warn('nightfall: ' + line + ': ' + JSON.stringify(answer));
+    });
+    Module['nightfallReady'] = true;
+  });
+})();

@@ -1,0 +1,217 @@
+// The browser build played in headless Chromium as on a phone, by real touches: the page loads and
+// shows the menu, a tap on a map and one on a mode load it (the first tap starts the sound), a
+// night starts, two fingers hold the movement and the aiming joysticks at once and each drives
+// only its own, a hidden tab pauses the night as the phone's background does, and after a reload
+// the mode chosen is still stored. Once in landscape and once in portrait; every screenshot must
+// be neither blank nor of one colour.
+//
+//   node browser-test.mjs SITE_FOLDER SHOTS_FOLDER
+
+import fs from 'node:fs';
+import path from 'node:path';
+import { command, launch, phone, readPng, serve, sleep, spot, started, tap, touches, until,
+         variety } from './lib.mjs';
+
+const [siteFolder, shotsFolder] = process.argv.slice(2);
+if (!siteFolder || !shotsFolder) {
+  console.error('usage: node browser-test.mjs SITE_FOLDER SHOTS_FOLDER');
+  process.exit(2);
+}
+fs.mkdirSync(shotsFolder, { recursive: true });
+
+let failures = 0;
+let stage = 'start';
+function check(ok, what, detail = '') {
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}${detail ? ': ' + detail : ''}`);
+  if (!ok) ++failures;
+}
+
+async function shot(page, name) {
+  const file = path.join(shotsFolder, `${name}.png`);
+  await page.screenshot({ path: file });
+  const v = variety(readPng(fs.readFileSync(file)));
+  check(v.colours > 40 && v.spread > 8, `${name}.png is a picture`,
+        `${v.colours} colours, brightness spread ${v.spread.toFixed(1)}`);
+}
+
+const value = async (page, line) => (await command(page, line)).value;
+
+async function toMenu(page, url) {
+  const begun = Date.now();
+  await page.goto(url);
+  await started(page);
+  await until(page, 'time', (a) => a.ok && a.scene === 'MainMenu');
+  console.log(`     the menu after ${((Date.now() - begun) / 1000).toFixed(2)} s`);
+  await sleep(1500);  // its fade-in
+}
+
+async function closeNews(page, cdp) {
+  stage = 'news';
+  if ((await command(page, 'exists UI/NewsPanel', true)).active) {
+    await tap(page, cdp, await spot(page, 'UI/NewsPanel/Window/Close'));
+    await until(page, 'exists UI/NewsPanel', (a) => a.ok && !a.active, 10);
+  }
+}
+
+// Into the first map in Horde mode by taps, then to its night.
+async function toNight(page, cdp) {
+  await closeNews(page, cdp);
+  stage = 'map';
+  await tap(page, cdp, await spot(page, 'UI/Maps/Content/MapPage/Map_0'));
+  await until(page, 'exists UI/Maps/Content/MapPage/Map_0/Modes', (a) => a.ok && a.active, 10);
+  await tap(page, cdp, await spot(page, 'UI/Maps/Content/MapPage/Map_0/Modes/Horde'));
+  await until(page, 'time', (a) => a.ok && a.scene === 'Map_0', 60);
+  await until(page, 'get #GameLogic:GameLogic.statusMode', (a) => a.ok && a.value === 1, 60);
+  stage = 'night';
+  await tap(page, cdp, await spot(page, 'UI/DayPanel/NightButton'));
+  await until(page, 'get #GameLogic:GameLogic.statusMode', (a) => a.ok && a.value === 0, 10);
+  await until(page, 'exists UI/NightPanel/RotateJoystick', (a) => a.ok && a.active, 10);
+}
+
+// The joysticks as the game reads them: { walk: [h, v], aim: [h, v], aimHeld }.
+async function sticks(page) {
+  return {
+    walk: [await value(page, 'get UI/Joystick:FixedJoystick.horizontal'),
+           await value(page, 'get UI/Joystick:FixedJoystick.vertical')],
+    aim: await value(page, 'get UI/NightPanel/RotateJoystick:CircleJoystick.input'),
+    aimHeld: await value(page, 'get UI/NightPanel/RotateJoystick:CircleJoystick.isPressed'),
+  };
+}
+
+// Waits (at most 10 s: on two cores a frame in software takes a while) until the sticks pass
+// `test`, then checks it.
+async function expectSticks(page, what, test) {
+  const end = Date.now() + 10000;
+  let s = await sticks(page);
+  while (!test(s) && Date.now() < end) {
+    await sleep(100);
+    s = await sticks(page);
+  }
+  check(test(s), what, JSON.stringify(s));
+}
+
+// Two thumbs at once: the left on the movement joystick, the right on the aiming one.
+async function twoThumbs(page, cdp, name) {
+  stage = 'thumbs';
+  const move = await spot(page, 'UI/Joystick');
+  const aim = await spot(page, 'UI/NightPanel/RotateJoystick');
+  // The walk out to its rim; the aim past it (the aiming joystick reports a full deflection
+  // beyond its rim), but still on the screen, as a finger is.
+  const screenWidth = await page.evaluate(() => window.innerWidth);
+  const reach = move.width / 2, far = Math.min(aim.width, screenWidth - 2 - aim.x);
+  check(far > aim.width / 2, `${name}: the aiming joystick has room past its rim on screen`);
+  await touches(cdp, [{ id: 1, ...move }]);
+  await sleep(100);
+  await touches(cdp, [{ id: 1, ...move }, { id: 2, ...aim }]);
+  await sleep(100);
+  for (let step = 1; step <= 3; ++step) {
+    await touches(cdp, [{ id: 1, x: move.x, y: move.y - (reach * step) / 3 },
+                        { id: 2, x: aim.x + (far * step) / 3, y: aim.y }]);
+    await sleep(60);
+  }
+  await expectSticks(page, `${name}: the left thumb walks up, the right one aims right`,
+                     (s) => s.walk[1] > 0.5 && Math.abs(s.walk[0]) < 0.05 && s.aimHeld &&
+                            s.aim[0] > 0.95 && Math.abs(s.aim[1]) < 0.05);
+  await shot(page, `${name}-night-two-touches`);
+
+  // Only the left thumb moves, to the left: the aim stays.
+  await touches(cdp, [{ id: 1, x: move.x - reach, y: move.y }, { id: 2, x: aim.x + far, y: aim.y }]);
+  await expectSticks(page, `${name}: one thumb turns, the other's aim stays`,
+                     (s) => s.walk[0] < -0.5 && Math.abs(s.walk[1]) < 0.05 && s.aimHeld &&
+                            s.aim[0] > 0.95);
+
+  // The right thumb lifts alone: the left one still walks.
+  await touches(cdp, [{ id: 1, x: move.x - reach, y: move.y }]);
+  await expectSticks(page, `${name}: the aim lets go, the walk goes on`,
+                     (s) => !s.aimHeld && s.walk[0] < -0.5);
+  await touches(cdp, []);
+  await expectSticks(page, `${name}: both thumbs up, the survivor stands`,
+                     (s) => s.walk[0] === 0 && s.walk[1] === 0);
+}
+
+// Another tab in front hides the game's: it must come back paused, as from the phone's background.
+async function hideAndReturn(page, browser, name) {
+  stage = 'hidden';
+  const other = await browser.newPage();
+  await other.bringToFront();
+  let hidden = '';
+  for (let i = 0; i < 50 && hidden !== 'hidden'; ++i) {
+    await sleep(100);
+    hidden = await page.evaluate(() => document.visibilityState);
+  }
+  await page.bringToFront();
+  await other.close();
+  const paused = await until(page, 'exists UI/PausePanel', (a) => a.ok && a.active, 10)
+    .then(() => true, () => false);
+  check(hidden === 'hidden' && paused, `${name}: a hidden tab comes back paused`,
+        `visibility ${hidden}, pause panel ${paused}`);
+}
+
+async function play(browser, url, name, width, height, { stores, command: asked }) {
+  const page = await browser.newPage();
+  const errors = [];
+  let uncancelable = 0;
+  page.on('pageerror', (e) => errors.push(`${stage}: ${e.message}`));
+  page.on('console', (m) => {
+    // Chromium says so when, busy drawing, it could not let the page hold back a touch; the
+    // canvas takes no scrolling or zoom anyway, and page.js keeps out the mouse events the
+    // browser then imitates.
+    if (m.text().startsWith('Ignored attempt to cancel a touch')) ++uncancelable;
+    else if (m.type() === 'error' && !m.text().includes('404')) errors.push(`${stage}: ${m.text()}`);
+  });
+  const cdp = await phone(page, width, height, 2);
+  await toMenu(page, url);
+  const canvas = await page.evaluate(() => {
+    const c = document.getElementById('canvas');
+    return { w: c.width, h: c.height, cssW: c.clientWidth, cssH: c.clientHeight,
+             scrollW: document.documentElement.scrollWidth, ratio: window.devicePixelRatio };
+  });
+  check(canvas.cssW === width && canvas.cssH === height && canvas.w === width * canvas.ratio &&
+        canvas.h === height * canvas.ratio && canvas.scrollW <= width,
+        `${name}: the canvas fills the page at the device's pixels`, JSON.stringify(canvas));
+  await shot(page, `${name}-menu`);
+  if (asked) {
+    check((await value(page, `pref get ${asked[0]}`)) === asked[1],
+          `${name}: the command in the address ran`);
+  }
+
+  const audioBefore = await page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext &&
+                                                Module.SDL2.audioContext.state);
+  await toNight(page, cdp);
+  const audioAfter = await page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext &&
+                                               Module.SDL2.audioContext.state);
+  check(audioAfter === 'running', `${name}: sound runs after the first touch`,
+        `${audioBefore} before, ${audioAfter} after`);
+  await sleep(3500);  // the countdown
+  await twoThumbs(page, cdp, name);
+  await hideAndReturn(page, browser, name);
+
+  if (stores) {
+    check((await value(page, 'pref get ModType')) === 1, `${name}: the mode tapped is stored`);
+    await until(page, 'time', () => true);
+    await sleep(500);  // the copy into the browser's storage
+    await toMenu(page, url);
+    check((await value(page, 'pref get ModType')) === 1, `${name}: after a reload the mode is kept`);
+  }
+  check(errors.length === 0, `${name}: no errors on the page`, errors.join(' | '));
+  if (uncancelable) console.log(`     ${uncancelable} touch events the browser did not let the page cancel`);
+  await page.close();
+}
+
+const begun = Date.now();
+const site = await serve(siteFolder);
+const browser = await launch();
+try {
+  await play(browser, site.url + 'index.html', 'landscape', 800, 360, { stores: true });
+  // The portrait run also hands the game a console command in the page's address.
+  await play(browser, site.url + 'index.html?cmd=' + encodeURIComponent('pref set PageCommand 7'),
+             'portrait', 360, 780, { stores: false, command: ['PageCommand', 7] });
+} catch (e) {
+  check(false, 'the run', e.stack || String(e));
+} finally {
+  await browser.close();
+  await site.close();
+}
+console.log(`${failures ? 'FAILED' : 'passed'} in ${((Date.now() - begun) / 1000).toFixed(1)} s; ` +
+            `screenshots in ${shotsFolder}`);
+process.exit(failures ? 1 : 0);
