@@ -249,8 +249,12 @@ TEST_F(RendererTest, TheFogDrawsNoTriangleWhereItIsClear) {
       for (float z = -19.5f; z <= 19.5f; z += 1.5f) {
         const Vec2 p(2 + x, -1 + z);
         const float d = glm::length(Vec2(x, z));
-        if (d >= c.coveredFrom) EXPECT_TRUE(covers(b, p)) << x << "," << z;
-        if (d < c.clearWithin) EXPECT_FALSE(covers(b, p)) << x << "," << z;
+        if (d >= c.coveredFrom) {
+          EXPECT_TRUE(covers(b, p)) << x << "," << z;
+        }
+        if (d < c.clearWithin) {
+          EXPECT_FALSE(covers(b, p)) << x << "," << z;
+        }
       }
   }
   fog->SetFloat("_FogRadius", 0);

@@ -416,8 +416,10 @@ struct Renderer::VeilCache {
   };
   std::vector<Entry> entries;
 
-  // Pieces across the disc's edge are split down to this many times finer than its radius.
+  // Pieces across the disc's edge are split down to this many times finer than its radius,
+  // a source triangle at most this many times over (4096 pieces).
   static constexpr float kPiecesPerRadius = 16;
+  static constexpr int kMostSplits = 6;
   // The fog's soft rim starts this far inside its radius (the shader's smoothstep), less a
   // margin for the rounding of the distances the two sides work out.
   static constexpr float kRimInside = 0.75f + 0.05f;
@@ -427,8 +429,7 @@ struct Renderer::VeilCache {
   std::shared_ptr<const Mesh> For(const std::shared_ptr<const Mesh>& source, const Mat4& world,
                                   float radius) {
     const float clear = radius - kRimInside;
-    if (!std::isfinite(clear) || clear <= 0 || source->skinned() || !source->Valid())
-      return source;
+    if (!std::isfinite(clear) || clear <= 0 || source->skinned() || !source->Valid()) return source;
     Entry* reuse = nullptr;
     for (Entry& e : entries) {
       if (e.used || e.source != source->id()) continue;
@@ -452,8 +453,9 @@ struct Renderer::VeilCache {
 
   // Forgets the meshes of fogs not drawn since the last call.
   void Sweep() {
-    entries.erase(std::remove_if(entries.begin(), entries.end(), [](const Entry& e) { return !e.used; }),
-                  entries.end());
+    entries.erase(
+        std::remove_if(entries.begin(), entries.end(), [](const Entry& e) { return !e.used; }),
+        entries.end());
     for (Entry& e : entries)
       e.used = false;
   }
@@ -499,19 +501,19 @@ struct Renderer::VeilCache {
 
     // Keeps a piece clear of the disc whole, drops one all inside it (the disc is convex), and
     // splits one across its edge in four, down to pieces `finest` across.
-    void Piece(const Corner& a, const Corner& b, const Corner& c) {
+    void Piece(const Corner& a, const Corner& b, const Corner& c, int splits = 0) {
       auto inside = [&](const Corner& k) { return glm::length(k.ground - centre) < clear; };
       if (inside(a) && inside(b) && inside(c)) return;
       const Vec2 flat[3] = {a.ground, b.ground, c.ground};
-      const float longest = std::max({glm::length(flat[1] - flat[0]),
-                                      glm::length(flat[2] - flat[1]),
-                                      glm::length(flat[0] - flat[2])});
-      if (longest > finest && Reach(centre, flat) < clear) {
+      const float longest =
+          std::max({glm::length(flat[1] - flat[0]), glm::length(flat[2] - flat[1]),
+                    glm::length(flat[0] - flat[2])});
+      if (longest > finest && splits < kMostSplits && Reach(centre, flat) < clear) {
         const Corner ab = Middle(a, b), bc = Middle(b, c), ca = Middle(c, a);
-        Piece(a, ab, ca);
-        Piece(ab, b, bc);
-        Piece(ca, bc, c);
-        Piece(ab, bc, ca);
+        Piece(a, ab, ca, splits + 1);
+        Piece(ab, b, bc, splits + 1);
+        Piece(ca, bc, c, splits + 1);
+        Piece(ab, bc, ca, splits + 1);
         return;
       }
       const uint32_t first = static_cast<uint32_t>(into.vertices.size());
@@ -815,11 +817,13 @@ void Renderer::Collect() {
   // The see-through bodies after the opaque ones and before the veil over them all.
   if (std::any_of(f.batches.begin(), veils, [](const DrawBatch& b) { return b.blended; }))
     std::stable_partition(f.batches.begin(), veils, [](const DrawBatch& b) { return !b.blended; });
+  // What spreads over the view (the ground) last among the opaque: the depth of what stands on
+  // it then spares the rasteriser the shading of the ground's hidden pixels.
   const auto blendedBodies =
       std::find_if(f.batches.begin(), veils, [](const DrawBatch& b) { return b.blended; });
-  if (f.hasCamera)
-    std::stable_partition(f.batches.begin(), blendedBodies,
-                          [](const DrawBatch& b) { return b.cover < 1; });
+  auto small = [](const DrawBatch& b) { return b.cover < 1; };
+  if (f.hasCamera && !std::all_of(f.batches.begin(), blendedBodies, small))
+    std::stable_partition(f.batches.begin(), blendedBodies, small);
   veils_->Sweep();
 }
 
