@@ -196,6 +196,104 @@ TEST_F(RendererTest, BatchesSplitByMeshAndMaterialKindAndFogDrawsLast) {
   EXPECT_FLOAT_EQ(renderer.lastFrame().batches.back().kind.fogRadius, 9);
 }
 
+// The fog's batch draws a mesh cut to the veil it shows: every point of its plane at or past
+// the soft rim is covered, every point well inside the clear disc left out; a pulsing radius
+// remakes that one mesh, and a fog with no clear disc draws its plane whole.
+TEST_F(RendererTest, TheFogDrawsNoTriangleWhereItIsClear) {
+  auto fog = std::make_shared<Material>();
+  fog->shader = ShaderKind::Fog;
+  fog->SetFloat("_FogRadius", 13);
+  MeshRenderer& veil = Make(PrimitiveType::Plane, fog);
+  veil.transform().SetPosition({2, 3, -1});
+  veil.transform().SetLocalScale({4, 1, 4});
+  auto covers = [](const DrawBatch& b, const Vec2& p) {
+    const Mesh& m = *b.mesh;
+    const Mat4& world = b.instances[0].model;
+    for (size_t i = 0; i + 2 < m.triangles.size(); i += 3) {
+      Vec2 t[3];
+      for (int k = 0; k < 3; ++k) {
+        const Vec3 q(world * Vec4(m.vertices[m.triangles[i + k]], 1));
+        t[k] = {q.x, q.z};
+      }
+      auto side = [&](int a, int c) {
+        const Vec2 e = t[c] - t[a], d = p - t[a];
+        return e.x * d.y - e.y * d.x;
+      };
+      const float s0 = side(0, 1), s1 = side(1, 2), s2 = side(2, 0);
+      if ((s0 >= 0 && s1 >= 0 && s2 >= 0) || (s0 <= 0 && s1 <= 0 && s2 <= 0)) return true;
+    }
+    return false;
+  };
+  struct Case {
+    float radius;
+    float coveredFrom, clearWithin;  // distances from the fog's centre
+  } cases[] = {{13, 12.25f, 11.0f}, {8, 7.25f, 6.5f}};
+  uint64_t meshId = 0;
+  uint32_t version = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.radius);
+    fog->SetFloat("_FogRadius", c.radius);
+    w.Frames(1);
+    const DrawBatch& b = renderer.lastFrame().batches.back();
+    ASSERT_EQ(b.kind.shader, ShaderKind::Fog);
+    ASSERT_EQ(b.instances.size(), 1u);
+    if (meshId) {
+      EXPECT_EQ(b.mesh->id(), meshId);
+      EXPECT_NE(b.mesh->version(), version);
+    }
+    meshId = b.mesh->id();
+    version = b.mesh->version();
+    EXPECT_NE(b.mesh.get(), Mesh::Primitive(PrimitiveType::Plane).get());
+    EXPECT_TRUE(b.mesh->Valid());
+    for (float x = -19.5f; x <= 19.5f; x += 1.5f)
+      for (float z = -19.5f; z <= 19.5f; z += 1.5f) {
+        const Vec2 p(2 + x, -1 + z);
+        const float d = glm::length(Vec2(x, z));
+        if (d >= c.coveredFrom) {
+          EXPECT_TRUE(covers(b, p)) << x << "," << z;
+        }
+        if (d < c.clearWithin) {
+          EXPECT_FALSE(covers(b, p)) << x << "," << z;
+        }
+      }
+  }
+  fog->SetFloat("_FogRadius", 0);
+  w.Frames(1);
+  EXPECT_EQ(renderer.lastFrame().batches.back().mesh.get(),
+            Mesh::Primitive(PrimitiveType::Plane).get());
+}
+
+// What spreads over the camera's view (the ground) draws after the other opaque batches, and
+// before what is see-through.
+TEST_F(RendererTest, TheGroundDrawsAfterTheOtherOpaqueBatches) {
+  GameObject& camera = w.scene().CreateGameObject("Camera");
+  camera.transform().SetPosition({0, 10, -10});
+  camera.transform().SetEulerAngles({45, 0, 0});
+  camera.AddComponent<Camera>();
+  auto earth = std::make_shared<Material>();
+  earth->mainTextureScale = {8, 8};
+  auto painted = std::make_shared<Material>();
+  MeshRenderer& ground = Make(PrimitiveType::Plane, earth);
+  ground.transform().SetLocalScale({11, 1, 11});
+  Make(PrimitiveType::Cube, painted);
+  Make(PrimitiveType::Sphere, painted).color.a = 0.5f;
+  Make(PrimitiveType::Sphere, painted);
+  w.Frames(1);
+  const auto& batches = renderer.lastFrame().batches;
+  ASSERT_EQ(batches.size(), 4u);
+  EXPECT_EQ(batches[0].mesh.get(), Mesh::Primitive(PrimitiveType::Cube).get());
+  EXPECT_EQ(batches[1].mesh.get(), Mesh::Primitive(PrimitiveType::Sphere).get());
+  EXPECT_FALSE(batches[1].blended);
+  EXPECT_EQ(batches[2].mesh.get(), Mesh::Primitive(PrimitiveType::Plane).get());
+  EXPECT_GE(batches[2].cover, 1);
+  EXPECT_TRUE(batches[3].blended);
+
+  // Seen from far off it is one thing among others, drawn where it comes.
+  camera.transform().SetPosition({0, 300, -300});
+  w.Frames(1);
+  EXPECT_EQ(batches[0].mesh.get(), Mesh::Primitive(PrimitiveType::Plane).get());
+}
+
 // A lit renderer faded below full cover draws in a batch of its own after every opaque one and
 // before the fog, and casts no shadow; whole again, it is back in the opaque batch it shares.
 TEST_F(RendererTest, FadedLitRenderersDrawBlendedAfterTheOpaqueOnesAndCastNoShadow) {

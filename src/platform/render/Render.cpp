@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace nf {
@@ -366,6 +367,7 @@ struct Renderer::BatchIndex {
       b.mesh.reset();
       b.texture.reset();
       b.instances.clear();
+      b.cover = 0;
       spare.push_back(std::move(b));
     }
     list.clear();
@@ -400,11 +402,157 @@ struct Renderer::BatchIndex {
   }
 };
 
+// The fog's meshes cut to what it darkens: the triangles across the edge of the clear disc
+// split into smaller pieces, the pieces wholly inside it left out. Inside it the veil is
+// fully transparent, so the picture is the same and the rasteriser shades none of those pixels.
+struct Renderer::VeilCache {
+  struct Entry {
+    uint64_t source = 0;
+    uint32_t version = 0;
+    Mat4 world{1};
+    float radius = 0;
+    std::shared_ptr<Mesh> mesh;
+    bool used = false;
+  };
+  std::vector<Entry> entries;
+
+  // Pieces across the disc's edge are split down to this many times finer than its radius,
+  // a source triangle at most this many times over (4096 pieces).
+  static constexpr float kPiecesPerRadius = 16;
+  static constexpr int kMostSplits = 6;
+  // The fog's soft rim starts this far inside its radius (the shader's smoothstep), less a
+  // margin for the rounding of the distances the two sides work out.
+  static constexpr float kRimInside = 0.75f + 0.05f;
+
+  // A fog whose radius or place changes (a pulsing one) has its mesh remade in place: one
+  // mesh, changed, is uploaded again, where a new one each frame would pile up.
+  std::shared_ptr<const Mesh> For(const std::shared_ptr<const Mesh>& source, const Mat4& world,
+                                  float radius) {
+    const float clear = radius - kRimInside;
+    if (!std::isfinite(clear) || clear <= 0 || source->skinned() || !source->Valid()) return source;
+    Entry* reuse = nullptr;
+    for (Entry& e : entries) {
+      if (e.used || e.source != source->id()) continue;
+      if (e.version == source->version() && e.world == world && e.radius == radius) {
+        e.used = true;
+        return e.mesh;
+      }
+      reuse = &e;
+    }
+    if (!reuse) {
+      entries.push_back({source->id(), 0, world, radius, std::make_shared<Mesh>(), false});
+      reuse = &entries.back();
+    }
+    reuse->version = source->version();
+    reuse->world = world;
+    reuse->radius = radius;
+    reuse->used = true;
+    Cut(*source, world, clear, *reuse->mesh);
+    return reuse->mesh;
+  }
+
+  // Forgets the meshes of fogs not drawn since the last call.
+  void Sweep() {
+    entries.erase(
+        std::remove_if(entries.begin(), entries.end(), [](const Entry& e) { return !e.used; }),
+        entries.end());
+    for (Entry& e : entries)
+      e.used = false;
+  }
+
+  // A corner of a piece: where it is on the source mesh and in the world's ground plane.
+  struct Corner {
+    Vec3 position, normal;
+    Vec2 uv;
+    Vec2 ground;
+  };
+
+  static Corner Middle(const Corner& a, const Corner& b) {
+    return {(a.position + b.position) * 0.5f, (a.normal + b.normal) * 0.5f, (a.uv + b.uv) * 0.5f,
+            (a.ground + b.ground) * 0.5f};
+  }
+
+  // How far a triangle in the ground plane comes to a point: 0 when it covers it.
+  static float Reach(const Vec2& p, const Vec2 (&t)[3]) {
+    auto side = [](const Vec2& a, const Vec2& b, const Vec2& q) {
+      return (b.x - a.x) * (q.y - a.y) - (b.y - a.y) * (q.x - a.x);
+    };
+    const float s0 = side(t[0], t[1], p), s1 = side(t[1], t[2], p), s2 = side(t[2], t[0], p);
+    if ((s0 >= 0 && s1 >= 0 && s2 >= 0) || (s0 <= 0 && s1 <= 0 && s2 <= 0)) return 0;
+    float best = std::numeric_limits<float>::max();
+    for (int k = 0; k < 3; ++k) {
+      const Vec2 a = t[k], e = t[(k + 1) % 3] - a;
+      const float along = glm::dot(e, e) > 0 ? glm::dot(p - a, e) / glm::dot(e, e) : 0;
+      best = std::min(best, glm::length(p - (a + e * std::clamp(along, 0.0f, 1.0f))));
+    }
+    return best;
+  }
+
+  struct Cutter {
+    Mesh& into;
+    Vec2 centre;
+    float clear, finest;
+
+    void Add(const Corner& c) {
+      into.vertices.push_back(c.position);
+      into.normals.push_back(c.normal);
+      into.uv.push_back(c.uv);
+    }
+
+    // Keeps a piece clear of the disc whole, drops one all inside it (the disc is convex), and
+    // splits one across its edge in four, down to pieces `finest` across.
+    void Piece(const Corner& a, const Corner& b, const Corner& c, int splits = 0) {
+      auto inside = [&](const Corner& k) { return glm::length(k.ground - centre) < clear; };
+      if (inside(a) && inside(b) && inside(c)) return;
+      const Vec2 flat[3] = {a.ground, b.ground, c.ground};
+      const float longest =
+          std::max({glm::length(flat[1] - flat[0]), glm::length(flat[2] - flat[1]),
+                    glm::length(flat[0] - flat[2])});
+      if (longest > finest && splits < kMostSplits && Reach(centre, flat) < clear) {
+        const Corner ab = Middle(a, b), bc = Middle(b, c), ca = Middle(c, a);
+        Piece(a, ab, ca, splits + 1);
+        Piece(ab, b, bc, splits + 1);
+        Piece(ca, bc, c, splits + 1);
+        Piece(ab, bc, ca, splits + 1);
+        return;
+      }
+      const uint32_t first = static_cast<uint32_t>(into.vertices.size());
+      Add(a);
+      Add(b);
+      Add(c);
+      into.triangles.insert(into.triangles.end(), {first, first + 1, first + 2});
+    }
+  };
+
+  static void Cut(const Mesh& source, const Mat4& world, float clear, Mesh& into) {
+    into.vertices.clear();
+    into.normals.clear();
+    into.uv.clear();
+    into.triangles.clear();
+    into.winding = source.winding;
+    const bool hasNormals = source.normals.size() == source.vertices.size();
+    const bool hasUv = source.uv.size() == source.vertices.size();
+    Cutter cutter{into, Vec2(world[3].x, world[3].z), clear, clear / kPiecesPerRadius};
+    auto corner = [&](uint32_t i) {
+      const Vec3 p(world * Vec4(source.vertices[i], 1));
+      return Corner{source.vertices[i], hasNormals ? source.normals[i] : Vec3(0, 1, 0),
+                    hasUv ? source.uv[i] : Vec2(0, 0), Vec2(p.x, p.z)};
+    };
+    for (size_t t = 0; t + 2 < source.triangles.size(); t += 3)
+      cutter.Piece(corner(source.triangles[t]), corner(source.triangles[t + 1]),
+                   corner(source.triangles[t + 2]));
+    // A source without normals has them made from its faces, as it would have been drawn.
+    if (!hasNormals) into.RecalculateNormals();
+    into.Changed();
+  }
+};
+
 Renderer::Renderer(Application& app)
     : app_(app),
       backend_(std::make_unique<NullRenderBackend>()),
       batchIndex_(std::make_unique<BatchIndex>()),
-      shadowIndex_(std::make_unique<BatchIndex>()) {}
+      shadowIndex_(std::make_unique<BatchIndex>()),
+      veils_(std::make_unique<VeilCache>()) {}
 
 Renderer::~Renderer() {
   for (MeshRenderer* r : renderers_)
@@ -645,8 +793,12 @@ void Renderer::Collect() {
       const MaterialKind kind{m.shader, m.mainTexture.get(), m.mainTextureScale,
                               m.shader == ShaderKind::Fog ? m.GetFloat(Material::kFogRadius) : 0,
                               RimLightOf(m)};
-      batchIndex_->For(f.batches, mesh, kind, m.mainTexture, skinned, blended)
-          .instances.push_back(instance);
+      const std::shared_ptr<const Mesh> drawn =
+          m.shader == ShaderKind::Fog ? veils_->For(mesh, world, kind.fogRadius) : mesh;
+      DrawBatch& batch = batchIndex_->For(f.batches, drawn, kind, m.mainTexture, skinned, blended);
+      batch.instances.push_back(instance);
+      const float away = glm::length(centre - f.cameraPosition);
+      batch.cover = std::max(batch.cover, away > radius ? radius / away : 1.0f);
       ++f.instanceCount;
     } else {
       ++f.culled;
@@ -665,6 +817,14 @@ void Renderer::Collect() {
   // The see-through bodies after the opaque ones and before the veil over them all.
   if (std::any_of(f.batches.begin(), veils, [](const DrawBatch& b) { return b.blended; }))
     std::stable_partition(f.batches.begin(), veils, [](const DrawBatch& b) { return !b.blended; });
+  // What spreads over the view (the ground) last among the opaque: the depth of what stands on
+  // it then spares the rasteriser the shading of the ground's hidden pixels.
+  const auto blendedBodies =
+      std::find_if(f.batches.begin(), veils, [](const DrawBatch& b) { return b.blended; });
+  auto small = [](const DrawBatch& b) { return b.cover < 1; };
+  if (f.hasCamera && !std::all_of(f.batches.begin(), blendedBodies, small))
+    std::stable_partition(f.batches.begin(), blendedBodies, small);
+  veils_->Sweep();
 }
 
 void Renderer::RemoveContributor(DrawContributor& c) {

@@ -263,6 +263,10 @@ struct DrawBatch {
   /// See-through lit instances (a renderer colour's alpha under 1): drawn after the opaque
   /// batches, blended over them without writing depth, and casting no shadow.
   bool blended = false;
+  /// How wide its widest instance looks from the camera: the radius of its bounds over their
+  /// centre's distance. An opaque batch of 1 or more (the ground) draws after the other opaque
+  /// ones, whose depth then spares it the shading of the pixels they hide.
+  float cover = 0;
 };
 
 struct PointLight {
@@ -423,6 +427,8 @@ class Renderer final : public EngineSystem {
   struct BatchIndex;
   struct Culling;
   std::unique_ptr<BatchIndex> batchIndex_, shadowIndex_;
+  struct VeilCache;
+  std::unique_ptr<VeilCache> veils_;
 };
 
 /// Registers the drawing component types for data files.
