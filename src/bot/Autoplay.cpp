@@ -90,7 +90,7 @@ void Autoplay::Tally(const Seen& seen) {
 void Autoplay::BeginFrame() {
   if (finished_) return;
   const Seen seen = Look();
-  if (!seen.logic || !seen.survivor) return;
+  if (!seen.logic || !seen.survivor || !seen.catalogue) return;
   Tally(seen);
   const float now = app_.time().time();
   if (seen.logic->gameOver) {
@@ -115,11 +115,12 @@ void Autoplay::BeginFrame() {
     wasDay_ = day;
     if (day) {
       step_ = DayStep::Shop;
-      home_ = Flat(seen.survivor->transform().position());
       nextSlot_ = 0;
       placingKind_ = -1;
       stockBeforeTap_ = -1;
       presses_ = 0;
+      dragFrames_ = 0;
+      stockSeen_ = -1;
     }
   }
   if (day)
@@ -129,12 +130,25 @@ void Autoplay::BeginFrame() {
 }
 
 void Autoplay::PlayDay(const Seen& seen) {
+  // The stock labels tell how many buildings went onto the grid since the last frame.
+  int32_t stock = 0;
+  for (const BuildingList& kind : seen.catalogue->buildingList)
+    stock += kind.amount;
+  if (stockSeen_ >= 0 && stock < stockSeen_) report_.placed += stockSeen_ - stock;
+  stockSeen_ = stock;
   const float now = app_.time().unscaledTime();
   if (now < nextPress_ || presses_ >= kMaxPressesADay) return;
   bool pressed = false;
   if (step_ == DayStep::Shop) {
     pressed = Shop(seen);
-    if (!pressed) step_ = DayStep::Place;
+    if (!pressed) step_ = DayStep::View;
+  }
+  if (step_ == DayStep::View) {
+    // The view moves by a drag, a frame at a time, without waiting between presses.
+    if (DragViewToSurvivor(seen)) return;
+    step_ = DayStep::Place;
+    // Buildings go around where the survivor stands by day.
+    home_ = Flat(seen.survivor->transform().position());
   }
   if (!pressed && step_ == DayStep::Place) {
     pressed = PlaceBuildings(seen);
@@ -201,10 +215,7 @@ bool Autoplay::PlaceBuildings(const Seen& seen) {
   if (placingKind_ >= 0) {
     // The stock label tells whether the last tap on the grid placed one.
     const int32_t stock = catalogue.buildingList[static_cast<size_t>(placingKind_)].amount;
-    if (stockBeforeTap_ >= 0 && stock < stockBeforeTap_)
-      ++report_.placed;
-    else if (stockBeforeTap_ >= 0)
-      ++nextSlot_;
+    if (stockBeforeTap_ >= 0 && stock >= stockBeforeTap_) ++nextSlot_;
     stockBeforeTap_ = -1;
     if (stock <= 0) placingKind_ = -1;
   }
@@ -226,6 +237,43 @@ bool Autoplay::PlaceBuildings(const Seen& seen) {
     ++nextSlot_;
   }
   return false;
+}
+
+// Drags the map with a finger (or the mouse) until the survivor stands near the middle of the
+// screen, as a player looks for the place to build; false once it does, or the view will not
+// come (the map's edge) within a few seconds.
+bool Autoplay::DragViewToSurvivor(const Seen& seen) {
+  constexpr int kMaxDragFrames = 240;
+  constexpr float kNearMiddle = 0.12f, kStepPixels = 12, kEdge = 0.1f;
+  const Camera* camera = Camera::main(app_);
+  const UiSystem* ui = app_.system<UiSystem>();
+  if (!camera || !ui) return false;
+  const Vec2 size = app_.screenSize();
+  const Vec2 middle = size * 0.5f;
+  const Vec3 p = camera->WorldToScreenPoint(seen.survivor->transform().position());
+  const Vec2 off = middle - Vec2(p.x, p.y);
+  if (++dragFrames_ > kMaxDragFrames ||
+      (p.z > 0 && glm::length(off) < kNearMiddle * std::min(size.x, size.y))) {
+    LetGo(kTapFinger);
+    return false;
+  }
+  // Behind the camera the survivor's point is mirrored: the drag goes the other way.
+  const Vec2 way = glm::normalize(p.z > 0 ? off : -off);
+  if (held_[kTapFinger] != Hold::Drag) {
+    if (ui->HitTest(middle)) return false;
+    HoldFinger(kTapFinger, Hold::Drag, middle, middle);
+    return true;
+  }
+  const Vec2 next = heldAt_[kTapFinger] + way * kStepPixels;
+  const bool inside = next.x > kEdge * size.x && next.y > kEdge * size.y &&
+                      next.x < (1 - kEdge) * size.x && next.y < (1 - kEdge) * size.y;
+  if (!inside || ui->HitTest(next)) {
+    // Out of room: the finger comes up, and the next drag starts from the middle again.
+    LetGo(kTapFinger);
+    return true;
+  }
+  HoldFinger(kTapFinger, Hold::Drag, middle, next);
+  return true;
 }
 
 // The screen point of a slot, when it shows and no control covers it.
@@ -461,3 +509,4 @@ bool Autoplay::Reachable(const std::string& path, const Vec2& screen) const {
 }
 
 }  // namespace nf
+

@@ -53,9 +53,9 @@ class Autoplay final : public EngineSystem {
   bool finished() const { return finished_; }
 
  private:
-  enum class DayStep { Shop, Place, Night, Done };
+  enum class DayStep { Shop, View, Place, Night, Done };
   /// Who presses: fingers on the touch platform, the mouse and keys on a desktop.
-  enum class Hold { None, Move, Aim, Fire };
+  enum class Hold { None, Move, Aim, Fire, Drag };
 
   struct Seen {
     GameLogic* logic = nullptr;
@@ -70,6 +70,7 @@ class Autoplay final : public EngineSystem {
   bool Shop(const Seen& seen);
   std::optional<int> NextPurchase(const Seen& seen) const;
   int Owned(const Seen& seen, int kind) const;
+  bool DragViewToSurvivor(const Seen& seen);
   bool PlaceBuildings(const Seen& seen);
   std::optional<Vec2> SlotOnScreen(size_t slot) const;
 
@@ -108,6 +109,8 @@ class Autoplay final : public EngineSystem {
   int32_t moneyBefore_ = 0;
   bool boughtTapped_ = false;
   int presses_ = 0;
+  int dragFrames_ = 0;
+  int32_t stockSeen_ = -1;
   // The night's play.
   float nextThrow_ = 0;
   float nextWander_ = 0;
