@@ -500,11 +500,11 @@ nf::Autoplay* StartAutoplay(nf::Application& app, const nf::ApplicationConfig& c
 void PrintAutoplay(nf::Application& app, const nf::Autoplay& bot, const std::string& scene) {
   const nf::Autoplay::Report& r = bot.report();
   std::printf("autoplay: scene %s mode %d control %d seed %llu nights %d kills %d spent %d "
-              "placed %d %s\n",
+              "placed %d seconds %.0f %s\n",
               scene.c_str(), app.settings().GetInt(nf::vocab::kModType),
               app.settings().GetInt(nf::vocab::kControl),
               static_cast<unsigned long long>(app.config().seed), r.nights, r.kills, r.spent,
-              r.placed, r.gameOver ? "dead" : "alive");
+              r.placed, r.seconds, r.gameOver ? "dead" : "alive");
 }
 
 // Plays the recording --replay names back and tells whether every hash matched; the exit code.

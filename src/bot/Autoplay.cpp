@@ -93,6 +93,7 @@ void Autoplay::BeginFrame() {
   if (!seen.logic || !seen.survivor || !seen.catalogue) return;
   Tally(seen);
   const float now = app_.time().time();
+  if (!seen.logic->gameOver) report_.seconds = now;
   if (seen.logic->gameOver) {
     if (!gameOverAt_) {
       LetGoAll();

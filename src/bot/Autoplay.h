@@ -34,6 +34,8 @@ class Autoplay final : public EngineSystem {
     int32_t spent = 0;
     /// Buildings placed on the grid.
     int32_t placed = 0;
+    /// Seconds of game time the survivor lived (until now while it lives).
+    float seconds = 0;
     /// The survivor died.
     bool gameOver = false;
   };
