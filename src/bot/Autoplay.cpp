@@ -21,6 +21,8 @@ constexpr int kMoveFinger = 2;
 constexpr int kAimFinger = 3;
 // Presses a day may take at most, so that a control that never answers cannot hold a run.
 constexpr int kMaxPressesADay = 200;
+// Seconds of day after the night button's tap before it is tapped again.
+constexpr float kNightRetry = 2;
 // How far into its circle a joystick is pushed.
 constexpr float kStickPush = 0.8f;
 
@@ -109,7 +111,8 @@ void Autoplay::BeginFrame() {
     Tap(path);
     return;
   }
-  const bool day = seen.logic->statusMode == StatusMode::Build && Shown(app_.scene(), kNightButton);
+  const bool day = seen.logic->statusMode == StatusMode::Build && !seen.logic->dayStarting &&
+                   Shown(app_.scene(), kNightButton);
   if (day != wasDay_) {
     // Dawn or dusk: every finger comes up, and a new day starts its plan over.
     LetGoAll();
@@ -158,7 +161,10 @@ void Autoplay::PlayDay(const Seen& seen) {
   if (!pressed && step_ == DayStep::Night) {
     pressed = Tap(kNightButton);
     step_ = DayStep::Done;
+    nightTapAt_ = now;
   }
+  // A tap the day did not take (a panel in the way) is tried again.
+  if (step_ == DayStep::Done && now - nightTapAt_ > kNightRetry) step_ = DayStep::Night;
   if (pressed) {
     ++presses_;
     nextPress_ = now + strategy_.pressGap;
@@ -313,7 +319,7 @@ void Autoplay::PlayNight(const Seen& seen, float now) {
     if (!touch()) return;
   }
   Steer(MoveDirection(at, zombies, now));
-  Aim(seen, target, at);
+  Aim(target, at);
 }
 
 // Away from the zombies that are too close, else to the nearest pickup, else home.
@@ -378,8 +384,7 @@ void Autoplay::Steer(const Vec3& direction) {
 }
 
 // The aiming joystick pushed toward the target, or the fire button held while one is in range.
-void Autoplay::Aim(const Seen& seen, const std::optional<Vec3>& target, const Vec3& at) {
-  (void)seen;
+void Autoplay::Aim(const std::optional<Vec3>& target, const Vec3& at) {
   const Scene& scene = app_.scene();
   if (target && Shown(scene, kAimStick)) {
     float radius = 0;

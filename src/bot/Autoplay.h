@@ -79,7 +79,7 @@ class Autoplay final : public EngineSystem {
   void PlayNight(const Seen& seen, float now);
   Vec3 MoveDirection(const Vec3& at, const std::vector<Vec3>& zombies, float now);
   void Steer(const Vec3& direction);
-  void Aim(const Seen& seen, const std::optional<Vec3>& target, const Vec3& at);
+  void Aim(const std::optional<Vec3>& target, const Vec3& at);
   bool ShouldThrow(const Seen& seen, const Vec3& at, const std::vector<Vec3>& zombies,
                    float now) const;
 
@@ -107,6 +107,7 @@ class Autoplay final : public EngineSystem {
   int placingKind_ = -1;
   int32_t stockBeforeTap_ = -1;
   float nextPress_ = 0;
+  float nightTapAt_ = 0;
   bool wasDay_ = false;
   int32_t moneyBefore_ = 0;
   bool boughtTapped_ = false;
