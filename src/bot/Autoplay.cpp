@@ -84,6 +84,10 @@ Autoplay::Seen Autoplay::Look() {
 
 void Autoplay::Tally(const Seen& seen) {
   const GameLogic& logic = *seen.logic;
+  // Each dawn is told as it comes, so that a run cut short still tells how far it got.
+  if (logic.night > report_.nights)
+    app_.log().Info(std::string(vocab::kLogAutoplayDawn) + std::to_string(logic.night) + ", " +
+                    std::to_string(logic.killedZombies) + " kills");
   report_.nights = logic.night;
   report_.kills = logic.killedZombies;
   report_.gameOver = logic.gameOver;
