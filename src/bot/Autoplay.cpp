@@ -5,6 +5,7 @@
 #include "character/CharacterStats.h"
 #include "core/GameLogic.h"
 #include "core/Vocabulary.h"
+#include "platform/physics/Physics.h"
 #include "platform/render/Render.h"
 #include "platform/scene/Scene.h"
 #include "platform/ui/UI.h"
@@ -23,6 +24,8 @@ constexpr int kAimFinger = 3;
 constexpr int kMaxPressesADay = 200;
 // Seconds of day after the night button's tap before it is tapped again.
 constexpr float kNightRetry = 2;
+// A zombie farther than this part of the firing range is walked toward.
+constexpr float kHuntFraction = 0.8f;
 // How far into its circle a joystick is pushed.
 constexpr float kStickPush = 0.8f;
 
@@ -128,6 +131,7 @@ void Autoplay::BeginFrame() {
       stockBeforeTap_ = -1;
       presses_ = 0;
       dragFrames_ = 0;
+      outOfReach_.clear();
       stockSeen_ = -1;
     }
   }
@@ -145,7 +149,9 @@ void Autoplay::PlayDay(const Seen& seen) {
   if (stockSeen_ >= 0 && stock < stockSeen_) report_.placed += stockSeen_ - stock;
   stockSeen_ = stock;
   const float now = app_.time().unscaledTime();
-  if (now < nextPress_ || presses_ >= kMaxPressesADay) return;
+  if (now < nextPress_) return;
+  // A day whose presses ran out goes straight to the night.
+  if (presses_ >= kMaxPressesADay && step_ != DayStep::Done) step_ = DayStep::Night;
   bool pressed = false;
   if (step_ == DayStep::Shop) {
     pressed = Shop(seen);
@@ -189,6 +195,9 @@ bool Autoplay::Shop(const Seen& seen) {
     if (!open) return Tap(kShopButton);
     moneyBefore_ = seen.logic->money;
     if (Tap(kShopList + std::to_string(*next))) return boughtTapped_ = true;
+    // An entry out of the finger's reach is not bought today; the next step of the plan is.
+    outOfReach_.push_back(*next);
+    return true;
   }
   return open && Tap(kShopClose);
 }
@@ -201,7 +210,9 @@ std::optional<int> Autoplay::NextPurchase(const Seen& seen) const {
                                    [&p](const BuildingList& k) { return k.name == p.name; });
     if (kind == kinds.end()) continue;
     const int k = static_cast<int>(kind - kinds.begin());
-    if (Owned(seen, k) >= p.upTo) continue;
+    if (Owned(seen, k) >= p.upTo ||
+        std::find(outOfReach_.begin(), outOfReach_.end(), k) != outOfReach_.end())
+      continue;
     if (seen.logic->money >= kind->cost) return k;
     if (p.saveFor) return std::nullopt;
   }
@@ -326,7 +337,30 @@ void Autoplay::PlayNight(const Seen& seen, float now) {
   Aim(target, at);
 }
 
-// Away from the zombies that are too close, else to the nearest pickup, else home.
+std::optional<Vec3> Autoplay::Nearest(const std::vector<Vec3>& places, const Vec3& at,
+                                      float within) {
+  std::optional<Vec3> nearest;
+  float best = within;
+  for (const Vec3& p : places)
+    if (const float d = glm::length(p - at); d <= best) {
+      best = d;
+      nearest = p;
+    }
+  return nearest;
+}
+
+std::optional<Vec3> Autoplay::NearestPickup(const Vec3& at) const {
+  std::vector<Vec3> pickups;
+  for (std::string_view tag : {vocab::kTagAmmoBox, vocab::kTagGrenadeBox, vocab::kTagHealthBox,
+                               vocab::kTagMoneyPickup, vocab::kTagFuelCanister}) {
+    const std::vector<Vec3> some = PlacesOf(app_.scene(), tag);
+    pickups.insert(pickups.end(), some.begin(), some.end());
+  }
+  return Nearest(pickups, at, strategy_.pickupRange);
+}
+
+// Away from the zombies that are too close, else to the nearest pickup, else after a zombie out
+// of range, else home.
 Vec3 Autoplay::MoveDirection(const Vec3& at, const std::vector<Vec3>& zombies, float now) {
   Vec3 away(0, 0, 0);
   for (const Vec3& z : zombies) {
@@ -335,19 +369,16 @@ Vec3 Autoplay::MoveDirection(const Vec3& at, const std::vector<Vec3>& zombies, f
     if (d < strategy_.kiteDistance && d > 1e-4f) away += from / (d * d);
   }
   Vec3 goal(0, 0, 0);
+  const std::optional<Vec3> nearest = Nearest(zombies, at, Physics::kInfinity);
   if (glm::length(away) > 1e-6f) {
     goal = away;
-  } else {
-    float best = strategy_.pickupRange;
-    for (std::string_view tag : {vocab::kTagAmmoBox, vocab::kTagGrenadeBox, vocab::kTagHealthBox,
-                                 vocab::kTagMoneyPickup, vocab::kTagFuelCanister})
-      for (const Vec3& p : PlacesOf(app_.scene(), tag))
-        if (const float d = glm::length(p - at); d < best) {
-          best = d;
-          goal = p - at;
-        }
-    if (glm::length(goal) < 1e-6f && glm::length(home_ - at) > strategy_.homeRadius)
-      goal = home_ - at;
+  } else if (const std::optional<Vec3> pickup = NearestPickup(at)) {
+    goal = *pickup - at;
+  } else if (nearest && glm::length(*nearest - at) > strategy_.fireRange * kHuntFraction) {
+    // A zombie out of range (stuck behind something) is gone after: the night ends with it.
+    goal = *nearest - at;
+  } else if (!nearest && glm::length(home_ - at) > strategy_.homeRadius) {
+    goal = home_ - at;
   }
   if (glm::length(goal) < 1e-6f) return goal;
   if (now >= nextWander_) {

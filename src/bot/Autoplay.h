@@ -77,6 +77,9 @@ class Autoplay final : public EngineSystem {
   std::optional<Vec2> SlotOnScreen(size_t slot) const;
 
   void PlayNight(const Seen& seen, float now);
+  static std::optional<Vec3> Nearest(const std::vector<Vec3>& places, const Vec3& at,
+                                     float within);
+  std::optional<Vec3> NearestPickup(const Vec3& at) const;
   Vec3 MoveDirection(const Vec3& at, const std::vector<Vec3>& zombies, float now);
   void Steer(const Vec3& direction);
   void Aim(const std::optional<Vec3>& target, const Vec3& at);
@@ -113,6 +116,8 @@ class Autoplay final : public EngineSystem {
   bool boughtTapped_ = false;
   int presses_ = 0;
   int dragFrames_ = 0;
+  // The shop entries the finger could not reach today.
+  std::vector<int> outOfReach_;
   int32_t stockSeen_ = -1;
   // The night's play.
   float nextThrow_ = 0;
