@@ -5,7 +5,6 @@
 #include "character/CharacterStats.h"
 #include "core/GameLogic.h"
 #include "core/Vocabulary.h"
-#include "platform/physics/Physics.h"
 #include "platform/render/Render.h"
 #include "platform/scene/Scene.h"
 #include "platform/ui/UI.h"
@@ -24,8 +23,8 @@ constexpr int kAimFinger = 3;
 constexpr int kMaxPressesADay = 200;
 // Seconds of day after the night button's tap before it is tapped again.
 constexpr float kNightRetry = 2;
-// A zombie farther than this part of the firing range is walked toward.
-constexpr float kHuntFraction = 0.8f;
+// Presses an entry may miss before the day's shopping gives up on it.
+constexpr int kReachTries = 5;
 // How far into its circle a joystick is pushed.
 constexpr float kStickPush = 0.8f;
 
@@ -132,6 +131,7 @@ void Autoplay::BeginFrame() {
       presses_ = 0;
       dragFrames_ = 0;
       outOfReach_.clear();
+      reachTries_ = 0;
       stockSeen_ = -1;
     }
   }
@@ -195,8 +195,12 @@ bool Autoplay::Shop(const Seen& seen) {
     if (!open) return Tap(kShopButton);
     moneyBefore_ = seen.logic->money;
     if (Tap(kShopList + std::to_string(*next))) return boughtTapped_ = true;
-    // An entry out of the finger's reach is not bought today; the next step of the plan is.
-    outOfReach_.push_back(*next);
+    // The window may still be opening; an entry out of the finger's reach for a while is not
+    // bought today, and the next step of the plan is.
+    if (++reachTries_ >= kReachTries) {
+      outOfReach_.push_back(*next);
+      reachTries_ = 0;
+    }
     return true;
   }
   return open && Tap(kShopClose);
@@ -321,13 +325,7 @@ void Autoplay::PlayNight(const Seen& seen, float now) {
   }
   const Vec3 at = Flat(seen.survivor->transform().position());
   const std::vector<Vec3> zombies = PlacesOf(app_.scene(), vocab::kTagEnemy);
-  std::optional<Vec3> target;
-  float nearest = strategy_.fireRange;
-  for (const Vec3& z : zombies)
-    if (const float d = glm::length(z - at); d <= nearest) {
-      nearest = d;
-      target = z;
-    }
+  const std::optional<Vec3> target = Nearest(zombies, at, strategy_.fireRange);
   if (ShouldThrow(seen, at, zombies, now) && Tap(kGrenadeButton)) {
     nextThrow_ = now + strategy_.throwGap;
     // The mouse did the tap: it aims again from the next frame.
@@ -359,8 +357,7 @@ std::optional<Vec3> Autoplay::NearestPickup(const Vec3& at) const {
   return Nearest(pickups, at, strategy_.pickupRange);
 }
 
-// Away from the zombies that are too close, else to the nearest pickup, else after a zombie out
-// of range, else home.
+// Away from the zombies that are too close, else to the nearest pickup, else home.
 Vec3 Autoplay::MoveDirection(const Vec3& at, const std::vector<Vec3>& zombies, float now) {
   Vec3 away(0, 0, 0);
   for (const Vec3& z : zombies) {
@@ -369,15 +366,11 @@ Vec3 Autoplay::MoveDirection(const Vec3& at, const std::vector<Vec3>& zombies, f
     if (d < strategy_.kiteDistance && d > 1e-4f) away += from / (d * d);
   }
   Vec3 goal(0, 0, 0);
-  const std::optional<Vec3> nearest = Nearest(zombies, at, Physics::kInfinity);
   if (glm::length(away) > 1e-6f) {
     goal = away;
   } else if (const std::optional<Vec3> pickup = NearestPickup(at)) {
     goal = *pickup - at;
-  } else if (nearest && glm::length(*nearest - at) > strategy_.fireRange * kHuntFraction) {
-    // A zombie out of range (stuck behind something) is gone after: the night ends with it.
-    goal = *nearest - at;
-  } else if (!nearest && glm::length(home_ - at) > strategy_.homeRadius) {
+  } else if (glm::length(home_ - at) > strategy_.homeRadius) {
     goal = home_ - at;
   }
   if (glm::length(goal) < 1e-6f) return goal;

@@ -118,6 +118,7 @@ class Autoplay final : public EngineSystem {
   int dragFrames_ = 0;
   // The shop entries the finger could not reach today.
   std::vector<int> outOfReach_;
+  int reachTries_ = 0;
   int32_t stockSeen_ = -1;
   // The night's play.
   float nextThrow_ = 0;
