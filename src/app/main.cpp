@@ -1,8 +1,10 @@
 // nightfall: the game's program. Reads the command line, sets up the engine, loads the first
 // scene and runs the frame loop, or a console script.
 
+#include "bot/Autoplay.h"
 #include "core/GameOptions.h"
 #include "core/GameStateHash.h"
+#include "core/Vocabulary.h"
 #include "game/GameTypes.h"
 #include "platform/app/Application.h"
 #include "platform/app/Links.h"
@@ -61,6 +63,10 @@ constexpr const char* kUsage =
     "                      --fixed-dt), the screen, the first scene, the stored settings, every\n"
     "                      input event and every console command that changes the game, and the\n"
     "                      hash of the game state at each dawn, at a game over and at the end\n"
+    "  --autoplay          a bot plays the map (Map_0 unless --scene names one) through the\n"
+    "                      player's own input, with the plan of assets/Bot/Strategy.json, until\n"
+    "                      the survivor dies (or --frames have run), then prints what it came to\n"
+    "  --mode MODE         store the mode the map starts in: classic, horde or longnight\n"
     "  --replay FILE       play a recording back (no window input, settings in memory only) and\n"
     "                      check every hash: tells the first frame that differs, or that all\n"
     "                      matched; the run's set-up comes from the file\n"
@@ -101,6 +107,8 @@ struct Options {
   int shadows = nf::Renderer::kShadowsAuto;
   std::string record;
   std::string replay;
+  bool autoplay = false;
+  std::optional<int> mode;
   bool help = false;
   // What the command line set, so that a replay can refuse what its recording decides.
   bool setsRun = false;
@@ -156,6 +164,13 @@ class OptionReader {
   std::optional<std::string> inlineValue_;
 };
 
+int ReadMode(const std::string& text) {
+  if (text == "classic") return nf::vocab::kModeClassic;
+  if (text == "horde") return nf::vocab::kModeHorde;
+  if (text == "longnight") return nf::vocab::kModeLongNight;
+  BadOption("--mode takes classic, horde or longnight, not \"" + text + "\"");
+}
+
 int ReadShadows(const std::string& text) {
   if (text == "on") return nf::Renderer::kShadowsOn;
   if (text == "off") return nf::Renderer::kShadowsOff;
@@ -189,7 +204,8 @@ void ReadSafeArea(const std::string& text, Options& o) {
 // The options whose say a replay takes from its recording.
 bool SetsRun(const std::string& arg) {
   for (const char* name :
-       {"--scene", "--script", "--seed", "--fixed-dt", "--frames", "--window", "--touch"})
+       {"--scene", "--script", "--seed", "--fixed-dt", "--frames", "--window", "--touch",
+        "--autoplay", "--mode"})
     if (arg == name) return true;
   return false;
 }
@@ -233,6 +249,10 @@ void ReadOption(OptionReader& r, Options& o) {
     o.record = r.Value();
   else if (arg == "--replay")
     o.replay = r.Value();
+  else if (arg == "--autoplay")
+    o.autoplay = r.Flag();
+  else if (arg == "--mode")
+    o.mode = ReadMode(r.Value());
   else if (arg == "--help" || arg == "-h")
     o.help = true;
   else
@@ -250,8 +270,10 @@ Options ParseOptions(int argc, char** argv) {
   if (!o.replay.empty() && o.setsRun)
     BadOption(
         "--replay takes the seed, frame time, screen, platform, first scene and input from "
-        "the recording: no --scene, --script, --seed, --fixed-dt, --frames, --window or "
-        "--touch");
+        "the recording: no --scene, --script, --seed, --fixed-dt, --frames, --window, "
+        "--touch, --autoplay or --mode");
+  if (o.autoplay && !o.script.empty())
+    BadOption("--autoplay plays by itself: no --script");
   if (!o.screenshot.empty() && o.headless)
     BadOption("--screenshot needs a window (SDL_VIDEODRIVER=offscreen draws without a display)");
   if (!o.screenshot.empty() && !o.frames && o.script.empty())
@@ -349,6 +371,7 @@ std::unique_ptr<nf::Window> OpenFrontEnds(nf::Application& app, const Options& o
 // an empty scene ("") and loads what it needs.
 std::string FirstScene(const Options& o) {
   if (!o.scene.empty()) return o.scene;
+  if (o.autoplay) return nf::vocab::MapName(0);
   return o.script.empty() ? kDefaultScene : "";
 }
 
@@ -510,6 +533,26 @@ int SaveRecording(nf::Replay* recording, const Options& o, int code) {
   return code == kExitDone ? kExitFailed : code;
 }
 
+// Adds the bot, after every other service: what it presses in a frame is met by the next, in the
+// run as in a recording of it.
+nf::Autoplay* StartAutoplay(nf::Application& app, const nf::ApplicationConfig& config) {
+  nf::BotStrategy strategy =
+      nf::BotStrategy::Load(config.assetsDir / "Bot" / "Strategy.json", app.log());
+  return static_cast<nf::Autoplay*>(
+      &app.AddSystem(std::make_unique<nf::Autoplay>(app, std::move(strategy))));
+}
+
+// One line of what the bot's run came to, for the balance report.
+void PrintAutoplay(nf::Application& app, const nf::Autoplay& bot, const std::string& scene) {
+  const nf::Autoplay::Report& r = bot.report();
+  std::printf("autoplay: scene %s mode %d control %d seed %llu nights %d kills %d spent %d "
+              "placed %d seconds %.0f %s\n",
+              scene.c_str(), app.settings().GetInt(nf::vocab::kModType),
+              app.settings().GetInt(nf::vocab::kControl),
+              static_cast<unsigned long long>(app.config().seed), r.nights, r.kills, r.spent,
+              r.placed, r.seconds, r.gameOver ? "dead" : "alive");
+}
+
 // Plays the recording --replay names back and tells whether every hash matched; the exit code.
 // A window, if any, only shows the replay: its input goes nowhere.
 int RunReplay(const Options& options) {
@@ -578,6 +621,8 @@ int main(int argc, char** argv) {
       window && options.script.empty() && options.fixedDt <= 0 && options.record.empty();
   nf::Clock& clock = realTime ? static_cast<nf::Clock&>(realClock) : fixedClock;
 
+  // The mode is stored before a recording notes the stored settings the run begins with.
+  if (options.mode) app.settings().SetInt(nf::vocab::kModType, *options.mode);
   nf::Replay* recording = nullptr;
   if (!options.record.empty() && !(recording = StartRecording(app, options))) return kExitSetup;
   if (!LoadFirstScene(app, FirstScene(options))) return kExitSetup;
@@ -586,9 +631,11 @@ int main(int argc, char** argv) {
     if (code == kExitSetup) return code;
     return SaveRecording(recording, options, TakeScreenshot(app, options, code));
   }
+  nf::Autoplay* bot = options.autoplay ? StartAutoplay(app, *config) : nullptr;
   if (nf::web::kInBrowser) OpenPageConsole(app, clock);
   FrameLoop loop(app, window.get(), clock, realClock, options, started);
   // In the browser this never returns: the page's frames run the loop.
   nf::web::RunMainLoop([&loop] { return loop.Step(); });
+  if (bot) PrintAutoplay(app, *bot, FirstScene(options));
   return SaveRecording(recording, options, TakeScreenshot(app, options, kExitDone));
 }

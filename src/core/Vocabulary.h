@@ -149,4 +149,7 @@ inline constexpr std::string_view kLogHit = "hit";
 inline constexpr std::string_view kLogJoystickOutsideCanvas =
     "The Joystick is not placed inside a canvas";
 
+// The autoplay bot's log: before the count of nights survived, at each dawn.
+inline constexpr std::string_view kLogAutoplayDawn = "autoplay: nights survived ";
+
 }  // namespace nf::vocab
