@@ -616,6 +616,22 @@ Picture ReadPng(const std::filesystem::path& file) {
   return p;
 }
 
+// Runs the program on the scene `scene` of the asset folder `assets` for three frames at 640x360
+// with the offscreen driver (no display needed) and `options`, and writes the last frame to
+// `png`. Answers the program's output when it failed, or "" when it drew the picture. The GL
+// driver keeps a few allocations to the end of the process; the leak check is for our own code,
+// which the other tests cover.
+std::string DrawScene(const std::filesystem::path& assets, const std::string& scene,
+                      const std::string& options, const std::filesystem::path& png) {
+  int code = -1;
+  const std::string out = RunCommand(
+      "SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=detect_leaks=0 " + std::string(NIGHTFALL_BINARY) +
+          " --assets " + assets.string() + " --scene " + scene + " --window 640x360 --frames 3 " +
+          options + " --screenshot " + png.string() + " 2>&1",
+      &code);
+  return code == 0 ? "" : "exit code " + std::to_string(code) + ": " + out;
+}
+
 // Draws the showcase with the offscreen driver (no display needed): as it is, with the sun and
 // the lamp turned down, and without the panel's title.
 TEST(Screenshot, TheShowcaseDrawsAPictureAndTheLightChangesIt) {
@@ -675,17 +691,8 @@ TEST(Screenshot, TheSunsShadowDarkensTheGroundBehindWhatStandsInItsWay) {
     { "name": "Ground", "transform": { "scale": [4, 1, 4] }, "components": [ { "type": "MeshRenderer", "mesh": "Plane" } ] },
     { "name": "Roof", "transform": { "position": [0, 2, 0], "scale": [2, 0.1, 2] },
       "components": [ { "type": "MeshRenderer", "mesh": "Cube" } ] } ] })");
-  auto run = [&](const std::string& extra, const char* shot) {
-    const std::string command =
-        "SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=detect_leaks=0 " + std::string(NIGHTFALL_BINARY) +
-        " --assets " + assets.string() + " --scene Roof --window 640x360 --frames 3" + extra +
-        " --screenshot " + (dir / shot).string() + " > " + (dir / "out.txt").string() + " 2>&1";
-    return std::system(command.c_str());
-  };
-  const int on = run(" --shadows on", "on.png");
-  ASSERT_TRUE(WIFEXITED(on) && WEXITSTATUS(on) == 0);
-  const int off = run(" --shadows off", "off.png");
-  ASSERT_TRUE(WIFEXITED(off) && WEXITSTATUS(off) == 0);
+  ASSERT_EQ(DrawScene(assets, "Roof", "--shadows on", dir / "on.png"), "");
+  ASSERT_EQ(DrawScene(assets, "Roof", "--shadows off", dir / "off.png"), "");
   // The sun travels down and towards +z (the top of the picture): the roof's shadow falls
   // 1 to 3 units past its middle, about a third of the way up from the centre.
   auto brightness = [](const Picture& p, int y) {
@@ -722,14 +729,7 @@ TEST(Screenshot, ARimLitSphereGlowsCoolAtItsEdgesAndNotAtItsMiddle) {
       "components": [ { "type": "MeshRenderer", "mesh": "Sphere", "material": "Materials/Plain" } ] },
     { "name": "Right", "transform": { "position": [1.3, 0, 0], "scale": [2, 2, 2] },
       "components": [ { "type": "MeshRenderer", "mesh": "Sphere", "material": "Materials/Rimmed" } ] } ] })");
-  const std::string command =
-      "SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=detect_leaks=0 " + std::string(NIGHTFALL_BINARY) +
-      " --assets " + assets.string() + " --scene Rim --window 640x360 --frames 3" +
-      " --screenshot " + (dir / "rim.png").string() + " > " + (dir / "out.txt").string() + " 2>&1";
-  const int status = std::system(command.c_str());
-  std::ifstream out(dir / "out.txt");
-  const std::string answers((std::istreambuf_iterator<char>(out)), {});
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << answers;
+  ASSERT_EQ(DrawScene(assets, "Rim", "", dir / "rim.png"), "");
   const Picture p = ReadPng(dir / "rim.png");
   ASSERT_EQ(p.width, 640);
   ASSERT_EQ(p.height, 360);
@@ -772,13 +772,7 @@ TEST(Screenshot, AFadedLitModelShowsWhatLiesBehindItAndCastsNoShadow) {
       "components": [ { "type": "MeshRenderer", "mesh": "Cube", "color": [1, 0, 0, 1] } ] },
     { "name": "Faded", "transform": { "position": [3, 1, 0], "scale": [2, 0.2, 2] },
       "components": [ { "type": "MeshRenderer", "mesh": "Cube", "color": [1, 0, 0, 0.4] } ] } ] })");
-  const std::string command =
-      "SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=detect_leaks=0 " + std::string(NIGHTFALL_BINARY) +
-      " --assets " + assets.string() + " --scene Faded --window 640x360 --frames 3 --shadows on" +
-      " --screenshot " + (dir / "shot.png").string() + " > " + (dir / "out.txt").string() +
-      " 2>&1";
-  const int status = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_EQ(DrawScene(assets, "Faded", "--shadows on", dir / "shot.png"), "");
   const Picture p = ReadPng(dir / "shot.png");
   ASSERT_EQ(p.width, 640);
   auto at = [&](int x, int y) { return &p.rgba[(static_cast<size_t>(y) * p.width + x) * 4]; };
