@@ -4,11 +4,11 @@
 #include "core/Vocabulary.h"
 #include "platform/app/Application.h"
 #include "platform/input/Input.h"
-#include "platform/time/Time.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Render.h"
 #include "platform/scene/GameObject.h"
 #include "platform/settings/Settings.h"
+#include "platform/time/Time.h"
 #include "platform/ui/UI.h"
 
 #include <charconv>
@@ -249,11 +249,14 @@ void BuildAndDemolish::Update() {
 }
 
 void BuildAndDemolish::PointerPressed(const Vec2& screen, std::optional<int> fingerId) {
+  // A press on a control (one that takes the selection) belongs to it, not to the map under it,
+  // with the mouse as with a finger: a click on "Start the night" would otherwise place the
+  // picked building beneath the button, or take one down.
+  if (PressOverUi(fingerId)) return;
   if (buildMode == BuildMode::Removing) {
-    // Demolishing makes no user-interface test, with either input.
     Demolish(screen);
   } else if (buildMode == BuildMode::Placing) {
-    Place(screen, fingerId);
+    Place(screen);
   }
 }
 
@@ -310,12 +313,10 @@ void BuildAndDemolish::CloseQuestion() {
   if (GameObject* question = demolishQuestion.get()) question->SetActive(false);
 }
 
-void BuildAndDemolish::Place(const Vec2& screen, std::optional<int> fingerId) {
+void BuildAndDemolish::Place(const Vec2& screen) {
   if (pickedBuilding < 0 || static_cast<size_t>(pickedBuilding) >= buildingList.size()) return;
   BuildingList& kind = buildingList[static_cast<size_t>(pickedBuilding)];
   if (kind.amount <= 0) return;
-  // Only a touch on a control that has the selection counts as a touch on the interface.
-  if (fingerId && TouchOverUi(*fingerId)) return;
   const Camera* camera = Camera::main(app());
   Physics* physics = app().system<Physics>();
   if (!camera || !physics) return;
@@ -340,9 +341,9 @@ void BuildAndDemolish::Place(const Vec2& screen, std::optional<int> fingerId) {
   ShowAndStoreAmount(pickedBuilding);
 }
 
-bool BuildAndDemolish::TouchOverUi(int fingerId) const {
+bool BuildAndDemolish::PressOverUi(std::optional<int> fingerId) const {
   const UiSystem* ui = app().system<UiSystem>();
-  return ui && ui->IsPointerOverSelection(fingerId);
+  return ui && ui->IsPointerOverSelection(fingerId.value_or(-1));
 }
 
 std::optional<int> BuildAndDemolish::KindIndexOf(const GameObject& object, std::string_view what) {

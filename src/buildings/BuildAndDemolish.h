@@ -135,8 +135,9 @@ class BuildAndDemolish : public Behaviour {
   /// Shows or hides the demolish button's mark of the demolishing mode.
   static void MarkDemolishing(Image& button, bool demolishing);
   bool Asking() const;
-  void Place(const Vec2& screen, std::optional<int> fingerId);
-  bool TouchOverUi(int fingerId) const;
+  void Place(const Vec2& screen);
+  // Whether the press (the mouse, or the finger `fingerId`) is on a control with the selection.
+  bool PressOverUi(std::optional<int> fingerId) const;
 
   bool loaded_ = false;
 };

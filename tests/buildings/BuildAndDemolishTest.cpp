@@ -118,11 +118,11 @@ TEST_F(BuildAndDemolishTest, MalformedLinesAndTheGameOwnKeysAreSkippedWithTheirF
 
 TEST_F(BuildAndDemolishTest, TheGameOwnKeysAreKnownAsSuch) {
   for (const char* key : {"Money", "FuelCanister", "ModType", "Control", "News", "Map_0", "Map_12",
-                          "Map_3_Score", "Map_3_Score_Horde", "Outpost_Score_LongNight",
-                          "Shadows", "Option.", "Option.MusicVolume", "Option.Anything"})
+                          "Map_3_Score", "Map_3_Score_Horde", "Outpost_Score_LongNight", "Shadows",
+                          "Option.", "Option.MusicVolume", "Option.Anything"})
     EXPECT_TRUE(vocab::IsGameStoredKey(key)) << key;
-  for (const char* key : {"Wall", "money", "Map_", "Map_X", "Map_1a", "Score", "Moneybag",
-                          "Option", "option.MusicVolume", "Options", "MyOption.X"})
+  for (const char* key : {"Wall", "money", "Map_", "Map_X", "Map_1a", "Score", "Moneybag", "Option",
+                          "option.MusicVolume", "Options", "MyOption.X"})
     EXPECT_FALSE(vocab::IsGameStoredKey(key)) << key;
 }
 
@@ -351,7 +351,7 @@ TEST_F(BuildAndDemolishTest, ATapOnASelectedControlPlacesNothingButOneOnAPlainPi
   PressAt(onBadge);
   ASSERT_EQ(Placed().size(), 1u);
   EXPECT_EQ(builder->buildingList[0].amount, 4);
-  // Demolishing makes no such test: a tap on the button removes what stands beneath it.
+  // Nor does a tap on the button take down what stands beneath it.
   const Ray ray = Camera::main(*app)->ScreenPointToRay(onButton);
   const Vec3 under = ray.GetPoint(-ray.origin.y / ray.direction.y);
   app->scene()
@@ -360,15 +360,17 @@ TEST_F(BuildAndDemolishTest, ATapOnASelectedControlPlacesNothingButOneOnAPlainPi
   builder->PickDemolish();
   PressAt(onButton);
   EXPECT_EQ(ui().currentSelectedGameObject(), app->scene().Find("Hud/Button"));
-  EXPECT_EQ(Placed().size(), 1u);
-  EXPECT_EQ(builder->buildingList[0].amount, 5);
+  EXPECT_EQ(Placed().size(), 2u);
+  EXPECT_EQ(builder->buildingList[0].amount, 4);
 }
 
-TEST_F(BuildAndDemolishTest, TheMouseMakesNoInterfaceTest) {
+TEST_F(BuildAndDemolishTest, TheMouseMakesTheFingersInterfaceTest) {
   Load(kTwoKinds, {{"Wall", 5}});
   Day();
   Tap("BuildList", 0);
-  PressAt({100, 50});
+  PressAt({100, 50});  // on the button
+  EXPECT_TRUE(Placed().empty());
+  PressAt({1180, 670});  // on a plain picture
   EXPECT_EQ(Placed().size(), 1u);
   // Touches mean nothing on the desktop.
   input().PointerDown(3, {640, 200});

@@ -28,7 +28,7 @@ class GameStateHash : public ::testing::Test {
     game.Run("tap UI/ShopPanel/Window/List/0");
     game.Run("tap UI/ShopPanel/Window/Close");
     game.Run("tap UI/DayPanel/BuildingList/0");
-    game.Run("click 640 200");
+    game.Run("click 640 330");  // the ground beside the survivor, clear of the building list
     game.Run("step 3");
     game.Run("tap UI/DayPanel/NightButton");
     game.Run("wait 5.5");
