@@ -2,6 +2,7 @@
 // scene and runs the frame loop, or a console script.
 
 #include "bot/Autoplay.h"
+#include "bot/SoakReport.h"
 #include "core/GameOptions.h"
 #include "core/GameStateHash.h"
 #include "core/Vocabulary.h"
@@ -20,6 +21,7 @@
 #include "platform/web/Web.h"
 #include "platform/window/Window.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -67,6 +69,13 @@ constexpr const char* kUsage =
     "                      player's own input, with the plan of assets/Bot/Strategy.json, until\n"
     "                      the survivor dies (or --frames have run), then prints what it came to\n"
     "  --mode MODE         store the mode the map starts in: classic, horde or longnight\n"
+    "  --soak-report SECONDS  with --autoplay: a soak; every SECONDS of wall-clock time print\n"
+    "                      the resident memory, the objects alive (all, zombies, pickups,\n"
+    "                      bullets) and the frames' mean and worst cost; the bot loads the map\n"
+    "                      again when the survivor dies; ends with exit code 1 when resident\n"
+    "                      memory passes 1.1x its figure at the 5th report (or the middle one of\n"
+    "                      a shorter soak) or the objects alive leak\n"
+    "  --soak-reports N    end the soak after N reports (0, the default: never)\n"
     "  --replay FILE       play a recording back (no window input, settings in memory only) and\n"
     "                      check every hash: tells the first frame that differs, or that all\n"
     "                      matched; the run's set-up comes from the file\n"
@@ -109,6 +118,8 @@ struct Options {
   std::string replay;
   bool autoplay = false;
   std::optional<int> mode;
+  double soakReport = 0;
+  int soakReports = 0;
   bool help = false;
   // What the command line set, so that a replay can refuse what its recording decides.
   bool setsRun = false;
@@ -253,6 +264,10 @@ void ReadOption(OptionReader& r, Options& o) {
     o.autoplay = r.Flag();
   else if (arg == "--mode")
     o.mode = ReadMode(r.Value());
+  else if (arg == "--soak-report")
+    o.soakReport = r.Number(1, 86400);
+  else if (arg == "--soak-reports")
+    o.soakReports = static_cast<int>(r.Number(0, 1e6));
   else if (arg == "--help" || arg == "-h")
     o.help = true;
   else
@@ -272,6 +287,8 @@ Options ParseOptions(int argc, char** argv) {
         "--replay takes the seed, frame time, screen, platform, first scene and input from "
         "the recording: no --scene, --script, --seed, --fixed-dt, --frames, --window, "
         "--touch, --autoplay or --mode");
+  if ((o.soakReport > 0 || o.soakReports > 0) && (!o.autoplay || o.soakReport <= 0))
+    BadOption("--soak-report SECONDS goes with --autoplay, and --soak-reports with both");
   if (o.autoplay && !o.script.empty())
     BadOption("--autoplay plays by itself: no --script");
   if (!o.screenshot.empty() && o.headless)
@@ -542,6 +559,17 @@ nf::Autoplay* StartAutoplay(nf::Application& app, const nf::ApplicationConfig& c
       &app.AddSystem(std::make_unique<nf::Autoplay>(app, std::move(strategy))));
 }
 
+// Watches the bot's run for a soak, if asked for; the bot then plays on after each death.
+nf::SoakMonitor* StartSoak(nf::Application& app, nf::Autoplay* bot, const Options& o) {
+  if (!bot || o.soakReport <= 0) return nullptr;
+  nf::SoakRules rules;
+  if (o.soakReports > 0) rules.baselineReport = std::min(5, std::max(1, o.soakReports / 2));
+  auto& soak = static_cast<nf::SoakMonitor&>(app.AddSystem(std::make_unique<nf::SoakMonitor>(
+      app, o.soakReport, o.soakReports, rules, std::cout)));
+  bot->PlayOn([&soak] { soak.Restarted(); });
+  return &soak;
+}
+
 // One line of what the bot's run came to, for the balance report.
 void PrintAutoplay(nf::Application& app, const nf::Autoplay& bot, const std::string& scene) {
   const nf::Autoplay::Report& r = bot.report();
@@ -632,10 +660,12 @@ int main(int argc, char** argv) {
     return SaveRecording(recording, options, TakeScreenshot(app, options, code));
   }
   nf::Autoplay* bot = options.autoplay ? StartAutoplay(app, *config) : nullptr;
+  const nf::SoakMonitor* soak = StartSoak(app, bot, options);
   if (nf::web::kInBrowser) OpenPageConsole(app, clock);
   FrameLoop loop(app, window.get(), clock, realClock, options, started);
   // In the browser this never returns: the page's frames run the loop.
   nf::web::RunMainLoop([&loop] { return loop.Step(); });
   if (bot) PrintAutoplay(app, *bot, FirstScene(options));
-  return SaveRecording(recording, options, TakeScreenshot(app, options, kExitDone));
+  const int code = soak && soak->failure() ? kExitFailed : kExitDone;
+  return SaveRecording(recording, options, TakeScreenshot(app, options, code));
 }

@@ -70,6 +70,7 @@ void Autoplay::SceneLoaded(Scene& scene) {
   step_ = DayStep::Shop;
   wasDay_ = false;
   gameOverAt_.reset();
+  finished_ = false;
 }
 
 Autoplay::Seen Autoplay::Look() {
@@ -108,6 +109,12 @@ void Autoplay::BeginFrame() {
       gameOverAt_ = now;
     }
     finished_ = now - *gameOverAt_ >= strategy_.endDelay;
+    if (finished_ && onRestart_) {
+      // A soak plays on: the same map again, from its first day.
+      app_.LoadScene(app_.scene().name());
+      onRestart_();
+      return;
+    }
     // The run is over for the bot: the program ends, as a player would put the phone away.
     if (finished_) app_.Quit();
     return;

@@ -12,6 +12,7 @@
 #include "platform/app/Random.h"
 #include "platform/input/Input.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,6 +49,10 @@ class Autoplay final : public EngineSystem {
   void BeginFrame() override;
   /// A new map: everything held is let go and the plan starts over.
   void SceneLoaded(Scene& scene) override;
+
+  /// After a death the bot loads the map again and plays on instead of ending the program;
+  /// `onRestart` hears of each new start.
+  void PlayOn(std::function<void()> onRestart) { onRestart_ = std::move(onRestart); }
 
   const Report& report() const { return report_; }
   /// True once the game-over screen has been shown for the strategy's end delay; the
@@ -102,6 +107,7 @@ class Autoplay final : public EngineSystem {
   Random random_;
   Report report_;
   bool finished_ = false;
+  std::function<void()> onRestart_;
 
   // The day's plan.
   DayStep step_ = DayStep::Shop;

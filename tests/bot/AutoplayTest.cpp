@@ -5,6 +5,7 @@
 
 #include "bot/Autoplay.h"
 #include "buildings/BuildAndDemolish.h"
+#include "character/CharacterStats.h"
 #include "core/GameLogic.h"
 #include "core/GameStateHash.h"
 #include "core/Vocabulary.h"
@@ -180,6 +181,42 @@ TEST(BotStrategy, BadEntriesAreReportedAndTheRestIsRead) {
   EXPECT_TRUE(fallback.buy.empty());
   ASSERT_FALSE(missing.lines().empty());
   EXPECT_NE(missing.lines()[0].text.find("None.json"), std::string::npos);
+}
+
+
+// A soak's bot does not end the program when the survivor dies: it loads the map again and
+// plays the next run's day.
+TEST(Autoplay, PlaysOnAfterADeathWhenAskedTo) {
+  Application app(MapConfig(Platform::Touch, 5));
+  RegisterGameTypes(app.types());
+  app.settings().SetInt(vocab::kModType, vocab::kModeLongNight);
+  ASSERT_TRUE(app.LoadSceneNow("Map_0"));
+  auto& bot =
+      static_cast<Autoplay&>(app.AddSystem(std::make_unique<Autoplay>(app, Plan(app.log()))));
+  int restarts = 0;
+  bot.PlayOn([&restarts] { ++restarts; });
+  app.RunFrame(kFrame);
+  app.scene().FindWithTag(vocab::kTagCharacter)->GetComponent<CharacterStats>()->TakeDamage(
+      1e6f, false);
+  ASSERT_TRUE(app.scene().FindWithTag(vocab::kTagGameLogic)->GetComponent<GameLogic>()->gameOver);
+  // The strategy's end delay, then the frame that loads the map again.
+  for (int f = 0; f < 200 && restarts == 0; ++f)
+    app.RunFrame(kFrame);
+  EXPECT_EQ(restarts, 1);
+  app.RunFrame(kFrame);
+  EXPECT_FALSE(app.quitRequested());
+  const GameLogic* logic =
+      app.scene().FindWithTag(vocab::kTagGameLogic)->GetComponent<GameLogic>();
+  ASSERT_NE(logic, nullptr);
+  EXPECT_FALSE(logic->gameOver);
+  EXPECT_FALSE(
+      app.scene().FindWithTag(vocab::kTagCharacter)->GetComponent<CharacterStats>()->isDead);
+  EXPECT_FALSE(bot.finished());
+  // The new run is played: by the night's button, the long night starts again.
+  for (int f = 0; f < kMaxFrames && !logic->IsNight(); ++f)
+    app.RunFrame(kFrame);
+  EXPECT_TRUE(logic->IsNight());
+  EXPECT_EQ(restarts, 1);
 }
 
 }  // namespace
