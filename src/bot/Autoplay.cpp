@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace nf {
 namespace {
@@ -61,7 +62,9 @@ std::vector<Vec3> PlacesOf(const Scene& scene, std::string_view tag) {
 }  // namespace
 
 Autoplay::Autoplay(Application& app, BotStrategy strategy)
-    : app_(app), input_(*app.system<Input>()), strategy_(std::move(strategy)),
+    : app_(app),
+      input_(*app.system<Input>()),
+      strategy_(std::move(strategy)),
       random_(app.config().seed) {}
 
 void Autoplay::SceneLoaded(Scene& scene) {
@@ -333,6 +336,7 @@ void Autoplay::PlayNight(const Seen& seen, float now) {
   const Vec3 at = Flat(seen.survivor->transform().position());
   const std::vector<Vec3> zombies = PlacesOf(app_.scene(), vocab::kTagEnemy);
   const std::optional<Vec3> target = Nearest(zombies, at, strategy_.fireRange);
+  if (target || zombies.empty()) lastInRange_ = now;
   if (ShouldThrow(seen, at, zombies, now) && Tap(kGrenadeButton)) {
     nextThrow_ = now + strategy_.throwGap;
     // The mouse did the tap: it aims again from the next frame.
@@ -354,17 +358,46 @@ std::optional<Vec3> Autoplay::Nearest(const std::vector<Vec3>& places, const Vec
   return nearest;
 }
 
-std::optional<Vec3> Autoplay::NearestPickup(const Vec3& at) const {
+namespace {
+// Pickups closer than this to each other are taken for the same one.
+constexpr float kSamePickup = 0.5f;
+// Nearer by this much counts as progress toward a pickup.
+constexpr float kChaseProgress = 0.25f;
+// A chase not kept up for this long starts over.
+constexpr float kChaseBreak = 0.5f;
+}  // namespace
+
+std::optional<Vec3> Autoplay::NearestPickup(const Vec3& at, float now) {
   std::vector<Vec3> pickups;
   for (std::string_view tag : {vocab::kTagAmmoBox, vocab::kTagGrenadeBox, vocab::kTagHealthBox,
                                vocab::kTagMoneyPickup, vocab::kTagFuelCanister}) {
-    const std::vector<Vec3> some = PlacesOf(app_.scene(), tag);
-    pickups.insert(pickups.end(), some.begin(), some.end());
+    for (const Vec3& p : PlacesOf(app_.scene(), tag))
+      if (std::none_of(outOfBounds_.begin(), outOfBounds_.end(),
+                       [&p](const Vec3& q) { return glm::length(p - q) < kSamePickup; }))
+        pickups.push_back(p);
   }
-  return Nearest(pickups, at, strategy_.pickupRange);
+  const std::optional<Vec3> nearest = Nearest(pickups, at, strategy_.pickupRange);
+  // A pickup the survivor gets no nearer to (past the map's edge, behind a wall) is given up.
+  // The chase's clock starts again when it was broken off (to back away from a zombie).
+  if (!nearest) return nearest;
+  const float distance = glm::length(*nearest - at);
+  const bool resumed = now - chasedLast_ > kChaseBreak;
+  chasedLast_ = now;
+  if (!chased_ || glm::length(*chased_ - *nearest) >= kSamePickup || resumed ||
+      distance < chasedBest_ - kChaseProgress) {
+    chased_ = *nearest;
+    chasedBest_ = distance;
+    chasedSince_ = now;
+  } else if (now - chasedSince_ > strategy_.giveUpAfter) {
+    outOfBounds_.push_back(*nearest);
+    chased_.reset();
+    return std::nullopt;
+  }
+  return nearest;
 }
 
-// Away from the zombies that are too close, else to the nearest pickup, else home.
+// Away from the zombies that are too close, else to the nearest pickup, else after a zombie
+// that has stayed out of range too long, else home.
 Vec3 Autoplay::MoveDirection(const Vec3& at, const std::vector<Vec3>& zombies, float now) {
   Vec3 away(0, 0, 0);
   for (const Vec3& z : zombies) {
@@ -375,8 +408,12 @@ Vec3 Autoplay::MoveDirection(const Vec3& at, const std::vector<Vec3>& zombies, f
   Vec3 goal(0, 0, 0);
   if (glm::length(away) > 1e-6f) {
     goal = away;
-  } else if (const std::optional<Vec3> pickup = NearestPickup(at)) {
+  } else if (const std::optional<Vec3> pickup = NearestPickup(at, now)) {
     goal = *pickup - at;
+  } else if (const std::optional<Vec3> straggler =
+                 Nearest(zombies, at, std::numeric_limits<float>::max());
+             straggler && now - lastInRange_ >= strategy_.huntAfter) {
+    goal = *straggler - at;
   } else if (glm::length(home_ - at) > strategy_.homeRadius) {
     goal = home_ - at;
   }
@@ -406,8 +443,8 @@ void Autoplay::Steer(const Vec3& direction) {
     // Eight ways, as the keys allow.
     const float angle = std::atan2(direction.z, direction.x);
     const int octant = static_cast<int>(std::lround(angle / (kPi / 4))) & 7;
-    static const char* const kKeys[8][2] = {{"d", ""},  {"d", "w"}, {"w", ""},  {"a", "w"},
-                                            {"a", ""},  {"a", "s"}, {"s", ""},  {"d", "s"}};
+    static const char* const kKeys[8][2] = {{"d", ""}, {"d", "w"}, {"w", ""}, {"a", "w"},
+                                            {"a", ""}, {"a", "s"}, {"s", ""}, {"d", "s"}};
     for (const char* key : kKeys[octant])
       if (*key) wanted.emplace_back(key);
   }
@@ -550,4 +587,3 @@ bool Autoplay::Reachable(const std::string& path, const Vec2& screen) const {
 }
 
 }  // namespace nf
-

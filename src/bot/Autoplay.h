@@ -82,9 +82,8 @@ class Autoplay final : public EngineSystem {
   std::optional<Vec2> SlotOnScreen(size_t slot) const;
 
   void PlayNight(const Seen& seen, float now);
-  static std::optional<Vec3> Nearest(const std::vector<Vec3>& places, const Vec3& at,
-                                     float within);
-  std::optional<Vec3> NearestPickup(const Vec3& at) const;
+  static std::optional<Vec3> Nearest(const std::vector<Vec3>& places, const Vec3& at, float within);
+  std::optional<Vec3> NearestPickup(const Vec3& at, float now);
   Vec3 MoveDirection(const Vec3& at, const std::vector<Vec3>& zombies, float now);
   void Steer(const Vec3& direction);
   void Aim(const std::optional<Vec3>& target, const Vec3& at);
@@ -128,6 +127,13 @@ class Autoplay final : public EngineSystem {
   int32_t stockSeen_ = -1;
   // The night's play.
   float nextThrow_ = 0;
+  // The pickup being walked to, the nearest the survivor came to it, since when, and when the
+  // chase was last kept up; the pickups given up as out of reach.
+  std::optional<Vec3> chased_;
+  float chasedBest_ = 0, chasedSince_ = 0, chasedLast_ = 0;
+  std::vector<Vec3> outOfBounds_;
+  // When a zombie was last within firing range (or none was left).
+  float lastInRange_ = 0;
   float nextWander_ = 0;
   float wander_ = 0;
   std::optional<float> gameOverAt_;

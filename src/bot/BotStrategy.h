@@ -41,6 +41,11 @@ struct BotStrategy {
   float throwRange = 12;
   /// Seconds from one throw to the earliest next.
   float throwGap = 2.5f;
+  /// Seconds without getting nearer to a pickup after which it is given up as out of reach.
+  float giveUpAfter = 3;
+  /// Seconds with no zombie within fireRange after which the survivor goes after the nearest
+  /// one, wherever it is (a straggler held up behind a wall would keep the night going).
+  float huntAfter = 4;
   /// Without a target, the survivor walks home when farther than this.
   float homeRadius = 3;
   /// The largest random turn added to a move, in degrees, drawn again every wanderGap seconds.

@@ -3,11 +3,11 @@
 #include "core/Vocabulary.h"
 #include "platform/scene/Scene.h"
 
+#include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <unistd.h>
 
 namespace nf {
 
@@ -18,8 +18,7 @@ size_t Tagged(const Scene& scene, std::string_view tag) {
 }
 
 double SteadySeconds() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 // The first report from which the floor rose at every one of the last `window` reports; none

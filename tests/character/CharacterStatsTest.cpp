@@ -9,6 +9,7 @@
 #include "game/GameTypes.h"
 #include "platform/animation/Animation.h"
 #include "platform/audio/Audio.h"
+#include "platform/physics/Physics.h"
 #include "platform/ui/UI.h"
 
 #include <cmath>
@@ -234,11 +235,18 @@ TEST_F(CharacterStatsTest, TheNightBringsTheDeadBackAndTheDayParksTheLivingAtThe
   stats->TakeDamage(30, false);  // hits count again
   EXPECT_FLOAT_EQ(stats->currentHealth, 70);
 
+  // Stopped mid-stride, it stays where it was parked.
+  auto* body = survivor->gameObject().GetComponent<Rigidbody>();
+  body->isKinematic = false;
   survivor->SetPosition({-6, 0, 8});
+  world->Frames(1);
+  body->SetVelocity({3.2f, 0, 0});
   Walk(1, 0.5f);
   stats->StopCharacter();
   EXPECT_EQ(survivor->position(), Vec3(3, 0, -2));
   EXPECT_TRUE(StandsStill());
+  Run(1);
+  EXPECT_LT(glm::length(survivor->position() - Vec3(3, 0, -2)), 1e-3f);
   EXPECT_FLOAT_EQ(stats->currentHealth, 70);  // health is for the night's reset
   EXPECT_FALSE(stats->isDead);
 }

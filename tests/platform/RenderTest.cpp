@@ -571,6 +571,42 @@ TEST(InputTest, MouseAndKeysReportDownHeldAndUp) {
   EXPECT_TRUE(input.GetKeyUp("w") && !input.GetKey("w"));
 }
 
+// A quick hand releases and presses again within one frame: each change gets a frame of its
+// own, at the place it happened, so that the interface never sees a press it must guess the
+// order of.
+TEST(InputTest, AReleaseAndAPressInOneFrameAreSeenInTwo) {
+  World w;
+  Input& input = *w.app.system<Input>();
+  input.MouseDown({10, 10});
+  input.PointerDown(2, {10, 10});
+  input.KeyDown("w");
+  w.Frames(2);
+  input.MouseUp({10, 10});
+  input.MouseMove({300, 200});
+  input.MouseDown({300, 200});
+  input.PointerUp(2, {10, 10});
+  input.PointerMove(2, {50, 50});
+  input.PointerDown(2, {300, 200});
+  input.KeyUp("w");
+  input.KeyDown("w");
+  w.Frames(1);
+  EXPECT_TRUE(input.GetMouseButtonUp(0));
+  EXPECT_FALSE(input.GetMouseButtonDown(0));
+  EXPECT_EQ(input.mousePosition(), Vec2(10, 10));
+  ASSERT_EQ(input.touchCount(), 1);
+  EXPECT_EQ(input.GetTouch(0).phase, TouchPhase::Ended);
+  EXPECT_EQ(input.GetTouch(0).position, Vec2(10, 10));
+  EXPECT_TRUE(input.GetKeyUp("w") && !input.GetKey("w"));
+  w.Frames(1);
+  EXPECT_TRUE(input.GetMouseButtonDown(0));
+  EXPECT_FALSE(input.GetMouseButtonUp(0));
+  EXPECT_EQ(input.mousePosition(), Vec2(300, 200));
+  ASSERT_EQ(input.touchCount(), 1);
+  EXPECT_EQ(input.GetTouch(0).phase, TouchPhase::Began);
+  EXPECT_EQ(input.GetTouch(0).position, Vec2(300, 200));
+  EXPECT_TRUE(input.GetKeyDown("w") && input.GetKey("w"));
+}
+
 TEST(InputTest, OnTheTouchPlatformTheMouseIsAFinger) {
   ApplicationConfig config = World::Config(NIGHTFALL_DEFAULT_ASSETS, 1);
   config.platform = Platform::Touch;

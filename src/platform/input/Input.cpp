@@ -175,6 +175,13 @@ void Input::Apply(const Event& e, std::vector<Event>& later) {
   switch (e.kind) {
     case Kind::PointerDown:
       if (Find(e.id)) return;  // already down
+      // A finger that came up in this frame goes down again in the next, so that a frame never
+      // holds two touches of one finger.
+      if (std::any_of(touches_.begin(), touches_.end(),
+                      [&e](const Touch& t) { return t.fingerId == e.id; })) {
+        later.push_back(e);
+        return;
+      }
       touches_.push_back({e.id, e.position, {0, 0}, TouchPhase::Began});
       break;
     case Kind::PointerMove:
@@ -197,24 +204,27 @@ void Input::Apply(const Event& e, std::vector<Event>& later) {
       }
       break;
     case Kind::MouseDown:
-      mousePosition_ = e.position;
-      if (!mouseHeld_) mouseDown_ = mouseHeld_ = true;
-      break;
     case Kind::MouseMove:
-      mousePosition_ = e.position;
-      break;
     case Kind::MouseUp:
-      if (mouseDown_) {
+      // One press or release of the button a frame, at the place it happened: what follows
+      // it (a move, a release, a press again) waits for the next frame, so that the interface
+      // never has to guess the order of a frame's press and release, nor where they were.
+      if (mouseDown_ || mouseUp_) {
         later.push_back(e);
         return;
       }
       mousePosition_ = e.position;
-      if (mouseHeld_) {
+      if (e.kind == Kind::MouseDown && !mouseHeld_) mouseDown_ = mouseHeld_ = true;
+      if (e.kind == Kind::MouseUp && mouseHeld_) {
         mouseHeld_ = false;
         mouseUp_ = true;
       }
       break;
     case Kind::KeyDown:
+      if (keysUp_.count(e.key)) {
+        later.push_back(e);
+        return;
+      }
       if (keysHeld_.insert(e.key).second) keysDown_.insert(e.key);
       break;
     case Kind::KeyUp:
