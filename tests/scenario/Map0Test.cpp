@@ -31,7 +31,9 @@ TEST_F(Map0, AClassicNightThenTheNextDayThenGameOverWithTheBestScore) {
   game.Run("wait 0.15");
   EXPECT_EQ(game.Value("count Enemy"), 1);  // the wave begins at 3 s
   EXPECT_EQ(game.Value("get #GameLogic:WaveSpawner.countEnemyInWave"), 10);
-  game.Run("wait 2");
+  game.Run("wait 1");
+  EXPECT_EQ(game.Value("count Enemy"), 2);  // a first night's zombies come one a second
+  game.Run("wait 8");
   EXPECT_EQ(game.Value("count Enemy"), 10);
 
   for (int i = 0; i < 10; ++i)
@@ -39,7 +41,9 @@ TEST_F(Map0, AClassicNightThenTheNextDayThenGameOverWithTheBestScore) {
   game.Run("step 1");
   EXPECT_EQ(game.Value("count Enemy"), 0);
   EXPECT_EQ(game.Value("get #GameLogic:GameLogic.killedZombies"), 10);
-  game.Run("wait 1.1");  // found gone within a second: the night is counted
+  // The wave is complete a second after its last zombie, and found gone within another second:
+  // the night is counted.
+  game.Run("wait 2.1");
   EXPECT_EQ(game.Value("get #GameLogic:GameLogic.night"), 1);
   game.Run("wait 1.6");
   EXPECT_EQ(game.Value("get #GameLogic:GameLogic.statusMode"), 1);

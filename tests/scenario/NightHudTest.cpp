@@ -33,6 +33,7 @@ class NightHud : public ::testing::Test {
 
 TEST_F(NightHud, ThePillCountsNightsByDayAndKillsWithTheZombiesLeftByNight) {
   game.Run("scene Map_0");
+  game.Run("set #GameLogic:WaveSpawner.spawnRate 5");  // a quick wave keeps the test short
   game.Run("wait 1.6");
   EXPECT_EQ(Caption(), "Night");
   EXPECT_EQ(Count(), "0");
@@ -75,6 +76,7 @@ TEST_F(NightHud, ThePillCountsNightsByDayAndKillsWithTheZombiesLeftByNight) {
 
 TEST_F(NightHud, DawnShowsTheBannerForTwoSecondsAndCountsThePaidMoneyUp) {
   game.Run("scene Map_0");
+  game.Run("set #GameLogic:WaveSpawner.spawnRate 5");  // a quick wave keeps the test short
   game.Run("wait 1.6");
   game.Run("tap UI/DayPanel/NightButton");
   game.Run("wait 5.1");
@@ -114,6 +116,7 @@ TEST_F(NightHud, DawnShowsTheBannerForTwoSecondsAndCountsThePaidMoneyUp) {
 
 TEST_F(NightHud, TheScreenDarkensInTheLastSecondsAndThePanelTakesOver) {
   game.Run("scene Map_0");
+  game.Run("set #GameLogic:WaveSpawner.spawnRate 5");  // a quick wave keeps the test short
   game.Run("wait 1.6");
   auto alpha = [&] { return game.Value("get UI/DeathDim:Image.color")[3].get<float>(); };
   EXPECT_EQ(alpha(), 0);

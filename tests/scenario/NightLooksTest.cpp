@@ -28,6 +28,7 @@ class NightLooks : public ::testing::TestWithParam<const char*> {
   void StartNight(const std::string& map) {
     game.Run("scene " + map);
     game.Run("wait 3");
+    game.Run("set #GameLogic:WaveSpawner.spawnRate 5");  // a quick wave keeps the test short
     game.Run("tap UI/DayPanel/NightButton");
     game.Run("wait 3");
   }

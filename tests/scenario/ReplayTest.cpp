@@ -20,10 +20,11 @@ namespace {
 
 constexpr double kFrame = 0.05;
 
-// Two nights: the night button, a touch on the ground, the aiming joystick held for a while,
+// Two nights, their waves at five zombies a second: the night button, a touch on the ground, the aiming joystick held for a while,
 // the wave killed by the script, a walk by key, and the second night likewise.
 std::vector<std::string> TwoNights() {
-  std::vector<std::string> lines = {"wait 1.6",
+  std::vector<std::string> lines = {"set #GameLogic:WaveSpawner.spawnRate 5",
+                                    "wait 1.6",
                                     "touch 300 200",
                                     "tap UI/DayPanel/NightButton",
                                     "wait 3.2",
@@ -118,7 +119,8 @@ TEST(Replay, TheSameScriptedRunRecordsTheSameHashesTwice) {
   }
   EXPECT_EQ(pointer, 2);
   EXPECT_EQ(keys, 2);
-  EXPECT_EQ(commands, 2 + 3 + 14 + 20);  // taps, the joystick held and let go, the kills
+  // The wave's pace, taps, the joystick held and let go, the kills.
+  EXPECT_EQ(commands, 1 + 2 + 3 + 14 + 20);
 
   EXPECT_EQ(Record(3, TwoNights()).Write(), first.Write());
   // The hashes see what the seed changes, and the money the run began with.
