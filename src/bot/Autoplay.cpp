@@ -365,6 +365,8 @@ constexpr float kSamePickup = 0.5f;
 constexpr float kChaseProgress = 0.25f;
 // A chase not kept up for this long starts over.
 constexpr float kChaseBreak = 0.5f;
+// Moving less than this over stuckAfter seconds is being held up.
+constexpr float kStuckDistance = 0.5f;
 }  // namespace
 
 std::optional<Vec3> Autoplay::NearestPickup(const Vec3& at, float now) {
@@ -417,13 +419,27 @@ Vec3 Autoplay::MoveDirection(const Vec3& at, const std::vector<Vec3>& zombies, f
   } else if (glm::length(home_ - at) > strategy_.homeRadius) {
     goal = home_ - at;
   }
-  if (glm::length(goal) < 1e-6f) return goal;
+  if (glm::length(goal) < 1e-6f) {
+    stuckFrom_.reset();
+    return goal;
+  }
   if (now >= nextWander_) {
     nextWander_ = now + strategy_.wanderGap;
     wander_ = random_.Range(-strategy_.wanderDegrees, strategy_.wanderDegrees) * kDegToRad;
   }
+  // Held up (a fence, a wall, a wreck between the survivor and where it goes): it walks along
+  // the obstacle, to one side, for a while.
+  if (!stuckFrom_ || now >= stuckCheckAt_) {
+    if (stuckFrom_ && glm::length(at - *stuckFrom_) < kStuckDistance) {
+      detourUntil_ = now + strategy_.detourSeconds;
+      detourTurn_ = (random_.Range(0, 2) == 0 ? -0.5f : 0.5f) * kPi;
+    }
+    stuckFrom_ = at;
+    stuckCheckAt_ = now + strategy_.stuckAfter;
+  }
+  const float turn = wander_ + (now < detourUntil_ ? detourTurn_ : 0);
   const Vec3 d = glm::normalize(goal);
-  const float c = std::cos(wander_), s = std::sin(wander_);
+  const float c = std::cos(turn), s = std::sin(turn);
   return {d.x * c - d.z * s, 0, d.x * s + d.z * c};
 }
 

@@ -132,6 +132,10 @@ class Autoplay final : public EngineSystem {
   std::optional<Vec3> chased_;
   float chasedBest_ = 0, chasedSince_ = 0, chasedLast_ = 0;
   std::vector<Vec3> outOfBounds_;
+  // Where the survivor was at the last check for being held up, when the next check is, and
+  // the sideways turn of the detour it takes until detourUntil_.
+  std::optional<Vec3> stuckFrom_;
+  float stuckCheckAt_ = 0, detourUntil_ = 0, detourTurn_ = 0;
   // When a zombie was last within firing range (or none was left).
   float lastInRange_ = 0;
   float nextWander_ = 0;

@@ -99,6 +99,8 @@ BotStrategy BotStrategy::Load(const std::filesystem::path& file, Log& log) {
   ReadNumber(data, "throwGap", s.throwGap, 0.0f, 1000.0f, log, where);
   ReadNumber(data, "homeRadius", s.homeRadius, 0.0f, 1000.0f, log, where);
   ReadNumber(data, "giveUpAfter", s.giveUpAfter, 0.0f, 1000.0f, log, where);
+  ReadNumber(data, "stuckAfter", s.stuckAfter, 0.1f, 1000.0f, log, where);
+  ReadNumber(data, "detourSeconds", s.detourSeconds, 0.0f, 1000.0f, log, where);
   ReadNumber(data, "huntAfter", s.huntAfter, 0.0f, 1000.0f, log, where);
   ReadNumber(data, "wanderDegrees", s.wanderDegrees, 0.0f, 180.0f, log, where);
   ReadNumber(data, "wanderGap", s.wanderGap, 0.01f, 1000.0f, log, where);

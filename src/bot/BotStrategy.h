@@ -46,6 +46,10 @@ struct BotStrategy {
   /// Seconds with no zombie within fireRange after which the survivor goes after the nearest
   /// one, wherever it is (a straggler held up behind a wall would keep the night going).
   float huntAfter = 4;
+  /// Moving less than half a unit in this many seconds while it means to go somewhere, the
+  /// survivor is held up, and turns a right angle to one side for detourSeconds.
+  float stuckAfter = 2;
+  float detourSeconds = 1.5f;
   /// Without a target, the survivor walks home when farther than this.
   float homeRadius = 3;
   /// The largest random turn added to a move, in degrees, drawn again every wanderGap seconds.
