@@ -1,7 +1,7 @@
 // A night of the first map, headless, with 20 turrets on a ring around the survivor firing
-// homing bullets into 500 zombies walking in, one frame (one fixed step) at a time, beside a
-// bare Bullet step of the same zombies' capsules in the same run. The zombies do not die here,
-// so the crowd and the stream of bullets stay the same size throughout.
+// homing bullets into 500 or 1,000 zombies walking in, one frame (one fixed step) at a time,
+// beside a bare Bullet step of the same zombies' capsules in the same run. The zombies do not
+// die here, so the crowd and the stream of bullets stay the same size throughout.
 
 #include "BareBullet.h"
 #include "BareNight.h"
@@ -136,6 +136,7 @@ void BM_NightWithTurrets(benchmark::State& state) {
 
 BENCHMARK(BM_NightWithTurrets)
     ->Arg(500)
+    ->Arg(1000)
     ->ArgName("zombies")
     ->Iterations(250)
     ->UseManualTime()
