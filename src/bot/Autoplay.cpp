@@ -28,6 +28,14 @@ constexpr float kNightRetry = 2;
 constexpr int kReachTries = 5;
 // How far into its circle a joystick is pushed.
 constexpr float kStickPush = 0.8f;
+// Pickups closer than this to each other are taken for the same one.
+constexpr float kSamePickup = 0.5f;
+// Nearer by this much counts as progress toward a pickup.
+constexpr float kChaseProgress = 0.25f;
+// A chase not kept up for this long starts over.
+constexpr float kChaseBreak = 0.5f;
+// Moving less than this over stuckAfter seconds is being held up.
+constexpr float kStuckDistance = 0.5f;
 
 constexpr const char* kNightButton = "UI/DayPanel/NightButton";
 constexpr const char* kShopButton = "UI/DayPanel/ShopButton";
@@ -357,17 +365,6 @@ std::optional<Vec3> Autoplay::Nearest(const std::vector<Vec3>& places, const Vec
     }
   return nearest;
 }
-
-namespace {
-// Pickups closer than this to each other are taken for the same one.
-constexpr float kSamePickup = 0.5f;
-// Nearer by this much counts as progress toward a pickup.
-constexpr float kChaseProgress = 0.25f;
-// A chase not kept up for this long starts over.
-constexpr float kChaseBreak = 0.5f;
-// Moving less than this over stuckAfter seconds is being held up.
-constexpr float kStuckDistance = 0.5f;
-}  // namespace
 
 std::optional<Vec3> Autoplay::NearestPickup(const Vec3& at, float now) {
   std::vector<Vec3> pickups;
