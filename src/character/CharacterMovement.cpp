@@ -122,6 +122,13 @@ void CharacterMovement::FixedUpdate() {
   if (speed > moveSpeed && speed > 0) body->SetVelocity(velocity / speed * moveSpeed);
 }
 
+void CharacterMovement::OnDisable() {
+  Rigidbody* body = rb.get();
+  if (!body || body->isKinematic) return;
+  body->SetVelocity(Vec3(0, 0, 0));
+  body->SetAngularVelocity(Vec3(0, 0, 0));
+}
+
 void CharacterMovement::ResetMovement() {
   if (FixedJoystick* stick = moveJoystick.get()) stick->Reset();
 }

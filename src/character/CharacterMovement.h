@@ -38,6 +38,9 @@ class CharacterMovement : public Behaviour {
   void Update() override;
   /// Sets the body's velocity from the movement joystick and tells the model's animation.
   void FixedUpdate() override;
+  /// Stops the body: nothing else would, and a survivor switched off mid-stride (parked at dawn,
+  /// dead) would slide on.
+  void OnDisable() override;
   /// Lets go of the movement joystick, as a release does.
   void ResetMovement();
 

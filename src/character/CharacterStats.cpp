@@ -138,12 +138,6 @@ void CharacterStats::ShowHealth(float health) {
 }
 
 void CharacterStats::StandStill() {
-  // Parked means parked: with its movement switched off nothing else would stop the body, and a
-  // survivor stopped mid-stride would slide on across the map all day.
-  if (Rigidbody* body = GetComponent<Rigidbody>(); body && !body->isKinematic) {
-    body->SetVelocity(Vec3(0, 0, 0));
-    body->SetAngularVelocity(Vec3(0, 0, 0));
-  }
   if (Animator* a = anim.get()) {
     a->SetFloat(std::string(vocab::kFloatJoystickHorizontal), 0);
     a->SetFloat(std::string(vocab::kFloatJoystickVertical), 0);

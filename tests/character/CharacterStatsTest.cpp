@@ -249,6 +249,13 @@ TEST_F(CharacterStatsTest, TheNightBringsTheDeadBackAndTheDayParksTheLivingAtThe
   EXPECT_LT(glm::length(survivor->position() - Vec3(3, 0, -2)), 1e-3f);
   EXPECT_FLOAT_EQ(stats->currentHealth, 70);  // health is for the night's reset
   EXPECT_FALSE(stats->isDead);
+  // Killed mid-stride, it falls where it was hit.
+  stats->ResetCharacter();
+  world->Frames(1);
+  body->SetVelocity({3.2f, 0, 0});
+  stats->TakeDamage(100, false);
+  Run(1);
+  EXPECT_LT(glm::length(survivor->position() - Vec3(3, 0, -2)), 1e-3f);
 }
 
 TEST_F(CharacterStatsTest, TheDayAndDeathSwitchTheControlsOffAndTheNightOnAgain) {
