@@ -82,6 +82,14 @@ void Autoplay::SceneLoaded(Scene& scene) {
   wasDay_ = false;
   gameOverAt_.reset();
   finished_ = false;
+  // A new scene's clock and pickups owe nothing to the last one's.
+  nextThrow_ = nextWander_ = wander_ = 0;
+  chased_.reset();
+  chasedBest_ = chasedSince_ = chasedLast_ = 0;
+  outOfBounds_.clear();
+  stuckFrom_.reset();
+  stuckCheckAt_ = detourUntil_ = detourTurn_ = 0;
+  lastInRange_ = 0;
 }
 
 Autoplay::Seen Autoplay::Look() {
@@ -151,6 +159,9 @@ void Autoplay::BeginFrame() {
       outOfReach_.clear();
       reachTries_ = 0;
       stockSeen_ = -1;
+      // The dawn cleared the map: what was out of reach is gone (a fuel canister left there is
+      // tried again).
+      outOfBounds_.clear();
     }
   }
   if (day)
