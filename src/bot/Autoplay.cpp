@@ -82,14 +82,10 @@ void Autoplay::SceneLoaded(Scene& scene) {
   wasDay_ = false;
   gameOverAt_.reset();
   finished_ = false;
-  // A new scene's clock and pickups owe nothing to the last one's.
-  nextThrow_ = nextWander_ = wander_ = 0;
+  // Places seen in the last scene mean nothing in this one (the clock runs on across scenes).
   chased_.reset();
-  chasedBest_ = chasedSince_ = chasedLast_ = 0;
   outOfBounds_.clear();
   stuckFrom_.reset();
-  stuckCheckAt_ = detourUntil_ = detourTurn_ = 0;
-  lastInRange_ = 0;
 }
 
 Autoplay::Seen Autoplay::Look() {
