@@ -15,6 +15,7 @@
 
 namespace nf {
 
+class Component;
 class Console;
 class Resources;
 class Scene;
@@ -41,6 +42,9 @@ class EngineSystem {
   virtual void SceneLoaded(Scene& scene) { (void)scene; }
   /// The scene is about to be discarded.
   virtual void SceneUnloading(Scene& scene) { (void)scene; }
+  /// A component of the running scene stops being active and enabled (switched off, its object
+  /// or an ancestor hidden, or removed), just before its OnDisable.
+  virtual void ComponentDisabled(Component& component) { (void)component; }
   /// Adds this service's console commands.
   virtual void RegisterCommands(Console& console) { (void)console; }
 };

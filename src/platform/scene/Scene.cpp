@@ -152,6 +152,10 @@ void Scene::Wake(Component& c) {
 void Scene::Sleep(Component& c) {
   if (!c.enableCalled_) return;
   c.enableCalled_ = false;
+  // Services that hold on to a component for longer than a call (the interface's presses)
+  // let go of it first.
+  for (const auto& s : app_->systems())
+    s->ComponentDisabled(c);
   c.OnDisable();
 }
 

@@ -59,6 +59,10 @@ void FixedJoystick::Hold(const Vec2& value) {
   Place(length > 1 ? value / length : value);
 }
 
+void FixedJoystick::OnDisable() {
+  Reset();
+}
+
 void FixedJoystick::Update() {
   if (pressed_ || held_ || !keyboard || app().platform() != Platform::Desktop) return;
   const Input* input = app().system<Input>();
@@ -175,6 +179,11 @@ void PagedScrollView::OnPointerUp(const PointerEvent& e) {
   RectTransform* c = content.get();
   const float width = PageWidth();
   if (!c || width <= 0) return;
+  // A drag cut short by hiding the view turns no page: the current one is put back in place.
+  if (e.canceled) {
+    GoToPage(current_, false);
+    return;
+  }
   const Canvas* canvas = c->canvas();
   const float moved = (e.position.x - dragStartX_) / (canvas ? canvas->scaleFactor() : 1);
   // A swipe past the threshold turns one page; a slow drag settles on the nearest.

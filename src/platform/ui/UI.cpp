@@ -745,6 +745,50 @@ UiSystem::Pointer* UiSystem::FindPointer(int id) {
   return nullptr;
 }
 
+bool UiSystem::StillHolds(const Pointer& p) {
+  const Component* c = p.handler.get();
+  if (!c || !c->isActiveAndEnabled()) return false;
+  if (const auto* s = dynamic_cast<const Selectable*>(c); s && !s->interactable) return false;
+  const Graphic* g = p.target.get();
+  if (!g || !g->isActiveAndEnabled() || !g->raycastTarget) return false;
+  const RectTransform* r = g->rectTransform();
+  const Canvas* canvas = r ? r->canvas() : nullptr;
+  return canvas && canvas->isActiveAndEnabled();
+}
+
+void UiSystem::EndPress(int pointerId) {
+  Pointer* p = FindPointer(pointerId);
+  if (!p) return;
+  Component* c = p->handler.get();
+  const PointerEvent e{pointerId, p->lastPosition, p->pressPosition, {0, 0}, true};
+  // Forgotten before the handler runs: what it does (hide more) cannot end the press twice.
+  p->handler = nullptr;
+  p->target = nullptr;
+  if (auto* handler = dynamic_cast<PointerHandler*>(c)) handler->OnPointerUp(e);
+}
+
+void UiSystem::EndStalePresses() {
+  // By id: an ending press runs the element's handlers, which may press or release others.
+  std::vector<int> stale;
+  for (const Pointer& p : pointers_)
+    if (p.handler.id() != ObjectId{} && !StillHolds(p)) stale.push_back(p.id);
+  for (int id : stale)
+    EndPress(id);
+}
+
+void UiSystem::ComponentDisabled(Component&) {
+  // Whatever goes (the handler, its graphic, an ancestor, the canvas) shows in StillHolds;
+  // with no press held, as in most frames, there is nothing to look at.
+  if (!pointers_.empty()) EndStalePresses();
+}
+
+void UiSystem::SceneUnloading(Scene&) {
+  for (Pointer& p : pointers_) {
+    p.handler = nullptr;
+    p.target = nullptr;
+  }
+}
+
 void UiSystem::Press(int pointerId, const Vec2& screen) {
   if (FindPointer(pointerId)) Release(pointerId, screen);
   Graphic* hit = HitTest(screen);
@@ -753,8 +797,11 @@ void UiSystem::Press(int pointerId, const Vec2& screen) {
   Selectable* selectable = SelectableOf(object);
   selected_ = selectable ? &selectable->gameObject() : nullptr;
   Component* handler = HandlerOf(object);
-  pointers_.push_back(
-      {pointerId, handler ? &handler->gameObject() : nullptr, handler, screen, screen});
+  // The picture that makes the element pressable: its own when it catches the pointer, or else
+  // the one pressed.
+  Graphic* own = handler ? handler->GetComponent<Graphic>() : nullptr;
+  if (own && !(own->isActiveAndEnabled() && own->raycastTarget)) own = nullptr;
+  pointers_.push_back({pointerId, handler, handler ? (own ? own : hit) : nullptr, screen, screen});
   if (handler)
     dynamic_cast<PointerHandler*>(handler)->OnPointerDown({pointerId, screen, screen, {0, 0}});
 }
@@ -764,17 +811,23 @@ void UiSystem::Drag(int pointerId, const Vec2& screen) {
   if (!p) return;
   const PointerEvent e{pointerId, screen, p->pressPosition, screen - p->lastPosition};
   p->lastPosition = screen;
-  if (Component* c = p->handler.get())
-    if (c->isActiveAndEnabled()) dynamic_cast<PointerHandler*>(c)->OnDrag(e);
+  if (!StillHolds(*p)) {
+    EndPress(pointerId);
+    return;
+  }
+  dynamic_cast<PointerHandler*>(p->handler.get())->OnDrag(e);
 }
 
 void UiSystem::Release(int pointerId, const Vec2& screen) {
   Pointer* p = FindPointer(pointerId);
   if (!p) return;
+  if (!StillHolds(*p)) EndPress(pointerId);
+  p = FindPointer(pointerId);
+  if (!p) return;
   const Pointer taken = *p;
   pointers_.erase(pointers_.begin() + (p - pointers_.data()));
   Component* c = taken.handler.get();
-  if (!c || !c->isActiveAndEnabled()) return;
+  if (!c) return;
   auto* handler = dynamic_cast<PointerHandler*>(c);
   const PointerEvent e{pointerId, screen, taken.pressPosition, screen - taken.lastPosition};
   handler->OnPointerUp(e);
@@ -790,6 +843,8 @@ void UiSystem::Release(int pointerId, const Vec2& screen) {
 
 void UiSystem::BeginFrame() {
   Layout();
+  // Switches the engine cannot hear (interactable, raycastTarget) are read before new input.
+  EndStalePresses();
   const Input* input = app_.system<Input>();
   if (!input) return;
   if (input->GetMouseButtonDown(0)) Press(-1, input->mousePosition());

@@ -182,6 +182,9 @@ struct PointerEvent {
   Vec2 position{0, 0};
   Vec2 pressPosition{0, 0};
   Vec2 delta{0, 0};
+  /// On a pointer-up: the press ended because its element was hidden or switched off while the
+  /// pointer was still down; no click follows.
+  bool canceled = false;
 };
 
 /// Components that take pointer notifications for their element.
@@ -190,6 +193,8 @@ class PointerHandler {
   virtual ~PointerHandler() = default;
   virtual void OnPointerDown(const PointerEvent& e) { (void)e; }
   virtual void OnDrag(const PointerEvent& e) { (void)e; }
+  /// The press ends: its pointer came up, wherever it is, or the element was hidden or switched
+  /// off under it (`canceled`; the handler may be switched off by then).
   virtual void OnPointerUp(const PointerEvent& e) { (void)e; }
   /// A press and release on the element.
   virtual void OnPointerClick(const PointerEvent& e) { (void)e; }
@@ -206,6 +211,9 @@ class Selectable : public Behaviour, public PointerHandler {
   /// Whether the target graphic shows the normal, pressed and disabled colours; off for an
   /// element whose colour the game sets itself.
   bool colorTint = true;
+
+  /// Whether a pointer holds the element down now.
+  bool pressed() const { return pressed_; }
 
   void Start() override;
   void OnPointerDown(const PointerEvent& e) override;
@@ -246,7 +254,7 @@ class HoldButton : public Selectable {
   std::vector<BoundCall> onRelease;
 
   /// Whether a pointer holds the button now.
-  bool held() const { return pressed_; }
+  bool held() const { return pressed(); }
 
   void OnPointerDown(const PointerEvent& e) override;
   void OnPointerUp(const PointerEvent& e) override;
@@ -327,6 +335,9 @@ class FixedJoystick : public Behaviour, public PointerHandler {
   void OnDrag(const PointerEvent& e) override;
   void OnPointerUp(const PointerEvent& e) override;
   void Update() override;
+  /// Hidden or switched off: centred, and the keys' or a script's deflection dropped too, so
+  /// the game reads no stale push while it is away.
+  void OnDisable() override;
   static void Describe(TypeBuilder<FixedJoystick>& b);
 
  private:
@@ -353,6 +364,8 @@ class PagedScrollView : public Behaviour, public PointerHandler {
 
   int pageCount() const { return pageCount_; }
   int currentPage() const { return current_; }
+  /// Whether a pointer is dragging the pages now.
+  bool dragging() const { return dragging_; }
   void GoToPage(int page, bool animate = true);
   /// Turns to the next page, or the previous one (buttons beside the view); the ends stay.
   void NextPage();
@@ -417,17 +430,29 @@ class UiSystem final : public EngineSystem, public DrawContributor {
   static constexpr float kMinInterfaceScale = 0.5f, kMaxInterfaceScale = 2;
 
   void BeginFrame() override;
+  /// A press whose element this leaves hidden or switched off ends here, with no click.
+  void ComponentDisabled(Component& component) override;
+  /// The presses on the old scene's elements are forgotten: its handlers are not called again.
+  void SceneUnloading(Scene& scene) override;
   void AddToFrame(DrawList& frame) override;
   void RegisterCommands(Console& console) override;
 
  private:
   struct Pointer {
     int id;
-    Ref<GameObject> pressed;  // the object of the handler that took the press
-    Ref<Component> handler;   // a PointerHandler
+    Ref<Component> handler;  // a PointerHandler
+    Ref<Graphic> target;     // the handler's own graphic, or else the one the press landed on
     Vec2 pressPosition, lastPosition;
   };
   Pointer* FindPointer(int id);
+  // Whether the element that took the pointer's press can still hold it: shown, switched on,
+  // interactable, its graphic on a canvas that is on and still catching the pointer.
+  static bool StillHolds(const Pointer& p);
+  // Ends the press of every pointer whose element can no longer hold it.
+  void EndStalePresses();
+  // Tells the handler its press ended (canceled, no click); the pointer stays down, owned by
+  // nothing, until it comes up, so the element is not pressed again until a new press.
+  void EndPress(int pointerId);
   // Every drawn element in drawing order, with the clip its masks give it.
   void ForEachGraphic(const std::function<void(Graphic&, const Rect& clip)>& visit) const;
 
