@@ -89,9 +89,9 @@ constexpr const char* kUsage =
     "screenshots) with no X server.\n"
     "\n"
     "Exit codes: 0 done, 1 a command failed under --strict, the screenshot or the recording could\n"
-    "not be written, or a replay differs from its recording; 2 bad options, no window, a first\n"
-    "scene that cannot be loaded, a recording that cannot be read, or a --record file that\n"
-    "cannot be written.\n";
+    "not be written, or a replay differs from its recording; 2 bad options, no window, a\n"
+    "--script that is no regular file (a folder, a device), a first scene that cannot be\n"
+    "loaded, a recording that cannot be read, or a --record file that cannot be written.\n";
 
 constexpr const char* kDefaultScene = "Loading";
 
