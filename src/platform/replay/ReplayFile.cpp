@@ -280,7 +280,8 @@ bool ReadLineWithin(std::istream& in, std::string& line, const std::string& name
     if (line.size() == ReplayFile::kMaxLineBytes)
       throw DataError(name + ":" + std::to_string(number) + ": the line is longer than " +
                       std::to_string(ReplayFile::kMaxLineBytes) +
-                      " bytes, more than a recording's line holds: \"" + ShortText(line) + "\"");
+                      " bytes, more than a recording's line holds; it starts \"" +
+                      ShortText(std::string_view(line).substr(0, kShortTextLength)) + "\"");
     line += static_cast<char>(c);
   }
   return any;
