@@ -16,18 +16,21 @@
 #include "platform/render/GlBackend.h"
 #include "platform/render/Render.h"
 #include "platform/replay/Replay.h"
+#include "platform/scene/DataFile.h"
 #include "platform/scene/Scene.h"
 #include "platform/settings/Settings.h"
 #include "platform/web/Web.h"
 #include "platform/window/Window.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <random>
@@ -44,7 +47,8 @@ constexpr const char* kUsage =
     "  --headless          run without a window\n"
     "  --script FILE       run console commands from FILE, or from standard input with '-'\n"
     "  --strict            with --script: stop at the first failed command, exit code 1\n"
-    "  --seed N            seed of the random generator (default: from the clock)\n"
+    "  --seed N            seed of the random generator, a whole number (default: from the\n"
+    "                      clock)\n"
     "  --fixed-dt SECONDS  every frame lasts this long (default in headless runs: 1/60)\n"
     "  --frames N          run N frames, then quit\n"
     "  --until-scene NAME  quit once a frame of scene NAME has been drawn, saying how long after\n"
@@ -69,12 +73,12 @@ constexpr const char* kUsage =
     "                      player's own input, with the plan of assets/Bot/Strategy.json, until\n"
     "                      the survivor dies (or --frames have run), then prints what it came to\n"
     "  --mode MODE         store the mode the map starts in: classic, horde or longnight\n"
-    "  --soak-report SECONDS  with --autoplay: a soak; every SECONDS of wall-clock time print\n"
-    "                      the resident memory, the objects alive (all, zombies, pickups,\n"
-    "                      bullets) and the frames' mean and worst cost; the bot loads the map\n"
-    "                      again when the survivor dies; ends with exit code 1 when resident\n"
-    "                      memory passes 1.1x its figure at the 5th report (or the middle one of\n"
-    "                      a shorter soak) or the objects alive leak\n"
+    "  --soak-report SECONDS  with --autoplay: a soak; every SECONDS (a whole number) of\n"
+    "                      wall-clock time print the resident memory, the objects alive (all,\n"
+    "                      zombies, pickups, bullets) and the frames' mean and worst cost; the\n"
+    "                      bot loads the map again when the survivor dies; ends with exit code\n"
+    "                      1 when resident memory passes 1.1x its figure at the 5th report (or\n"
+    "                      the middle one of a shorter soak) or the objects alive leak\n"
     "  --soak-reports N    end the soak after N reports (0, the default: never)\n"
     "  --replay FILE       play a recording back (no window input, settings in memory only) and\n"
     "                      check every hash: tells the first frame that differs, or that all\n"
@@ -85,9 +89,9 @@ constexpr const char* kUsage =
     "screenshots) with no X server.\n"
     "\n"
     "Exit codes: 0 done, 1 a command failed under --strict, the screenshot or the recording could\n"
-    "not be written, or a replay differs from its recording; 2 bad options, no window, a first\n"
-    "scene that cannot be loaded, a recording that cannot be read, or a --record file that\n"
-    "cannot be written.\n";
+    "not be written, or a replay differs from its recording; 2 bad options, no window, a\n"
+    "--script that is no regular file (a folder, a device), a first scene that cannot be\n"
+    "loaded, a recording that cannot be read, or a --record file that cannot be written.\n";
 
 constexpr const char* kDefaultScene = "Loading";
 
@@ -162,6 +166,18 @@ class OptionReader {
                 std::to_string(max) + ", not \"" + text + "\"");
     return v;
   }
+  // A whole number from `min` to `max`: no sign where none may be, no fraction, no exponent.
+  uint64_t Whole(uint64_t min, uint64_t max) {
+    const std::string text = Value();
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long v = std::strtoull(text.c_str(), &end, 10);
+    const bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+    if (!digits || *end || errno == ERANGE || v < min || v > max)
+      BadOption(name_ + " takes a whole number from " + std::to_string(min) + " to " +
+                std::to_string(max) + ", not \"" + nf::ShortText(text) + "\"");
+    return v;
+  }
   bool Flag() const {
     if (inlineValue_) BadOption(name_ + " takes no value");
     return true;
@@ -214,9 +230,8 @@ void ReadSafeArea(const std::string& text, Options& o) {
 
 // The options whose say a replay takes from its recording.
 bool SetsRun(const std::string& arg) {
-  for (const char* name :
-       {"--scene", "--script", "--seed", "--fixed-dt", "--frames", "--window", "--touch",
-        "--autoplay", "--mode"})
+  for (const char* name : {"--scene", "--script", "--seed", "--fixed-dt", "--frames", "--window",
+                           "--touch", "--autoplay", "--mode"})
     if (arg == name) return true;
   return false;
 }
@@ -233,11 +248,11 @@ void ReadOption(OptionReader& r, Options& o) {
   else if (arg == "--strict")
     o.strict = r.Flag();
   else if (arg == "--seed")
-    o.seed = static_cast<uint64_t>(r.Number(0, 1e18));
+    o.seed = r.Whole(0, std::numeric_limits<uint64_t>::max());
   else if (arg == "--fixed-dt")
     o.fixedDt = r.Number(1e-4, 1);
   else if (arg == "--frames")
-    o.frames = static_cast<int64_t>(r.Number(0, 1e12));
+    o.frames = static_cast<int64_t>(r.Whole(0, 1000000000000));
   else if (arg == "--until-scene")
     o.untilScene = r.Value();
   else if (arg == "--data-dir")
@@ -265,9 +280,9 @@ void ReadOption(OptionReader& r, Options& o) {
   else if (arg == "--mode")
     o.mode = ReadMode(r.Value());
   else if (arg == "--soak-report")
-    o.soakReport = r.Number(1, 86400);
+    o.soakReport = static_cast<double>(r.Whole(1, 86400));
   else if (arg == "--soak-reports")
-    o.soakReports = static_cast<int>(r.Number(0, 1e6));
+    o.soakReports = static_cast<int>(r.Whole(0, 1000000));
   else if (arg == "--help" || arg == "-h")
     o.help = true;
   else
@@ -289,8 +304,7 @@ Options ParseOptions(int argc, char** argv) {
         "--touch, --autoplay or --mode");
   if ((o.soakReport > 0 || o.soakReports > 0) && (!o.autoplay || o.soakReport <= 0))
     BadOption("--soak-report SECONDS goes with --autoplay, and --soak-reports with both");
-  if (o.autoplay && !o.script.empty())
-    BadOption("--autoplay plays by itself: no --script");
+  if (o.autoplay && !o.script.empty()) BadOption("--autoplay plays by itself: no --script");
   if (!o.screenshot.empty() && o.headless)
     BadOption("--screenshot needs a window (SDL_VIDEODRIVER=offscreen draws without a display)");
   if (!o.screenshot.empty() && !o.frames && o.script.empty())
@@ -414,6 +428,16 @@ int RunScript(nf::Application& app, nf::Clock& clock, const Options& o, nf::Repl
     return kExitSetup;
   }
   return console.Run(in, std::cout, o.strict);
+}
+
+// Whether the file --script names can be read as a script: a folder or a device runs nothing,
+// and is told (before anything starts) rather than taken for an empty script.
+bool ScriptCanRun(const Options& o) {
+  if (o.script.empty() || o.script == "-") return true;
+  const std::string problem = nf::DataFileProblem(o.script);
+  if (problem.empty()) return true;
+  std::fprintf(stderr, "nightfall: cannot run the script %s\n", problem.c_str());
+  return false;
 }
 
 // Frames per second and the renderer's load, on standard error and in the title once a second.
@@ -564,8 +588,8 @@ nf::SoakMonitor* StartSoak(nf::Application& app, nf::Autoplay* bot, const Option
   if (!bot || o.soakReport <= 0) return nullptr;
   nf::SoakRules rules;
   if (o.soakReports > 0) rules.baselineReport = std::min(5, std::max(1, o.soakReports / 2));
-  auto& soak = static_cast<nf::SoakMonitor&>(app.AddSystem(std::make_unique<nf::SoakMonitor>(
-      app, o.soakReport, o.soakReports, rules, std::cout)));
+  auto& soak = static_cast<nf::SoakMonitor&>(app.AddSystem(
+      std::make_unique<nf::SoakMonitor>(app, o.soakReport, o.soakReports, rules, std::cout)));
   bot->PlayOn([&soak] { soak.Restarted(); });
   return &soak;
 }
@@ -573,12 +597,13 @@ nf::SoakMonitor* StartSoak(nf::Application& app, nf::Autoplay* bot, const Option
 // One line of what the bot's run came to, for the balance report.
 void PrintAutoplay(nf::Application& app, const nf::Autoplay& bot, const std::string& scene) {
   const nf::Autoplay::Report& r = bot.report();
-  std::printf("autoplay: scene %s mode %d control %d seed %llu nights %d kills %d spent %d "
-              "placed %d seconds %.0f %s\n",
-              scene.c_str(), app.settings().GetInt(nf::vocab::kModType),
-              app.settings().GetInt(nf::vocab::kControl),
-              static_cast<unsigned long long>(app.config().seed), r.nights, r.kills, r.spent,
-              r.placed, r.seconds, r.gameOver ? "dead" : "alive");
+  std::printf(
+      "autoplay: scene %s mode %d control %d seed %llu nights %d kills %d spent %d "
+      "placed %d seconds %.0f %s\n",
+      scene.c_str(), app.settings().GetInt(nf::vocab::kModType),
+      app.settings().GetInt(nf::vocab::kControl),
+      static_cast<unsigned long long>(app.config().seed), r.nights, r.kills, r.spent, r.placed,
+      r.seconds, r.gameOver ? "dead" : "alive");
 }
 
 // Plays the recording --replay names back and tells whether every hash matched; the exit code.
@@ -629,6 +654,7 @@ int main(int argc, char** argv) {
     return kExitDone;
   }
   if (!options.replay.empty()) return RunReplay(options);
+  if (!ScriptCanRun(options)) return kExitSetup;
   const std::optional<nf::ApplicationConfig> config = MakeConfig(options);
   if (!config) return kExitSetup;
 

@@ -169,6 +169,85 @@ TEST(Program, OptionsAndFirstSceneErrorsExitWithCodeTwo) {
   EXPECT_THAT(err, HasSubstr("Bad.json: object \"A\", field \"Spinner.speed\": expected a number"));
 }
 
+// A folder or a device given as the script runs nothing: it is told, and no run starts; and a
+// whole-number option takes no fraction.
+TEST(Program, AScriptThatIsNoFileAndFractionsOfWholeNumbersExitWithCodeTwo) {
+  const fs::path root = FreshDir("programScript");
+  const fs::path folder = root / "scripts";
+  fs::create_directories(folder);
+  const std::string common = "--headless --data-dir " + (root / "data").string();
+  int code = -1;
+  std::string out = RunCommand(
+      std::string(NIGHTFALL_BINARY) + " " + common + " --script " + folder.string() + " 2>&1",
+      &code);
+  EXPECT_EQ(code, 2) << out;
+  EXPECT_THAT(out, HasSubstr(folder.string() + ": is a folder"));
+  out =
+      RunCommand(std::string(NIGHTFALL_BINARY) + " " + common + " --script /dev/zero 2>&1", &code);
+  EXPECT_EQ(code, 2) << out;
+  EXPECT_THAT(out, HasSubstr("/dev/zero: is not a regular file"));
+
+  const std::string script = (root / "quit.txt").string();
+  WriteFile(script, "quit\n");
+  for (const char* option :
+       {"--frames 1.5", "--frames 2e3", "--frames -1", "--seed 1.5", "--seed -3", "--seed 0x10",
+        "--soak-reports 2.5", "--soak-report 0.5", "--frames=3.0", "--seed ' 7'"}) {
+    SCOPED_TRACE(option);
+    out = RunCommand(std::string(NIGHTFALL_BINARY) + " " + common + " --script " + script + " " +
+                         option + " 2>&1",
+                     &code);
+    EXPECT_EQ(code, 2) << out;
+    EXPECT_THAT(out, HasSubstr("takes a whole number")) << out;
+  }
+  // The whole of a seed's range is read as it is written.
+  out = RunCommand(std::string(NIGHTFALL_BINARY) + " " + common + " --script " + script +
+                       " --seed 18446744073709551615 --frames 0 2>&1",
+                   &code);
+  EXPECT_EQ(code, 0) << out;
+}
+
+// Whatever a command is given, an error quotes only a short excerpt of it.
+TEST(ConsoleUnit, AnErrorOverAHugeNameQuotesAShortExcerpt) {
+  World w;
+  FixedClock clock(0.02);
+  Console console(w.app, clock);
+  for (const auto& s : w.app.systems())
+    s->RegisterCommands(console);
+  w.MakeProbe("P");
+  const std::string name = "Nobody" + std::string(size_t{1} << 20, 'n');
+  const std::string lines[] = {
+      "get " + name + ":Probe.speed",
+      "get P:" + name + ".speed",
+      "get P:Probe." + name,
+      "get P:Probe.speed." + name,
+      "get " + name,
+      "set " + name + ":Probe.speed 1",
+      "set P:Probe.speed \"" + name,
+      "call " + name + ":Probe.Jump",
+      "call P:Probe." + name,
+      "scene " + name,
+      "step " + name,
+      "wait " + name,
+      "key " + name + " down",
+      "tap " + name,
+      "press " + name,
+      "where " + name,
+      "joystick " + name + " 1 0",
+      "help " + name,
+      name,
+      "pref set " + name,
+      "get P:Transform.localPosition[" + name,
+  };
+  for (const std::string& line : lines) {
+    SCOPED_TRACE(line.substr(0, 40));
+    const Json answer = *console.Execute(line);
+    ASSERT_EQ(answer["ok"], false);
+    const std::string error = answer.value("error", "");
+    EXPECT_LE(error.size(), 400u) << error.substr(0, 500);
+    EXPECT_EQ(error.find(std::string(100, 'n')), std::string::npos) << error.substr(0, 500);
+  }
+}
+
 TEST(ConsoleUnit, TimeScaleZeroMakesWaitAnError) {
   World w;
   FixedClock clock(0.02);

@@ -596,8 +596,13 @@ TEST_F(DataFiles, DataFilesThatAreNoRegularFilesAreRefusedWithThePath) {
   WriteFile(
       scenes / "ReadsPipe.json",
       SceneOf(R"({ "name": "A", "components": [ { "type": "Kinds", "notes": "PipeNotes" } ] })"));
+  // Sparse: it takes no room on the disk, and is refused before a byte of it is read.
+  WriteFile(scenes / "Huge.json", SceneOf("{}"));
+  fs::resize_file(scenes / "Huge.json", kMaxDataFileBytes + 1);
   const std::pair<const char*, std::string> cases[] = {
       {"Loop", (scenes / "Loop.json").string() + ": is a loop of links"},
+      {"Huge", (scenes / "Huge.json").string() + ": is " + std::to_string(kMaxDataFileBytes + 1) +
+                   " bytes, more than the " + std::to_string(kMaxDataFileBytes) + " it may hold"},
       {"Folder", (scenes / "Folder.json").string() + ": is a folder, not a file"},
       {"Pipe", (scenes / "Pipe.json").string() + ": is a pipe, not a file"},
       {"PlacesPipe", "PipeBox.json: is a pipe, not a file"},

@@ -3,12 +3,19 @@
 #include "platform/replay/Replay.h"
 #include "platform/replay/ReplayFile.h"
 
+#include <sys/stat.h>
+
 #include <cmath>
+#include <filesystem>
+#include <istream>
 #include <limits>
 #include <sstream>
+#include <streambuf>
 
 namespace nf::test {
 namespace {
+
+namespace fs = std::filesystem;
 
 ReplayStep InputStep(int64_t frame, Input::Kind kind, int id, Vec2 at, std::string key = {}) {
   ReplayStep s;
@@ -173,6 +180,96 @@ TEST(ReplayFile, AMissingFileIsNamed) {
   } catch (const DataError& e) {
     EXPECT_NE(std::string(e.what()).find(file.string()), std::string::npos) << e.what();
   }
+}
+
+// Gives NUL bytes without end, as /dev/zero does, counting them.
+class EndlessZeros final : public std::streambuf {
+ public:
+  size_t given = 0;
+
+ protected:
+  int_type underflow() override {
+    setg(zeros_, zeros_, zeros_ + sizeof zeros_);
+    given += sizeof zeros_;
+    return 0;
+  }
+
+ private:
+  char zeros_[4096] = {};
+};
+
+// Each refusal names the file (and the line) and quotes at most a short excerpt of what it
+// found, and nothing is read whole that the recording could not hold.
+TEST(ReplayFile, WhatNoRecordingCanBeIsRefusedShortlyNamingTheFile) {
+  const auto dir = FreshDir("ReplayFileHostile");
+  const std::string head = "nightfall-replay 1\nseed 5\nframe-time 0.05\n";
+  const fs::path folder = dir / "folder.replay";
+  fs::create_directories(folder);
+  const fs::path pipe = dir / "pipe.replay";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  // Sparse: it takes no room on the disk.
+  const fs::path huge = dir / "huge.replay";
+  WriteFile(huge, head);
+  fs::resize_file(huge, ReplayFile::kMaxBytes + 1);
+  const fs::path longLine = dir / "long.replay";
+  WriteFile(longLine,
+            head + "command 1 set A:B.c \"" + std::string(3 * ReplayFile::kMaxLineBytes, 'x'));
+  const fs::path zeros = dir / "zeros.replay";
+  WriteFile(zeros, std::string(ReplayFile::kMaxLineBytes + 10, '\0'));
+  const fs::path longWord = dir / "word.replay";
+  WriteFile(longWord, head + "input 1 " + std::string(ReplayFile::kMaxLineBytes / 2, 'k') +
+                          " 0 1 2\nend 1 0000000000000000\n");
+  const fs::path farEnd = dir / "far.replay";
+  WriteFile(farEnd, head + "input 3 background\nend 1099511627776 0000000000000000\n");
+  const fs::path endPastADay = dir / "day.replay";
+  WriteFile(endPastADay,
+            head + "end " + std::to_string(ReplayFile::kMaxFrames + 1) + " 0000000000000000\n");
+  struct Case {
+    fs::path file;
+    std::string where;  // "file:" or "file:line:"
+    std::string says;
+  };
+  const Case cases[] = {
+      {folder, folder.string() + ":", "is a folder"},
+      {"/dev/zero", "/dev/zero:", "not a regular file"},
+      {pipe, pipe.string() + ":", "is a pipe"},
+      {huge, huge.string() + ":", "more than the " + std::to_string(ReplayFile::kMaxBytes)},
+      {longLine, longLine.string() + ":4:", "the line is longer than"},
+      {zeros, zeros.string() + ":1:", "the line is longer than"},
+      {longWord, longWord.string() + ":4:", "unknown input kind \"kkkk"},
+      {farEnd, farEnd.string() + ":5:", "frame 1099511627776 is past"},
+      {endPastADay,
+       endPastADay.string() + ":4:", "is past the " + std::to_string(ReplayFile::kMaxFrames)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file.string());
+    try {
+      ReplayFile::Load(c.file);
+      ADD_FAILURE() << "read without a complaint";
+    } catch (const DataError& e) {
+      const std::string what = e.what();
+      EXPECT_EQ(what.rfind(c.where, 0), 0u) << what.substr(0, 300);
+      EXPECT_NE(what.find(c.says), std::string::npos) << what.substr(0, 300);
+      EXPECT_LT(what.size(), c.where.size() + 250) << what.substr(0, 300);
+    }
+  }
+  // The last frame a recording holds is read.
+  EXPECT_EQ(
+      Parse(head + "end " + std::to_string(ReplayFile::kMaxFrames) + " 0000000000000000\n").frames,
+      ReplayFile::kMaxFrames);
+}
+
+TEST(ReplayFile, AnEndlessStreamIsRefusedAfterReadingNoMoreThanALine) {
+  EndlessZeros zeros;
+  std::istream in(&zeros);
+  try {
+    ReplayFile::Parse(in, "zero.replay");
+    ADD_FAILURE() << "read an endless stream";
+  } catch (const DataError& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("zero.replay:1: the line is longer than", 0), 0u)
+        << std::string(e.what()).substr(0, 300);
+  }
+  EXPECT_LE(zeros.given, ReplayFile::kMaxLineBytes + 8192);
 }
 
 TEST(StateHasher, RoundsFloatsToAThousandthAndTellsTheRestApart) {

@@ -20,8 +20,9 @@ namespace {
 
 constexpr double kFrame = 0.05;
 
-// Two nights, their waves at five zombies a second: the night button, a touch on the ground, the aiming joystick held for a while,
-// the wave killed by the script, a walk by key, and the second night likewise.
+// Two nights, their waves at five zombies a second: the night button, a touch on the ground, the
+// aiming joystick held for a while, the wave killed by the script, a walk by key, and the second
+// night likewise.
 std::vector<std::string> TwoNights() {
   std::vector<std::string> lines = {"set #GameLogic:WaveSpawner.spawnRate 5",
                                     "wait 1.6",
@@ -128,6 +129,58 @@ TEST(Replay, TheSameScriptedRunRecordsTheSameHashesTwice) {
   const ReplayFile richer = Record(3, TwoNights(), 500);
   EXPECT_NE(richer.marks[0].hash, first.marks[0].hash);
   EXPECT_EQ(richer.settings, (std::vector<std::pair<std::string, int32_t>>{{"Money", 500}}));
+}
+
+// A recording never holds what it could not read back: its run ends at the frames one holds,
+// and a console line too long for its line fails before it runs.
+TEST(Replay, ARecordingKeepsWithinWhatItsFileCanHold) {
+  ApplicationConfig config = World::Config(NIGHTFALL_DEFAULT_ASSETS, 3);
+  config.initialDeltaTime = static_cast<float>(kFrame);
+  Game run(config);
+  Replay& recording = run.Add(Replay::Recording(run.app, kFrame, ""));
+  recording.SetCeilings(30, ReplayFile::kMaxBytes);
+  Console& console = run.MakeConsole();
+  recording.Listen(console);
+  const Json tooLong =
+      *console.Execute("pref set " + std::string(ReplayFile::kMaxCommandBytes, 'k') + " 1");
+  EXPECT_EQ(tooLong["ok"], false);
+  EXPECT_NE(tooLong.value("error", "").find("a recording keeps console lines of at most"),
+            std::string::npos)
+      << tooLong.value("error", "").substr(0, 300);
+  EXPECT_EQ((*console.Execute("step 100"))["ok"], true);
+  EXPECT_TRUE(run.app.quitRequested());
+  const ReplayFile& file = recording.Finish();
+  EXPECT_EQ(file.frames, 30);
+  EXPECT_TRUE(file.steps.empty());
+  std::istringstream text(file.Write());
+  EXPECT_EQ(ReplayFile::Parse(text, "run.replay").frames, 30);
+}
+
+TEST(Replay, AFullRecordingEndsItsRunAndItsFileStaysWithinTheCeiling) {
+  ApplicationConfig config = World::Config(NIGHTFALL_DEFAULT_ASSETS, 3);
+  config.initialDeltaTime = static_cast<float>(kFrame);
+  Game run(config);
+  Replay& recording = run.Add(Replay::Recording(run.app, kFrame, ""));
+  constexpr uintmax_t kCeiling = 4000;
+  recording.SetCeilings(ReplayFile::kMaxFrames, kCeiling);
+  Console& console = run.MakeConsole();
+  recording.Listen(console);
+  int kept = 0;
+  std::string error;
+  for (int i = 0; i < 200 && error.empty(); ++i) {
+    const Json answer = *console.Execute("pref set Key" + std::to_string(i) + " 1");
+    if (answer["ok"] == true)
+      ++kept;
+    else
+      error = answer.value("error", "");
+    console.Execute("step 1");
+  }
+  EXPECT_NE(error.find("the recording is full (4000 bytes)"), std::string::npos) << error;
+  EXPECT_TRUE(run.app.quitRequested());
+  EXPECT_GT(kept, 50);
+  const ReplayFile& file = recording.Finish();
+  EXPECT_EQ(file.steps.size(), static_cast<size_t>(kept));
+  EXPECT_LE(file.Write().size(), kCeiling);
 }
 
 TEST(Replay, AReplayOfARecordedRunMatchesEveryHash) {

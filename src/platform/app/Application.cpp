@@ -1,8 +1,8 @@
 #include "platform/app/Application.h"
 
 #include "platform/animation/Animation.h"
-#include "platform/audio/Audio.h"
 #include "platform/app/Links.h"
+#include "platform/audio/Audio.h"
 #include "platform/haptics/Rumble.h"
 #include "platform/input/Input.h"
 #include "platform/physics/Physics.h"
@@ -132,7 +132,7 @@ bool Application::LoadSceneNow(const std::string& name, std::string* error) {
         "a scene cannot be replaced in the middle of a frame; LoadScene loads it at the "
         "frame's end");
   if (!IsValidSceneName(name))
-    return fail("\"" + name + "\" is not a scene name (letters, digits, '_' and '-')");
+    return fail("\"" + ShortText(name) + "\" is not a scene name (letters, digits, '_' and '-')");
   const auto file = SceneFile(name);
   // Anything there that is no file (a folder, a loop of links) is told by the loader.
   std::error_code ec;

@@ -32,8 +32,8 @@ int64_t ParseCount(const std::string& text, const char* syntax) {
   const long long v = std::strtoll(text.c_str(), &end, 10);
   if (text.empty() || *end || v < 0) Fail(std::string("usage: ") + syntax);
   if (errno == ERANGE || v > Console::kMaxFrames)
-    Fail("at most " + std::to_string(Console::kMaxFrames) + " frames a command, not " + text +
-         " (split a longer run into several)");
+    Fail("at most " + std::to_string(Console::kMaxFrames) + " frames a command, not " +
+         ShortText(text) + " (split a longer run into several)");
   return v;
 }
 
@@ -156,7 +156,7 @@ std::vector<std::string> SplitMemberPath(const std::string& text) {
     } else if (c == '[') {
       if (!cur.empty()) out.push_back(cur);
       const size_t close = text.find(']', i);
-      if (close == std::string::npos) Fail("unclosed '[' in \"" + text + "\"");
+      if (close == std::string::npos) Fail("unclosed '[' in \"" + ShortText(text) + "\"");
       out.push_back(text.substr(i, close - i + 1));
       cur.clear();
       i = close;
@@ -183,6 +183,27 @@ std::string Trim(const std::string& s) {
   if (a == std::string::npos) return "";
   const size_t b = s.find_last_not_of(" \t\r\n");
   return s.substr(a, b - a + 1);
+}
+
+// The longest error a command answers. Every message quotes what it was given as a short
+// excerpt; this keeps an answer short even when a command's own message quotes more.
+constexpr size_t kMaxErrorBytes = 400;
+
+// Moves `at` back to the start of the character it points into.
+size_t CharacterStart(const std::string& s, size_t at) {
+  while (at > 0 && at < s.size() && (static_cast<unsigned char>(s[at]) & 0xC0) == 0x80)
+    --at;
+  return at;
+}
+
+// An error message within kMaxErrorBytes: its start and its end, which says what went wrong,
+// with what lies between left out.
+std::string ShortError(const std::string& message) {
+  if (message.size() <= kMaxErrorBytes) return message;
+  const size_t head = CharacterStart(message, kMaxErrorBytes / 2);
+  const size_t tail = CharacterStart(message, message.size() - kMaxErrorBytes / 4);
+  return message.substr(0, head) + " ... (" + std::to_string(tail - head) + " bytes left out) " +
+         message.substr(tail);
 }
 
 Json Ok(Json fields = Json::object()) {
@@ -255,30 +276,30 @@ Console::Target Console::Resolve(const std::string& text, Want want) const {
   const size_t colon = text.find(':');
   const size_t dot = colon == std::string::npos ? std::string::npos : text.find('.', colon);
   if (colon == std::string::npos || (dot == std::string::npos && want != Want::ComponentOrField))
-    Fail("expected OBJ:Component." + std::string(shape) + ", got \"" + text + "\"");
+    Fail("expected OBJ:Component." + std::string(shape) + ", got \"" + ShortText(text) + "\"");
   Target t;
-  t.text = text;
+  t.text = ShortText(text);
   const std::string objectPath = text.substr(0, colon);
   t.typeName = text.substr(colon + 1, dot == std::string::npos ? dot : dot - colon - 1);
   GameObject* object = FindObject(objectPath);
-  if (!object) Fail("no object \"" + objectPath + "\"");
+  if (!object) Fail("no object \"" + ShortText(objectPath) + "\"");
   t.component = object->FindComponent(t.typeName);
-  if (!t.component) Fail("\"" + objectPath + "\" has no " + t.typeName);
+  if (!t.component) Fail("\"" + ShortText(objectPath) + "\" has no " + ShortText(t.typeName));
   if (dot == std::string::npos) return t;
 
   t.path = SplitMemberPath(text.substr(dot + 1));
   if (t.path.empty() || t.path[0][0] == '[')
     Fail(std::string("expected ") + (want == Want::Operation ? "an operation" : "a field") +
-         " name after \"" + t.typeName + ".\"");
+         " name after \"" + ShortText(t.typeName) + ".\"");
   t.memberName = t.path[0];
   t.path.erase(t.path.begin());
   const TypeInfo& type = t.component->type();
   if (want == Want::Operation) {
     t.method = type.FindMethod(t.memberName);
-    if (!t.method) Fail(t.typeName + " has no operation \"" + t.memberName + "\"");
+    if (!t.method) Fail(t.typeName + " has no operation \"" + ShortText(t.memberName) + "\"");
   } else {
     t.field = type.FindField(t.memberName);
-    if (!t.field) Fail(t.typeName + " has no field \"" + t.memberName + "\"");
+    if (!t.field) Fail(t.typeName + " has no field \"" + ShortText(t.memberName) + "\"");
   }
   return t;
 }
@@ -306,9 +327,9 @@ std::optional<Json> Console::Execute(const std::string& rawLine) {
       if (listener_) listener_(name, line);
       return Ok(c.run(args, rest));
     }
-    Fail("unknown command \"" + name + "\" (help lists the commands)");
+    Fail("unknown command \"" + ShortText(name) + "\" (help lists the commands)");
   } catch (const std::exception& e) {
-    return Json{{"ok", false}, {"error", e.what()}};
+    return Json{{"ok", false}, {"error", ShortError(e.what())}};
   }
 }
 
@@ -395,7 +416,7 @@ Json Console::WaitCommand(const Args& args, const std::string&) {
   const double seconds = std::strtod(args[0].c_str(), &end);
   if (args[0].empty() || *end || !(seconds >= 0)) Fail("usage: wait SECONDS");
   if (seconds > kMaxWaitSeconds)
-    Fail("at most " + Brief(kMaxWaitSeconds) + " seconds a command, not " + args[0] +
+    Fail("at most " + Brief(kMaxWaitSeconds) + " seconds a command, not " + ShortText(args[0]) +
          " (split a longer wait into several)");
   const Time& gameTime = app_.time();
   const double start = gameTime.timeExact(), until = start + seconds;
@@ -406,7 +427,7 @@ Json Console::WaitCommand(const Args& args, const std::string&) {
            " frames)");
     if (frames == kMaxFrames)
       Fail("game time passes too slowly: " + Brief(gameTime.timeExact() - start) + " of " +
-           args[0] + " seconds passed in " + std::to_string(kMaxFrames) +
+           ShortText(args[0]) + " seconds passed in " + std::to_string(kMaxFrames) +
            " frames, the most a command may run (time scale " + Brief(gameTime.timeScale()) + ")");
     const double before = gameTime.timeExact();
     app_.RunFrame(clock_.NextFrame());
@@ -430,7 +451,7 @@ Json Console::GetCommand(const Args& args, const std::string&) {
   Json value = ReadMember(*t.field, t.component);
   std::string missing;
   const Json* at = Follow(value, t.path, missing);
-  if (!at) Fail("\"" + t.text + "\": no \"" + missing + "\" in " + ShortJson(value));
+  if (!at) Fail("\"" + t.text + "\": no \"" + ShortText(missing) + "\" in " + ShortJson(value));
   return Json{{"value", *at}};
 }
 
@@ -438,7 +459,7 @@ Json Console::SetCommand(const Args& args, const std::string& rest) {
   if (args.size() < 2) Fail("usage: set OBJ:Component.field JSON");
   const Target t = Resolve(args[0], Want::Field);
   if (!t.path.empty() && HasConsoleView(*t.field))
-    Fail("\"" + t.text + "\": only the whole \"" + t.memberName + "\" can be set");
+    Fail("\"" + t.text + "\": only the whole \"" + ShortText(t.memberName) + "\" can be set");
   // The value is the raw text after the field (whose object path may be quoted), so JSON keeps
   // its spaces and quotes.
   size_t end = 0;
@@ -453,7 +474,7 @@ Json Console::SetCommand(const Args& args, const std::string& rest) {
   if (!t.path.empty()) {
     std::string missing;
     Json* at = Follow(value, t.path, missing);
-    if (!at) Fail("\"" + t.text + "\": no \"" + missing + "\"");
+    if (!at) Fail("\"" + t.text + "\": no \"" + ShortText(missing) + "\"");
     *at = input;
   }
   LoadContext ctx("set " + args[0], app_.types(), &app_.resources());
@@ -479,7 +500,7 @@ Json Console::CallCommand(const Args& args, const std::string&) {
   if (!t.method->returnsValue) return Json::object();
   std::string missing;
   const Json* at = Follow(result, t.path, missing);
-  if (!at) Fail("\"" + t.text + "\": no \"" + missing + "\" in " + ShortJson(result));
+  if (!at) Fail("\"" + t.text + "\": no \"" + ShortText(missing) + "\" in " + ShortJson(result));
   return Json{{"value", *at}};
 }
 
@@ -543,7 +564,8 @@ Json Console::HelpCommand(const Args& args, const std::string&) {
   for (const Command& c : commands_)
     if (args.empty() || c.name == args[0])
       list.push_back({{"command", c.name}, {"syntax", c.syntax}, {"help", c.help}});
-  if (list.empty()) Fail("unknown command \"" + args[0] + "\" (help lists the commands)");
+  if (list.empty())
+    Fail("unknown command \"" + ShortText(args[0]) + "\" (help lists the commands)");
   return Json{{"commands", list}};
 }
 

@@ -71,7 +71,7 @@ class Console {
   enum class Want { ComponentOrField, Field, Operation };
   /// What an OBJ:Component[.member[.part...]] argument names.
   struct Target {
-    std::string text;  // as written, for messages
+    std::string text;  // as written (a short excerpt of it), for messages
     Component* component = nullptr;
     std::string typeName;
     const FieldInfo* field = nullptr;    // when a field was named

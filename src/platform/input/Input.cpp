@@ -290,7 +290,7 @@ void Input::RegisterCommands(Console& console) {
                       if (args.size() != 2 || (args[1] != "down" && args[1] != "up"))
                         throw DataError("usage: key NAME down | key NAME up");
                       if (!IsKeyName(args[0]))
-                        throw DataError("unknown key \"" + args[0] +
+                        throw DataError("unknown key \"" + ShortText(args[0]) +
                                         "\": the names are listed by help key");
                       if (args[1] == "down")
                         KeyDown(args[0]);

@@ -359,7 +359,8 @@ LayerMask ParseMask(const std::string& text, const Layers& layers) {
     const size_t comma = std::min(text.find(',', start), text.size());
     const std::string name = text.substr(start, comma - start);
     const auto layer = layers.Find(name);
-    if (!layer) throw DataError("no layer named \"" + name + "\" (see assets/Project.json)");
+    if (!layer)
+      throw DataError("no layer named \"" + ShortText(name) + "\" (see assets/Project.json)");
     mask.value |= 1u << *layer;
     start = comma + 1;
   }

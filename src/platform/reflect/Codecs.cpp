@@ -77,6 +77,25 @@ std::string ShortJson(const Json& j) {
   return s;
 }
 
+std::string ShortText(std::string_view text) {
+  std::string out;
+  size_t i = 0;
+  for (; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    // Cut only between characters, never inside a multi-byte one.
+    if (out.size() >= kShortTextLength && (c & 0xC0) != 0x80) break;
+    if (c < 0x20 || c == 0x7F) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned>(c));
+      out += hex;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  if (i < text.size()) out += "... (" + std::to_string(text.size()) + " bytes)";
+  return out;
+}
+
 std::optional<int32_t> WholeNumberOf(const Json& j) {
   constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
   constexpr int32_t kMax = std::numeric_limits<int32_t>::max();

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace nf {
@@ -68,5 +69,11 @@ class LoadContext {
 
 /// A short rendering of a JSON value for messages.
 std::string ShortJson(const Json& j);
+
+/// How many bytes of a text a message quotes at most.
+inline constexpr size_t kShortTextLength = 60;
+/// A text as a message quotes it: whole when short, else its first kShortTextLength bytes (cut
+/// between characters) and how long it was; control bytes show as \xNN.
+std::string ShortText(std::string_view text);
 
 }  // namespace nf

@@ -59,6 +59,8 @@ std::unique_ptr<Replay> Replay::Recording(Application& app, double frameTime, st
   f.settings.assign(app.settings().values().begin(), app.settings().values().end());
   std::sort(f.settings.begin(), f.settings.end());
   std::unique_ptr<Replay> r(new Replay(app, Mode::Record, std::move(f)));
+  // The end line's frame has more digits by then.
+  r->bytes_ = r->file_.Write().size() + 20;
   Replay* self = r.get();
   if (Input* input = app.system<Input>())
     input->SetRecorder([self](const Input::Event& e) {
@@ -83,18 +85,54 @@ ApplicationConfig Replay::ReplayConfig(const ReplayFile& recording, ApplicationC
   return base;
 }
 
+void Replay::SetCeilings(int64_t frames, uintmax_t bytes) {
+  maxFrames_ = std::min(frames, ReplayFile::kMaxFrames);
+  maxBytes_ = std::min(bytes, ReplayFile::kMaxBytes);
+}
+
 void Replay::Listen(Console& console) {
   console.SetListener([this](const std::string& name, const std::string& line) {
-    if (!IsRecordedCommand(name)) return;
+    if (!IsRecordedCommand(name) || mode_ != Mode::Record || finished_) return;
+    if (line.size() > ReplayFile::kMaxCommandBytes)
+      throw DataError("a recording keeps console lines of at most " +
+                      std::to_string(ReplayFile::kMaxCommandBytes) + " bytes, not " +
+                      std::to_string(line.size()));
     ReplayStep step;
     step.what = ReplayStep::What::Command;
     step.command = line;
+    // The command is refused before it runs, so that the run goes on as its recording says.
+    if (full_ || bytes_ + LineBytes(step) + ReserveBytes() > maxBytes_) {
+      EndAtACeiling("the recording is full (" + std::to_string(maxBytes_) + " bytes)");
+      throw DataError("the recording is full (" + std::to_string(maxBytes_) +
+                      " bytes): the run ends");
+    }
     Heard(std::move(step));
   });
 }
 
+uintmax_t Replay::LineBytes(const ReplayStep& step) {
+  line_.clear();
+  ReplayFile::AppendLine(line_, step);
+  // The frame is set when the next frame begins: room for its digits.
+  return line_.size() + 8;
+}
+
+uintmax_t Replay::ReserveBytes() const {
+  // What one more frame's input may add once the run has been asked to end.
+  return std::min<uintmax_t>(uintmax_t{1} << 20, maxBytes_ / 8);
+}
+
+void Replay::EndAtACeiling(const std::string& why) {
+  if (full_) return;
+  full_ = true;
+  app_.log().Warning(why + ": the run ends with this frame");
+  app_.Quit();
+}
+
 void Replay::Heard(ReplayStep step) {
-  if (mode_ == Mode::Record && !finished_) pending_.push_back(std::move(step));
+  if (mode_ != Mode::Record || finished_) return;
+  bytes_ += LineBytes(step);
+  pending_.push_back(std::move(step));
 }
 
 void Replay::BeginFrame() {
@@ -106,6 +144,10 @@ void Replay::BeginFrame() {
     file_.steps.push_back(std::move(s));
   }
   pending_.clear();
+  if (frame >= maxFrames_)
+    EndAtACeiling("the recording holds " + std::to_string(maxFrames_) + " frames");
+  else if (bytes_ + ReserveBytes() >= maxBytes_)
+    EndAtACeiling("the recording is full (" + std::to_string(maxBytes_) + " bytes)");
   // The window tells a new size while Input gathers its events, before anything else of the
   // frame looks at the screen.
   const ApplicationConfig& now = app_.config();
@@ -124,7 +166,9 @@ void Replay::BeginFrame() {
 void Replay::Mark(std::string_view label) {
   const ReplayMark now{app_.time().frameCount(), stateHash_ ? stateHash_() : 0, std::string(label)};
   if (mode_ == Mode::Record) {
-    if (!finished_) file_.marks.push_back(now);
+    if (finished_) return;
+    bytes_ += ReplayFile::MarkBytes(now);
+    file_.marks.push_back(now);
     return;
   }
   if (difference_) return;

@@ -79,13 +79,18 @@ class Replay final : public EngineSystem {
   /// screen and platform, and settings in memory (a replay leaves the stored ones alone).
   static ApplicationConfig ReplayConfig(const ReplayFile& recording, ApplicationConfig base);
 
+  /// The most frames and bytes a recording holds (ReplayFile::kMaxFrames and kMaxBytes unless
+  /// set lower): once there, it asks the run to end, so that every recording the game makes
+  /// reads back.
+  void SetCeilings(int64_t frames, uintmax_t bytes);
   /// How the game state is hashed: the game's own function. Without one, marks hash 0.
   void SetStateHash(std::function<uint64_t()> hash) { stateHash_ = std::move(hash); }
   /// Hashes the game state now: the game calls it at the moments that count. A recording keeps
   /// the hash; a replay compares it with the recording's.
   void Mark(std::string_view label);
   /// Keeps the console's actions that change the game (a recording); the commands that only
-  /// look, wait or feed Input (which records them itself) are left out.
+  /// look, wait or feed Input (which records them itself) are left out. A line longer than
+  /// ReplayFile::kMaxCommandBytes fails before it runs: the recording could not hold it.
   void Listen(Console& console);
 
   /// Ends a recording: what came after the last frame belongs to the end, which is hashed.
@@ -107,6 +112,9 @@ class Replay final : public EngineSystem {
   void FeedBefore(int64_t frame, Console& console);
   void Differ(int64_t frame, std::string message);
   void CheckOverdue();
+  uintmax_t LineBytes(const ReplayStep& step);
+  uintmax_t ReserveBytes() const;
+  void EndAtACeiling(const std::string& why);
 
   Application& app_;
   Mode mode_;
@@ -117,6 +125,13 @@ class Replay final : public EngineSystem {
   // The screen size last recorded.
   int screenWidth_, screenHeight_;
   bool finished_ = false;
+  int64_t maxFrames_ = ReplayFile::kMaxFrames;
+  uintmax_t maxBytes_ = ReplayFile::kMaxBytes;
+  // Recording: the bytes of the file so far (a little over, never under), and whether the run
+  // has been asked to end at a ceiling.
+  uintmax_t bytes_ = 0;
+  bool full_ = false;
+  std::string line_;
   // Checking: the next step to feed and the next mark to meet.
   size_t nextStep_ = 0, nextMark_ = 0;
   std::optional<ReplayResult> difference_;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <istream>
+#include <limits>
 #include <sstream>
 
 namespace nf {
@@ -93,7 +94,7 @@ class LineReader {
     const long long v = std::strtoll(word.c_str(), &end, 10);
     if (*end || errno == ERANGE || v < min || v > max)
       Fail(std::string(what) + " must be a whole number from " + std::to_string(min) + " to " +
-           std::to_string(max) + ", not \"" + word + "\"");
+           std::to_string(max) + ", not \"" + ShortText(word) + "\"");
     return v;
   }
   uint64_t Unsigned(const char* what) {
@@ -102,7 +103,7 @@ class LineReader {
     errno = 0;
     const unsigned long long v = std::strtoull(word.c_str(), &end, 10);
     if (*end || errno == ERANGE || word[0] == '-')
-      Fail(std::string(what) + " must be a whole number, not \"" + word + "\"");
+      Fail(std::string(what) + " must be a whole number, not \"" + ShortText(word) + "\"");
     return v;
   }
   double Real(const char* what) {
@@ -110,18 +111,19 @@ class LineReader {
     char* end = nullptr;
     const double v = std::strtod(word.c_str(), &end);
     if (*end || !std::isfinite(v) || std::fabs(v) > 1e9)
-      Fail(std::string(what) + " must be a number, not \"" + word + "\"");
+      Fail(std::string(what) + " must be a number, not \"" + ShortText(word) + "\"");
     return v;
   }
   uint64_t Hash() {
     const std::string word = Word("a hash");
     char* end = nullptr;
     const unsigned long long v = std::strtoull(word.c_str(), &end, 16);
-    if (*end || word.size() != 16) Fail("a hash is 16 hexadecimal digits, not \"" + word + "\"");
+    if (*end || word.size() != 16)
+      Fail("a hash is 16 hexadecimal digits, not \"" + ShortText(word) + "\"");
     return v;
   }
   void End() {
-    if (!AtEnd()) Fail("unexpected \"" + Rest() + "\" at the end of the line");
+    if (!AtEnd()) Fail("unexpected \"" + ShortText(Rest()) + "\" at the end of the line");
   }
 
  private:
@@ -135,8 +137,6 @@ class LineReader {
   size_t at_ = 0;
 };
 
-constexpr int64_t kMaxFrame = int64_t{1} << 40;
-
 Input::Event ReadInput(LineReader& r) {
   const std::string kind = r.Word("an input kind");
   Input::Event e{Input::Kind::PointerDown, 0, {0, 0}, {}};
@@ -146,10 +146,10 @@ Input::Event ReadInput(LineReader& r) {
       e.kind = k.kind;
       known = true;
     }
-  if (!known) r.Fail("unknown input kind \"" + kind + "\"");
+  if (!known) r.Fail("unknown input kind \"" + ShortText(kind) + "\"");
   if (IsKeyKind(e.kind)) {
     e.key = r.Rest();
-    if (!Input::IsKeyName(e.key)) r.Fail("unknown key \"" + e.key + "\"");
+    if (!Input::IsKeyName(e.key)) r.Fail("unknown key \"" + ShortText(e.key) + "\"");
   } else if (e.kind != Input::Kind::Background) {
     e.id = static_cast<int>(r.Integer("a finger id", -1000000, 1000000));
     e.position.x = static_cast<float>(r.Real("x"));
@@ -184,7 +184,7 @@ void ReadHeaderLine(const std::string& word, LineReader& r, ParseState& s) {
   } else if (word == "platform") {
     const std::string p = r.Word("a platform");
     if (p != "desktop" && p != "touch")
-      r.Fail("the platform is desktop or touch, not \"" + p + "\"");
+      r.Fail("the platform is desktop or touch, not \"" + ShortText(p) + "\"");
     f.platform = p == "touch" ? Platform::Touch : Platform::Desktop;
   } else if (word == "scene") {
     f.scene = r.Rest();
@@ -200,7 +200,13 @@ void ReadHeaderLine(const std::string& word, LineReader& r, ParseState& s) {
 void ReadTimedLine(const std::string& word, LineReader& r, ParseState& s) {
   ReplayFile& f = s.file;
   const bool isMark = word == "mark" || word == "end";
-  const int64_t frame = r.Integer("a frame number", isMark ? 0 : 1, kMaxFrame);
+  // Steps heard after the last frame meet the one after it.
+  const int64_t frame =
+      r.Integer("a frame number", isMark ? 0 : 1, std::numeric_limits<int64_t>::max());
+  if (frame > ReplayFile::kMaxFrames + (isMark ? 0 : 1))
+    r.Fail("frame " + std::to_string(frame) + " is past the " +
+           std::to_string(ReplayFile::kMaxFrames) +
+           " frames a recording holds (a day of play at 60 frames a second)");
   int64_t& last = isMark ? s.lastMark : s.lastStep;
   if (frame < last)
     r.Fail("frame " + std::to_string(frame) + " comes after frame " + std::to_string(last));
@@ -214,7 +220,7 @@ void ReadTimedLine(const std::string& word, LineReader& r, ParseState& s) {
       if (step.command.empty()) r.Fail("expected a console command");
       const std::string name = step.command.substr(0, step.command.find_first_of(" \t"));
       if (!IsRecordedCommand(name))
-        r.Fail("\"" + name +
+        r.Fail("\"" + ShortText(name) +
                "\" is no command a recording keeps (a replay runs the frames and "
                "feeds the input itself)");
     } else if (word == "resize") {
@@ -252,8 +258,33 @@ void ReadLine(LineReader& r, ParseState& s) {
              word == "end") {
     ReadTimedLine(word, r, s);
   } else {
-    r.Fail("unknown line \"" + word + "\"");
+    r.Fail("unknown line \"" + ShortText(word) + "\"");
   }
+}
+
+// Reads the next line into `line`, without its '\n'; false at the end of the input. A line
+// longer than kMaxLineBytes, or more than kMaxBytes in all, is refused before it is held whole:
+// a file of NUL bytes, or an endless device, must not take the memory it would.
+bool ReadLineWithin(std::istream& in, std::string& line, const std::string& name, int number,
+                    uintmax_t& bytes) {
+  line.clear();
+  std::streambuf* buffer = in.rdbuf();
+  if (!buffer) return false;
+  bool any = false;
+  for (int c = buffer->sbumpc(); c != std::char_traits<char>::eof(); c = buffer->sbumpc()) {
+    any = true;
+    if (++bytes > ReplayFile::kMaxBytes)
+      throw DataError(name + ":" + std::to_string(number) + ": the recording goes on past " +
+                      std::to_string(ReplayFile::kMaxBytes) + " bytes, more than one may hold");
+    if (c == '\n') return true;
+    if (line.size() == ReplayFile::kMaxLineBytes)
+      throw DataError(name + ":" + std::to_string(number) + ": the line is longer than " +
+                      std::to_string(ReplayFile::kMaxLineBytes) +
+                      " bytes, more than a recording's line holds; it starts \"" +
+                      ShortText(std::string_view(line).substr(0, kShortTextLength)) + "\"");
+    line += static_cast<char>(c);
+  }
+  return any;
 }
 
 }  // namespace
@@ -270,6 +301,31 @@ const char* InputKindName(Input::Kind kind) {
   for (const KindName& k : kKindNames)
     if (k.kind == kind) return k.name;
   return "?";
+}
+
+void ReplayFile::AppendLine(std::string& out, const ReplayStep& s) {
+  const std::string frame = std::to_string(s.frame);
+  if (s.what == ReplayStep::What::Command) {
+    out.append("command ").append(frame).append(" ").append(s.command);
+  } else if (s.what == ReplayStep::What::Resize) {
+    out.append("resize ").append(frame).append(" ").append(std::to_string(s.width));
+    out.append(" ").append(std::to_string(s.height));
+  } else {
+    out.append("input ").append(frame).append(" ").append(InputKindName(s.input.kind));
+    if (IsKeyKind(s.input.kind)) {
+      out.append(" ").append(s.input.key);
+    } else if (s.input.kind != Input::Kind::Background) {
+      out.append(" ").append(std::to_string(s.input.id));
+      out.append(" ").append(FloatText(s.input.position.x, 9));
+      out.append(" ").append(FloatText(s.input.position.y, 9));
+    }
+  }
+  out += '\n';
+}
+
+size_t ReplayFile::MarkBytes(const ReplayMark& mark) {
+  // "mark FRAME HASH LABEL\n"
+  return 5 + std::to_string(mark.frame).size() + 1 + 16 + 1 + mark.label.size() + 1;
 }
 
 std::string ReplayFile::Write() const {
@@ -289,25 +345,14 @@ std::string ReplayFile::Write() const {
       out << "mark " << marks[m].frame << ' ' << HashText(marks[m].hash) << ' ' << marks[m].label
           << '\n';
   };
+  std::string line;
   for (const ReplayStep& s : steps) {
     marksUpTo(s.frame);
-    if (s.what == ReplayStep::What::Command) {
-      out << "command " << s.frame << ' ' << s.command << '\n';
-      continue;
-    }
-    if (s.what == ReplayStep::What::Resize) {
-      out << "resize " << s.frame << ' ' << s.width << ' ' << s.height << '\n';
-      continue;
-    }
-    out << "input " << s.frame << ' ' << InputKindName(s.input.kind);
-    if (IsKeyKind(s.input.kind))
-      out << ' ' << s.input.key;
-    else if (s.input.kind != Input::Kind::Background)
-      out << ' ' << s.input.id << ' ' << FloatText(s.input.position.x, 9) << ' '
-          << FloatText(s.input.position.y, 9);
-    out << '\n';
+    line.clear();
+    AppendLine(line, s);
+    out << line;
   }
-  marksUpTo(kMaxFrame + 2);
+  marksUpTo(std::numeric_limits<int64_t>::max());
   const uint64_t endHash =
       !marks.empty() && marks.back().label == kEndLabel ? marks.back().hash : 0;
   out << "end " << frames << ' ' << HashText(endHash) << '\n';
@@ -328,7 +373,8 @@ ReplayFile ReplayFile::Parse(std::istream& in, const std::string& name) {
   std::string line;
   int number = 0;
   bool header = false;
-  while (std::getline(in, line)) {
+  uintmax_t bytes = 0;
+  while (ReadLineWithin(in, line, name, number + 1, bytes)) {
     ++number;
     while (!line.empty() && line.back() == '\r')
       line.pop_back();
@@ -363,6 +409,8 @@ ReplayFile ReplayFile::Parse(std::istream& in, const std::string& name) {
 }
 
 ReplayFile ReplayFile::Load(const std::filesystem::path& file) {
+  if (std::string problem = DataFileProblem(file, kMaxBytes); !problem.empty())
+    throw DataError(problem);
   std::ifstream in(file, std::ios::binary);
   if (!in) throw DataError(file.string() + ": cannot read the recording");
   return Parse(in, file.string());

@@ -20,6 +20,7 @@
 
 #include "platform/app/Application.h"
 #include "platform/input/Input.h"
+#include "platform/scene/DataFile.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -58,6 +59,15 @@ struct ReplayFile {
   static constexpr const char* kMagic = "nightfall-replay";
   /// The label of the last mark, taken when the run ended.
   static constexpr const char* kEndLabel = "end";
+  /// The most frames a recording holds: a day of play at 60 frames a second. A recording run
+  /// ends there, and a file whose frames go further is refused, so a replay always ends.
+  static constexpr int64_t kMaxFrames = int64_t{24} * 60 * 60 * 60;
+  /// The most bytes a recording's file holds, as for any data file.
+  static constexpr uintmax_t kMaxBytes = kMaxDataFileBytes;
+  /// The longest line a recording holds: a console command is the longest there is.
+  static constexpr size_t kMaxLineBytes = size_t{64} << 10;
+  /// The longest console line a recording keeps, so that its line stays within kMaxLineBytes.
+  static constexpr size_t kMaxCommandBytes = kMaxLineBytes - 64;
 
   /// The random generator's seed.
   uint64_t seed = 1;
@@ -81,12 +91,18 @@ struct ReplayFile {
 
   /// The file's text.
   std::string Write() const;
+  /// Appends the line that keeps `step` in the file, '\n' included.
+  static void AppendLine(std::string& out, const ReplayStep& step);
+  /// The bytes of the line that keeps `mark` in the file.
+  static size_t MarkBytes(const ReplayMark& mark);
   /// Writes the file; false, with the reason in `error`, when it cannot be written.
   bool Save(const std::filesystem::path& file, std::string* error) const;
-  /// Reads a recording; a line that is not understood throws DataError naming `name` and the
-  /// line ("run.replay:7: ...").
+  /// Reads a recording; a line that is not understood, longer than kMaxLineBytes, or past
+  /// kMaxBytes of input throws DataError naming `name` and the line ("run.replay:7: ..."),
+  /// quoting at most a short excerpt of what it found.
   static ReplayFile Parse(std::istream& in, const std::string& name);
-  /// Reads the file; throws DataError naming the file (and the line) when it cannot.
+  /// Reads the file; throws DataError naming the file (and the line) when it cannot: it must be
+  /// a regular file of at most kMaxBytes, as data files are.
   static ReplayFile Load(const std::filesystem::path& file);
 };
 

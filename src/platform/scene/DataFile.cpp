@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <fstream>
 #include <optional>
-#include <sstream>
 #include <system_error>
 
 namespace nf {
@@ -395,7 +394,7 @@ bool IsValidSceneName(std::string_view name) {
   return true;
 }
 
-std::string DataFileProblem(const fs::path& file) {
+std::string DataFileProblem(const fs::path& file, uintmax_t maxBytes) {
   std::error_code ec;
   const fs::file_status status = fs::status(file, ec);
   if (status.type() == fs::file_type::not_found) {
@@ -408,8 +407,14 @@ std::string DataFileProblem(const fs::path& file) {
     return file.string() + ": cannot be looked at (" + ec.message() + ")";
   }
   switch (status.type()) {
-    case fs::file_type::regular:
+    case fs::file_type::regular: {
+      const uintmax_t bytes = fs::file_size(file, ec);
+      if (ec) return file.string() + ": cannot be looked at (" + ec.message() + ")";
+      if (bytes > maxBytes)
+        return file.string() + ": is " + std::to_string(bytes) + " bytes, more than the " +
+               std::to_string(maxBytes) + " it may hold";
       return "";
+    }
     case fs::file_type::directory:
       return file.string() + ": is a folder, not a file";
     case fs::file_type::fifo:
@@ -419,14 +424,23 @@ std::string DataFileProblem(const fs::path& file) {
   }
 }
 
-std::string ReadDataFile(const fs::path& file) {
-  if (std::string problem = DataFileProblem(file); !problem.empty()) throw DataError(problem);
+std::string ReadDataFile(const fs::path& file, uintmax_t maxBytes) {
+  if (std::string problem = DataFileProblem(file, maxBytes); !problem.empty())
+    throw DataError(problem);
   std::ifstream in(file, std::ios::binary);
   if (!in) throw DataError(file.string() + ": cannot be read");
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
+  // The size was looked at before the read; a file that grows meanwhile (or a file of the
+  // system's that tells no size) is still cut at the ceiling, one block past it to tell.
+  std::string text;
+  char block[8192];
+  while (in.read(block, sizeof block) || in.gcount() > 0) {
+    text.append(block, static_cast<size_t>(in.gcount()));
+    if (text.size() > maxBytes)
+      throw DataError(file.string() + ": holds more than the " + std::to_string(maxBytes) +
+                      " bytes it may hold");
+  }
   if (in.bad()) throw DataError(file.string() + ": cannot be read");
-  return buffer.str();
+  return text;
 }
 
 Json ParseDataFile(const fs::path& file) {

@@ -23,6 +23,7 @@
 
 #include "platform/reflect/Reflect.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -41,13 +42,19 @@ inline constexpr int kMaxObjectDepth = 250;
 /// another that is not loaded yet starts a load inside its own).
 inline constexpr int kMaxTemplateNesting = 16;
 
+/// The most bytes a data file may hold: the largest shipped one is well under a megabyte, so
+/// anything near this is no game data, and reading it whole would only exhaust memory.
+inline constexpr uintmax_t kMaxDataFileBytes = uintmax_t{64} << 20;
+
 /// What keeps `file` from being read as a data file ("... does not exist", "... is a
-/// directory", a loop of links), naming the path; "" for a regular file (links followed).
-std::string DataFileProblem(const std::filesystem::path& file);
+/// directory", a loop of links, more than `maxBytes`), naming the path; "" for a regular file
+/// (links followed) of at most `maxBytes`.
+std::string DataFileProblem(const std::filesystem::path& file,
+                            uintmax_t maxBytes = kMaxDataFileBytes);
 
 /// The whole text of a data file; throws DataError naming the path when it is missing, is no
-/// regular file or cannot be read.
-std::string ReadDataFile(const std::filesystem::path& file);
+/// regular file, holds more than `maxBytes` or cannot be read.
+std::string ReadDataFile(const std::filesystem::path& file, uintmax_t maxBytes = kMaxDataFileBytes);
 
 /// The message of an error of the JSON library, without the library's own prefix.
 std::string JsonErrorText(const Json::exception& e);

@@ -232,10 +232,10 @@ void UiSystem::RegisterCommands(Console& console) {
   // The element named by OBJ, at the centre of its rectangle on screen.
   auto centreOf = [&console](const std::string& target) {
     GameObject* o = console.FindObject(target);
-    if (!o) throw DataError("no object \"" + target + "\"");
+    if (!o) throw DataError("no object \"" + ShortText(target) + "\"");
     auto* r = o->GetComponent<RectTransform>();
-    if (!r) throw DataError("\"" + target + "\" is not a user-interface element");
-    if (!o->activeInHierarchy()) throw DataError("\"" + target + "\" is hidden");
+    if (!r) throw DataError("\"" + ShortText(target) + "\" is not a user-interface element");
+    if (!o->activeInHierarchy()) throw DataError("\"" + ShortText(target) + "\" is hidden");
     return r->screenRect().center();
   };
   auto answer = [this](const Vec2& at) {
@@ -305,7 +305,7 @@ void UiSystem::RegisterCommands(Console& console) {
                       if (args.size() != 3) throw DataError("usage: joystick OBJ H V");
                       GameObject* o = console.FindObject(args[0]);
                       auto* j = o ? o->GetComponent<FixedJoystick>() : nullptr;
-                      if (!j) throw DataError("no joystick on \"" + args[0] + "\"");
+                      if (!j) throw DataError("no joystick on \"" + ShortText(args[0]) + "\"");
                       j->Hold({Console::Number(args[1], "joystick OBJ H V"),
                                Console::Number(args[2], "joystick OBJ H V")});
                       return Json{{"horizontal", j->Horizontal()}, {"vertical", j->Vertical()}};
