@@ -18,6 +18,7 @@
 #include "platform/replay/Replay.h"
 #include "platform/scene/Scene.h"
 #include "platform/settings/Settings.h"
+#include "platform/ui/UI.h"
 #include "platform/web/Web.h"
 #include "platform/window/Window.h"
 
@@ -321,10 +322,18 @@ std::optional<nf::ApplicationConfig> MakeConfig(const Options& o) {
   return config;
 }
 
-// Teaches the engine the game's types; false (with a message) when the project data is broken.
+// Teaches the engine the game's types; false (with a message) when the project data or the
+// typeface is broken.
 bool PrepareApplication(nf::Application& app, const Options& o) {
   if (!app.projectError().empty()) {
     std::fprintf(stderr, "nightfall: %s\n", app.projectError().c_str());
+    return false;
+  }
+  // The typeface is read before the first frame: a broken one stops the program here, with its
+  // name, rather than in the middle of drawing.
+  std::string fontError;
+  if (auto* ui = app.system<nf::UiSystem>(); ui && !ui->LoadFont(&fontError)) {
+    std::fprintf(stderr, "nightfall: %s\n", fontError.c_str());
     return false;
   }
   nf::RegisterGameTypes(app.types());
