@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Interface text, accented letters drawn from parts, kerned pairs, and codepoints the font
   // lacks (past the Basic Multilingual Plane, and an unpaired surrogate's).
   static const char* const kLines[] = {"Nightfall Outpost", "Wave 12: 340 $ 100%",
-                                       "AVATAR To \xC3\x85\xC3\xA9", "\xF0\x9F\x98\x80\xED\xA0\x80"};
+                                       "AVATAR To \xC3\x85\xC3\xA9",
+                                       "\xF0\x9F\x98\x80\xED\xA0\x80"};
   for (int pixelSize : {9, 24, 48, 5000}) {
     for (const char* line : kLines) {
       const std::vector<uint32_t> cps = nf::Font::Decode(line);

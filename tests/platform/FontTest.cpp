@@ -268,6 +268,25 @@ TEST(Font, AGlyphWithABrokenOutlineIsSkipped) {
   }
 }
 
+// A glyph's header states its box, but the outline's points are what is drawn: a header that
+// leaves them out (here, a box wholly below the baseline) neither hides the glyph nor breaks the
+// rasteriser.
+TEST(Font, AGlyphIsDrawnWhereItsPointsAreWhateverItsHeaderSays) {
+  Bytes bytes = ShippedFont();
+  const GlyphPlace x = Place(bytes, 'x');
+  std::string error;
+  auto sound = Font::FromBytes(bytes, "sound", &error);
+  ASSERT_TRUE(sound) << error;
+  const Font::Glyph expected = sound->GetGlyph('x', 32);
+  PutU16(bytes, x.at + 4, static_cast<uint16_t>(-300));  // yMin
+  PutU16(bytes, x.at + 8, 0);                            // yMax
+  auto font = Font::FromBytes(bytes, "box-below-the-outline", &error);
+  ASSERT_TRUE(font) << error;
+  const Font::Glyph& g = font->GetGlyph('x', 32);
+  EXPECT_EQ(g.size, expected.size);
+  EXPECT_EQ(g.offset, expected.offset);
+}
+
 // The program reads the typeface before its first frame and stops on a broken one with exit
 // code 2 and the file's name; the same folder with a sound font runs.
 TEST(Font, TheProgramRefusesToStartOnABrokenFont) {

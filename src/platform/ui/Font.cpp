@@ -102,42 +102,64 @@ const Font::Glyph& Font::GetGlyph(uint32_t codepoint, int pixelSize) {
   const int glyph = GlyphIndex(codepoint);
   int advance = 0, bearing = 0;
   stbtt_GetGlyphHMetrics(&info_->font, glyph, &advance, &bearing);
-  // A glyph whose outline does not hold together keeps its place in the line and draws nothing.
-  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  if (check_.GlyphSound(glyph))
-    stbtt_GetGlyphBitmapBox(&info_->font, glyph, scale, scale, &x0, &y0, &x1, &y1);
-  const int w = x1 - x0, h = y1 - y0;
   Glyph g;
   g.advance = static_cast<float>(advance) * scale;
-  if (w > 0 && h > 0 && w < kAtlasSize / 2 && h < kAtlasSize / 2) {
-    // Shelf packing; a full atlas starts over (the glyphs still in use come back next frame).
-    if (penX_ + w + 1 > kAtlasSize) {
-      penX_ = 1;
-      penY_ += rowHeight_ + 1;
-      rowHeight_ = 0;
-    }
-    if (penY_ + h + 1 > kAtlasSize) Clear();
-    std::vector<unsigned char> coverage(static_cast<size_t>(w) * h);
-    stbtt_MakeGlyphBitmap(&info_->font, coverage.data(), w, h, w, scale, scale, glyph);
-    auto& pixels = atlas_->MutablePixels();
-    for (int y = 0; y < h; ++y) {
-      for (int x = 0; x < w; ++x) {
-        uint8_t* p = &pixels[(static_cast<size_t>(penY_ + y) * kAtlasSize + penX_ + x) * 4];
-        p[0] = p[1] = p[2] = 255;
-        p[3] = coverage[static_cast<size_t>(y) * w + x];
-      }
-    }
-    atlas_->MarkChanged();
-    g.size = {static_cast<float>(w), static_cast<float>(h)};
-    g.offset = {static_cast<float>(x0), static_cast<float>(-y0)};
-    // Rows of the atlas run from the top, as the picture's rows do.
-    g.uv0 = {static_cast<float>(penX_) / kAtlasSize, static_cast<float>(penY_) / kAtlasSize};
-    g.uv1 = {static_cast<float>(penX_ + w) / kAtlasSize,
-             static_cast<float>(penY_ + h) / kAtlasSize};
-    penX_ += w + 1;
-    rowHeight_ = std::max(rowHeight_, h);
-  }
+  // A glyph whose outline does not hold together keeps its place in the line and draws nothing.
+  if (check_.GlyphSound(glyph)) Rasterise(glyph, scale, g);
   return glyphs_.emplace(key, g).first->second;
+}
+
+void Font::Rasterise(int glyph, float scale, Glyph& g) {
+  struct Shape {
+    const stbtt_fontinfo* font;
+    stbtt_vertex* vertices = nullptr;
+    ~Shape() { stbtt_FreeShape(font, vertices); }
+  } shape{&info_->font};
+  const int count = stbtt_GetGlyphShape(&info_->font, glyph, &shape.vertices);
+  if (count <= 0) return;
+  // The bitmap spans the outline's own points, not the box the glyph's header states: the
+  // rasteriser assumes no edge lies above the bitmap, and a file may put points anywhere.
+  float minX = shape.vertices[0].x, maxX = minX, minY = shape.vertices[0].y, maxY = minY;
+  const auto take = [&](float x, float y) {
+    minX = std::min(minX, x), maxX = std::max(maxX, x);
+    minY = std::min(minY, y), maxY = std::max(maxY, y);
+  };
+  for (int i = 0; i < count; ++i) {
+    const stbtt_vertex& v = shape.vertices[i];
+    take(v.x, v.y);
+    if (v.type == STBTT_vcurve) take(v.cx, v.cy);  // a curve stays inside its control points
+  }
+  const int x0 = static_cast<int>(std::floor(minX * scale));
+  const int y0 = static_cast<int>(std::floor(-maxY * scale));
+  const int w = static_cast<int>(std::ceil(maxX * scale)) - x0;
+  const int h = static_cast<int>(std::ceil(-minY * scale)) - y0;
+  if (w <= 0 || h <= 0 || w >= kAtlasSize / 2 || h >= kAtlasSize / 2) return;
+  // Shelf packing; a full atlas starts over (the glyphs still in use come back next frame).
+  if (penX_ + w + 1 > kAtlasSize) {
+    penX_ = 1;
+    penY_ += rowHeight_ + 1;
+    rowHeight_ = 0;
+  }
+  if (penY_ + h + 1 > kAtlasSize) Clear();
+  std::vector<unsigned char> coverage(static_cast<size_t>(w) * h);
+  stbtt__bitmap bitmap{w, h, w, coverage.data()};
+  stbtt_Rasterize(&bitmap, 0.35f, shape.vertices, count, scale, scale, 0, 0, x0, y0, 1, nullptr);
+  auto& pixels = atlas_->MutablePixels();
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      uint8_t* p = &pixels[(static_cast<size_t>(penY_ + y) * kAtlasSize + penX_ + x) * 4];
+      p[0] = p[1] = p[2] = 255;
+      p[3] = coverage[static_cast<size_t>(y) * w + x];
+    }
+  }
+  atlas_->MarkChanged();
+  g.size = {static_cast<float>(w), static_cast<float>(h)};
+  g.offset = {static_cast<float>(x0), static_cast<float>(-y0)};
+  // Rows of the atlas run from the top, as the picture's rows do.
+  g.uv0 = {static_cast<float>(penX_) / kAtlasSize, static_cast<float>(penY_) / kAtlasSize};
+  g.uv1 = {static_cast<float>(penX_ + w) / kAtlasSize, static_cast<float>(penY_ + h) / kAtlasSize};
+  penX_ += w + 1;
+  rowHeight_ = std::max(rowHeight_, h);
 }
 
 std::vector<uint32_t> Font::Decode(const std::string& utf8) {

@@ -59,6 +59,9 @@ class Font {
   // or to a glyph it does not have.
   int GlyphIndex(uint32_t codepoint) const;
   float Scale(int pixelSize) const;
+  // Draws a sound glyph's outline into the atlas and notes where in `g`; glyphs too large for
+  // the atlas, or with no outline, stay blank.
+  void Rasterise(int glyph, float scale, Glyph& g);
   std::unique_ptr<Info> info_;
   std::vector<unsigned char> data_;
   FontCheck check_;
