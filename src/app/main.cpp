@@ -87,8 +87,8 @@ constexpr const char* kUsage =
     "\n"
     "Exit codes: 0 done, 1 a command failed under --strict, the screenshot or the recording could\n"
     "not be written, or a replay differs from its recording; 2 bad options, no window, a first\n"
-    "scene that cannot be loaded, a recording that cannot be read, or a --record file that\n"
-    "cannot be written.\n";
+    "scene that cannot be loaded, a recording that cannot be read, a --record file that\n"
+    "cannot be written, or a typeface that cannot be read.\n";
 
 constexpr const char* kDefaultScene = "Loading";
 

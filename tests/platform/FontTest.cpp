@@ -194,7 +194,17 @@ TEST(Font, BrokenFilesAreRefusedWithTheirNameAndWhatIsWrong) {
          PutU16(b, hhea + 6, U16(b, hhea + 4));
          return b;
        },
-       "ascender and descender are equal"},
+       "is not above the descender"},
+      {"upside-down-metrics.ttf",
+       [&] {
+         Bytes b = shipped;
+         const size_t hhea = TableAt(b, "hhea");
+         const uint16_t ascender = U16(b, hhea + 4);
+         PutU16(b, hhea + 4, U16(b, hhea + 6));
+         PutU16(b, hhea + 6, ascender);
+         return b;
+       },
+       "is not above the descender"},
       {"gpos-lookup-past-the-end.ttf",
        [&] {
          Bytes b = shipped;

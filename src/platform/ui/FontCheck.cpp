@@ -307,8 +307,10 @@ std::string FontCheck::CheckMetrics() {
   if (numGlyphs_ == 0) return Quoted("maxp") + ": numGlyphs is 0";
   const Bytes hhea = FindTable(file, fontStart_, "hhea");
   if (!hhea.Has(0, 36)) return Quoted("hhea") + " is shorter than 36 bytes";
-  // The pixel size of text is its ascent less its descent.
-  if (hhea.S16(4) == hhea.S16(6)) return Quoted("hhea") + ": ascender and descender are equal";
+  // A pixel size is the height from descent to ascent: none, or a negative one, has no scale.
+  if (hhea.S16(4) <= hhea.S16(6))
+    return Quoted("hhea") + ": the ascender (" + std::to_string(hhea.S16(4)) +
+           ") is not above the descender (" + std::to_string(hhea.S16(6)) + ")";
   const int longMetrics = hhea.U16(34);
   if (longMetrics == 0) return Quoted("hhea") + ": numberOfHMetrics is 0";
   const uint64_t needed =
