@@ -278,6 +278,30 @@ TEST(Font, AGlyphWithABrokenOutlineIsSkipped) {
   }
 }
 
+// Glyphs made of glyphs made of glyphs: a chain of parts deeper than FontCheck::kMaxNesting is
+// skipped (the library follows parts by recursion, so a long chain would exhaust the stack),
+// one within it is drawn.
+TEST(Font, AGlyphNestedTooDeeplyIsSkipped) {
+  Bytes bytes = ShippedFont();
+  std::vector<uint32_t> chain;  // characters drawn from parts, each to be made of the next
+  for (uint32_t cp = 0xC0; cp < 0x2000 && chain.size() < 20; ++cp) {
+    const GlyphPlace g = Place(bytes, cp);
+    if (g.index > 0 && static_cast<int16_t>(U16(bytes, g.at)) < 0) chain.push_back(cp);
+  }
+  ASSERT_EQ(chain.size(), 20u);
+  for (size_t i = 0; i + 1 < chain.size(); ++i)
+    PutU16(bytes, Place(bytes, chain[i]).at + 12,
+           static_cast<uint16_t>(Place(bytes, chain[i + 1]).index));
+  std::string error;
+  auto font = Font::FromBytes(bytes, "deep", &error);
+  ASSERT_TRUE(font) << error;
+  const Font::Glyph& deep = font->GetGlyph(chain[0], 32);
+  EXPECT_EQ(deep.size.x, 0);
+  EXPECT_GT(deep.advance, 0);
+  // Five levels of parts above the last one's own.
+  EXPECT_GT(font->GetGlyph(chain[15], 32).size.x, 0);
+}
+
 // A glyph's header states its box, but the outline's points are what is drawn: a header that
 // leaves them out (here, a box wholly below the baseline) neither hides the glyph nor breaks the
 // rasteriser.

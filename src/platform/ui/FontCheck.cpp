@@ -385,25 +385,36 @@ uint64_t FontCheck::GlyphStart(int glyph) const {
 
 bool FontCheck::GlyphSound(int glyph) {
   if (glyph < 0 || glyph >= numGlyphs_ || outlines_.empty()) return false;
+  if (!Visit(glyph, 0)) outlines_[static_cast<size_t>(glyph)].state = Outline::State::Bad;
+  return outlines_[static_cast<size_t>(glyph)].state == Outline::State::Sound;
+}
+
+bool FontCheck::Visit(int glyph, int depth) {
   Outline& out = outlines_[static_cast<size_t>(glyph)];
-  if (out.state == Outline::State::Unchecked) {
-    out.state = Outline::State::Checking;
-    const uint64_t start = GlyphStart(glyph), end = GlyphStart(glyph + 1);
-    const Bytes file{data_->data(), data_->size()};
-    Outline found;
-    found.state = Outline::State::Sound;
-    // An empty glyph (a space) has no bytes and no outline; any other has its 10-byte header.
-    if (start == end) {
-    } else if (end - start < 10) {
-      found.state = Outline::State::Bad;
-    } else if (file.S16(glyf_ + start) >= 0) {
-      CheckSimple(glyf_ + start, glyf_ + end, found);
-    } else {
-      CheckComposite(glyf_ + start, glyf_ + end, found);
-    }
-    out = found;
+  // A part met again while it is being checked is a loop.
+  if (out.state == Outline::State::Checking) out.state = Outline::State::Bad;
+  if (out.state != Outline::State::Unchecked) return true;
+  if (depth > kMaxNesting) return false;
+  out.state = Outline::State::Checking;
+  const uint64_t start = GlyphStart(glyph), end = GlyphStart(glyph + 1);
+  const Bytes file{data_->data(), data_->size()};
+  Outline found;
+  found.state = Outline::State::Sound;
+  // An empty glyph (a space) has no bytes and no outline; any other has its 10-byte header.
+  if (start == end) {
+  } else if (end - start < 10) {
+    found.state = Outline::State::Bad;
+  } else if (file.S16(glyf_ + start) >= 0) {
+    CheckSimple(glyf_ + start, glyf_ + end, found);
+  } else if (!CheckComposite(glyf_ + start, glyf_ + end, depth, found)) {
+    // Too deep below where this glyph was met to tell: it is checked again from nearer the top.
+    out.state = Outline::State::Unchecked;
+    return false;
   }
-  return out.state == Outline::State::Sound;
+  // A loop back to this glyph marked it bad meanwhile; that stands.
+  if (out.state == Outline::State::Bad) found.state = Outline::State::Bad;
+  out = found;
+  return true;
 }
 
 // A glyph of its own contours: the end points rise, the flags and coordinates stay inside the
@@ -469,7 +480,7 @@ void FontCheck::CheckSimple(uint64_t at, uint64_t end, Outline& out) const {
 
 // A glyph made of others, each placed by an offset and perhaps scaled: each part is sound, the
 // parts nest no deeper than kMaxNesting, and each lands inside the coordinates the library keeps.
-void FontCheck::CheckComposite(uint64_t at, uint64_t end, Outline& out) {
+bool FontCheck::CheckComposite(uint64_t at, uint64_t end, int depth, Outline& out) {
   const Bytes g{data_->data() + at, end - at};
   out.state = Outline::State::Bad;
   uint64_t p = 10;
@@ -477,18 +488,18 @@ void FontCheck::CheckComposite(uint64_t at, uint64_t end, Outline& out) {
   double extent = 0;
   int nesting = 0;
   for (bool more = true; more;) {
-    if (!g.Has(p, 4)) return;
+    if (!g.Has(p, 4)) return true;
     const uint16_t flags = g.U16(p), part = g.U16(p + 2);
     p += 4;
-    if (!(flags & 2)) return;  // parts placed by matching points are not drawn by the library
+    if (!(flags & 2)) return true;  // parts placed by matching points are not drawn by the library
     double m[6] = {1, 0, 0, 1, 0, 0};
     const uint64_t offsets = flags & 1 ? 4 : 2;
-    if (!g.Has(p, offsets)) return;
+    if (!g.Has(p, offsets)) return true;
     m[4] = flags & 1 ? g.S16(p) : static_cast<signed char>(g.at[p]);
     m[5] = flags & 1 ? g.S16(p + 2) : static_cast<signed char>(g.at[p + 1]);
     p += offsets;
     const uint64_t scales = flags & 8 ? 1 : flags & 64 ? 2 : flags & 128 ? 4 : 0;
-    if (!g.Has(p, 2 * scales)) return;
+    if (!g.Has(p, 2 * scales)) return true;
     if (scales == 1) m[0] = m[3] = g.S16(p) / 16384.0;
     if (scales == 2) m[0] = g.S16(p) / 16384.0, m[3] = g.S16(p + 2) / 16384.0;
     if (scales == 4) {
@@ -498,22 +509,24 @@ void FontCheck::CheckComposite(uint64_t at, uint64_t end, Outline& out) {
     p += 2 * scales;
     more = flags & 32;
     if (part >= numGlyphs_) continue;  // the library draws nothing for it
-    if (!GlyphSound(part)) return;     // a part being checked is a loop
+    if (!Visit(part, depth + 1)) return false;
     const Outline& inner = outlines_[part];
+    if (inner.state != Outline::State::Sound) return true;
     const double sx = std::hypot(m[0], m[1]), sy = std::hypot(m[2], m[3]);
     const double reach =
         std::max(sx * ((std::abs(m[0]) + std::abs(m[2])) * inner.extent + std::abs(m[4])),
                  sy * ((std::abs(m[1]) + std::abs(m[3])) * inner.extent + std::abs(m[5])));
-    if (reach > kMaxCoordinate) return;
+    if (reach > kMaxCoordinate) return true;
     extent = std::max(extent, reach);
     points += inner.points;
     nesting = std::max(nesting, inner.nesting + 1);
-    if (points > kMaxPoints || nesting > kMaxNesting) return;
+    if (points > kMaxPoints || nesting > kMaxNesting) return true;
   }
   out.state = Outline::State::Sound;
   out.points = static_cast<int>(points);
   out.extent = static_cast<int>(std::ceil(extent));
   out.nesting = static_cast<uint8_t>(nesting);
+  return true;
 }
 
 }  // namespace nf

@@ -43,7 +43,11 @@ class FontCheck {
   std::string CheckCmap();
   std::string CheckKerning();
   void CheckSimple(uint64_t at, uint64_t end, Outline& out) const;
-  void CheckComposite(uint64_t at, uint64_t end, Outline& out);
+  // Checks a glyph met `depth` parts below the glyph asked for; false when that is too deep to
+  // tell (the glyph stays unchecked).
+  bool Visit(int glyph, int depth);
+  // False when a part lies too deep to tell; else `out` says what was found.
+  bool CheckComposite(uint64_t at, uint64_t end, int depth, Outline& out);
   uint64_t GlyphStart(int glyph) const;
 
   const std::vector<unsigned char>* data_ = nullptr;
