@@ -19,6 +19,7 @@
 #include "platform/scene/DataFile.h"
 #include "platform/scene/Scene.h"
 #include "platform/settings/Settings.h"
+#include "platform/ui/UI.h"
 #include "platform/web/Web.h"
 #include "platform/window/Window.h"
 
@@ -91,7 +92,8 @@ constexpr const char* kUsage =
     "Exit codes: 0 done, 1 a command failed under --strict, the screenshot or the recording could\n"
     "not be written, or a replay differs from its recording; 2 bad options, no window, a\n"
     "--script that is no regular file (a folder, a device), a first scene that cannot be\n"
-    "loaded, a recording that cannot be read, or a --record file that cannot be written.\n";
+    "loaded, a recording that cannot be read, a --record file that cannot be written, or a\n"
+    "typeface that cannot be read.\n";
 
 constexpr const char* kDefaultScene = "Loading";
 
@@ -335,10 +337,18 @@ std::optional<nf::ApplicationConfig> MakeConfig(const Options& o) {
   return config;
 }
 
-// Teaches the engine the game's types; false (with a message) when the project data is broken.
+// Teaches the engine the game's types; false (with a message) when the project data or the
+// typeface is broken.
 bool PrepareApplication(nf::Application& app, const Options& o) {
   if (!app.projectError().empty()) {
     std::fprintf(stderr, "nightfall: %s\n", app.projectError().c_str());
+    return false;
+  }
+  // The typeface is read before the first frame: a broken one stops the program here, with its
+  // name, rather than in the middle of drawing.
+  std::string fontError;
+  if (auto* ui = app.system<nf::UiSystem>(); ui && !ui->LoadFont(&fontError)) {
+    std::fprintf(stderr, "nightfall: %s\n", fontError.c_str());
     return false;
   }
   nf::RegisterGameTypes(app.types());

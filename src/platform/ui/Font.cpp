@@ -26,12 +26,26 @@ std::unique_ptr<Font> Font::Load(const std::filesystem::path& file, std::string*
     if (error) *error = "cannot open the font " + file.string();
     return nullptr;
   }
+  std::vector<unsigned char> bytes(std::istreambuf_iterator<char>(in), {});
+  if (in.bad()) {
+    if (error) *error = "cannot read the font " + file.string();
+    return nullptr;
+  }
+  return FromBytes(std::move(bytes), file.string(), error);
+}
+
+std::unique_ptr<Font> Font::FromBytes(std::vector<unsigned char> bytes, const std::string& name,
+                                      std::string* error) {
   std::unique_ptr<Font> f(new Font());
-  f->data_.assign(std::istreambuf_iterator<char>(in), {});
+  f->data_ = std::move(bytes);
+  // stb_truetype reads wherever the file's offsets point: nothing reaches it unchecked.
+  std::string problem = f->check_.Check(f->data_);
   f->info_ = std::make_unique<Info>();
-  const int offset = stbtt_GetFontOffsetForIndex(f->data_.data(), 0);
-  if (offset < 0 || !stbtt_InitFont(&f->info_->font, f->data_.data(), offset)) {
-    if (error) *error = file.string() + " is not a TrueType font";
+  const int offset = problem.empty() ? stbtt_GetFontOffsetForIndex(f->data_.data(), 0) : -1;
+  if (problem.empty() && (offset < 0 || !stbtt_InitFont(&f->info_->font, f->data_.data(), offset)))
+    problem = "stb_truetype cannot read it";
+  if (!problem.empty()) {
+    if (error) *error = "the font " + name + " is refused: " + problem;
     return nullptr;
   }
   f->atlas_ = std::make_shared<Texture>(
@@ -50,68 +64,102 @@ void Font::Clear() {
   atlas_->MarkChanged();
 }
 
+int Font::GlyphIndex(uint32_t codepoint) const {
+  // Past Unicode there are no characters (and past 2^31 the library's int turns negative).
+  if (codepoint > 0x10FFFF) return 0;
+  const int glyph = stbtt_FindGlyphIndex(&info_->font, static_cast<int>(codepoint));
+  return glyph > 0 && glyph < check_.numGlyphs() ? glyph : 0;
+}
+
+float Font::Scale(int pixelSize) const {
+  return stbtt_ScaleForPixelHeight(&info_->font,
+                                   static_cast<float>(std::clamp(pixelSize, 1, kMaxPixelSize)));
+}
+
 float Font::Ascent(int pixelSize) const {
   int ascent = 0, descent = 0, gap = 0;
   stbtt_GetFontVMetrics(&info_->font, &ascent, &descent, &gap);
-  return static_cast<float>(ascent) *
-         stbtt_ScaleForPixelHeight(&info_->font, static_cast<float>(pixelSize));
+  return static_cast<float>(ascent) * Scale(pixelSize);
 }
 
 float Font::LineHeight(int pixelSize) const {
   int ascent = 0, descent = 0, gap = 0;
   stbtt_GetFontVMetrics(&info_->font, &ascent, &descent, &gap);
-  return static_cast<float>(ascent - descent + gap) *
-         stbtt_ScaleForPixelHeight(&info_->font, static_cast<float>(pixelSize));
+  return static_cast<float>(ascent - descent + gap) * Scale(pixelSize);
 }
 
 float Font::Kerning(uint32_t a, uint32_t b, int pixelSize) const {
-  return static_cast<float>(stbtt_GetCodepointKernAdvance(&info_->font, static_cast<int>(a),
-                                                          static_cast<int>(b))) *
-         stbtt_ScaleForPixelHeight(&info_->font, static_cast<float>(pixelSize));
+  if (!info_->font.kern && !info_->font.gpos) return 0;
+  return static_cast<float>(stbtt_GetGlyphKernAdvance(&info_->font, GlyphIndex(a), GlyphIndex(b))) *
+         Scale(pixelSize);
 }
 
 const Font::Glyph& Font::GetGlyph(uint32_t codepoint, int pixelSize) {
+  pixelSize = std::clamp(pixelSize, 1, kMaxPixelSize);
   const uint64_t key = (static_cast<uint64_t>(pixelSize) << 32) | codepoint;
   if (auto it = glyphs_.find(key); it != glyphs_.end()) return it->second;
-  const float scale = stbtt_ScaleForPixelHeight(&info_->font, static_cast<float>(pixelSize));
+  const float scale = Scale(pixelSize);
+  const int glyph = GlyphIndex(codepoint);
   int advance = 0, bearing = 0;
-  stbtt_GetCodepointHMetrics(&info_->font, static_cast<int>(codepoint), &advance, &bearing);
-  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  stbtt_GetCodepointBitmapBox(&info_->font, static_cast<int>(codepoint), scale, scale, &x0, &y0,
-                              &x1, &y1);
-  const int w = x1 - x0, h = y1 - y0;
+  stbtt_GetGlyphHMetrics(&info_->font, glyph, &advance, &bearing);
   Glyph g;
   g.advance = static_cast<float>(advance) * scale;
-  if (w > 0 && h > 0 && w < kAtlasSize / 2 && h < kAtlasSize / 2) {
-    // Shelf packing; a full atlas starts over (the glyphs still in use come back next frame).
-    if (penX_ + w + 1 > kAtlasSize) {
-      penX_ = 1;
-      penY_ += rowHeight_ + 1;
-      rowHeight_ = 0;
-    }
-    if (penY_ + h + 1 > kAtlasSize) Clear();
-    std::vector<unsigned char> coverage(static_cast<size_t>(w) * h);
-    stbtt_MakeCodepointBitmap(&info_->font, coverage.data(), w, h, w, scale, scale,
-                              static_cast<int>(codepoint));
-    auto& pixels = atlas_->MutablePixels();
-    for (int y = 0; y < h; ++y) {
-      for (int x = 0; x < w; ++x) {
-        uint8_t* p = &pixels[(static_cast<size_t>(penY_ + y) * kAtlasSize + penX_ + x) * 4];
-        p[0] = p[1] = p[2] = 255;
-        p[3] = coverage[static_cast<size_t>(y) * w + x];
-      }
-    }
-    atlas_->MarkChanged();
-    g.size = {static_cast<float>(w), static_cast<float>(h)};
-    g.offset = {static_cast<float>(x0), static_cast<float>(-y0)};
-    // Rows of the atlas run from the top, as the picture's rows do.
-    g.uv0 = {static_cast<float>(penX_) / kAtlasSize, static_cast<float>(penY_) / kAtlasSize};
-    g.uv1 = {static_cast<float>(penX_ + w) / kAtlasSize,
-             static_cast<float>(penY_ + h) / kAtlasSize};
-    penX_ += w + 1;
-    rowHeight_ = std::max(rowHeight_, h);
-  }
+  // A glyph whose outline does not hold together keeps its place in the line and draws nothing.
+  if (check_.GlyphSound(glyph)) Rasterise(glyph, scale, g);
   return glyphs_.emplace(key, g).first->second;
+}
+
+void Font::Rasterise(int glyph, float scale, Glyph& g) {
+  struct Shape {
+    const stbtt_fontinfo* font;
+    stbtt_vertex* vertices = nullptr;
+    ~Shape() { stbtt_FreeShape(font, vertices); }
+  } shape{&info_->font};
+  const int count = stbtt_GetGlyphShape(&info_->font, glyph, &shape.vertices);
+  if (count <= 0) return;
+  // The bitmap spans the outline's own points, not the box the glyph's header states: the
+  // rasteriser assumes no edge lies above the bitmap, and a file may put points anywhere.
+  float minX = shape.vertices[0].x, maxX = minX, minY = shape.vertices[0].y, maxY = minY;
+  const auto take = [&](float x, float y) {
+    minX = std::min(minX, x), maxX = std::max(maxX, x);
+    minY = std::min(minY, y), maxY = std::max(maxY, y);
+  };
+  for (int i = 0; i < count; ++i) {
+    const stbtt_vertex& v = shape.vertices[i];
+    take(v.x, v.y);
+    if (v.type == STBTT_vcurve) take(v.cx, v.cy);  // a curve stays inside its control points
+  }
+  const int x0 = static_cast<int>(std::floor(minX * scale));
+  const int y0 = static_cast<int>(std::floor(-maxY * scale));
+  const int w = static_cast<int>(std::ceil(maxX * scale)) - x0;
+  const int h = static_cast<int>(std::ceil(-minY * scale)) - y0;
+  if (w <= 0 || h <= 0 || w >= kAtlasSize / 2 || h >= kAtlasSize / 2) return;
+  // Shelf packing; a full atlas starts over (the glyphs still in use come back next frame).
+  if (penX_ + w + 1 > kAtlasSize) {
+    penX_ = 1;
+    penY_ += rowHeight_ + 1;
+    rowHeight_ = 0;
+  }
+  if (penY_ + h + 1 > kAtlasSize) Clear();
+  std::vector<unsigned char> coverage(static_cast<size_t>(w) * h);
+  stbtt__bitmap bitmap{w, h, w, coverage.data()};
+  stbtt_Rasterize(&bitmap, 0.35f, shape.vertices, count, scale, scale, 0, 0, x0, y0, 1, nullptr);
+  auto& pixels = atlas_->MutablePixels();
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      uint8_t* p = &pixels[(static_cast<size_t>(penY_ + y) * kAtlasSize + penX_ + x) * 4];
+      p[0] = p[1] = p[2] = 255;
+      p[3] = coverage[static_cast<size_t>(y) * w + x];
+    }
+  }
+  atlas_->MarkChanged();
+  g.size = {static_cast<float>(w), static_cast<float>(h)};
+  g.offset = {static_cast<float>(x0), static_cast<float>(-y0)};
+  // Rows of the atlas run from the top, as the picture's rows do.
+  g.uv0 = {static_cast<float>(penX_) / kAtlasSize, static_cast<float>(penY_) / kAtlasSize};
+  g.uv1 = {static_cast<float>(penX_ + w) / kAtlasSize, static_cast<float>(penY_ + h) / kAtlasSize};
+  penX_ += w + 1;
+  rowHeight_ = std::max(rowHeight_, h);
 }
 
 std::vector<uint32_t> Font::Decode(const std::string& utf8) {

@@ -357,7 +357,9 @@ void Text::Build(DrawList& frame, UiSystem& ui, const Rect& clip) {
   const Canvas* canvas = rt->canvas();
   const float scale = canvas ? canvas->scaleFactor() : 1;
   const int px = std::max(1, static_cast<int>(std::lround(fontSize * scale)));
-  Font& font = ui.font();
+  Font* typeface = ui.font();
+  if (!typeface) return;
+  Font& font = *typeface;
   Rect box = rt->screenRect();
   const auto room = [&](size_t side) {
     return std::isfinite(padding[side]) ? std::max(0.0f, padding[side]) * scale : 0.0f;
@@ -611,15 +613,26 @@ UiSystem::~UiSystem() {
   if (auto* r = app_.system<Renderer>()) r->RemoveContributor(*this);
 }
 
-Font& UiSystem::font() {
-  if (!font_) {
+std::filesystem::path UiSystem::FontFile() const {
+  const auto own = app_.config().assetsDir / "fonts" / "DejaVuSans.ttf";
+  return std::filesystem::exists(own) ? own : std::filesystem::path(NIGHTFALL_FONT_FILE);
+}
+
+bool UiSystem::LoadFont(std::string* error) {
+  if (!font_) font_ = Font::Load(FontFile(), error);
+  return font_ != nullptr;
+}
+
+Font* UiSystem::font() {
+  // Drawing runs every frame: a font that cannot be read is reported once, not thrown.
+  if (!font_ && !fontFailed_) {
     std::string error;
-    const auto own = app_.config().assetsDir / "fonts" / "DejaVuSans.ttf";
-    font_ = Font::Load(
-        std::filesystem::exists(own) ? own : std::filesystem::path(NIGHTFALL_FONT_FILE), &error);
-    if (!font_) throw DataError(error);
+    if (!LoadFont(&error)) {
+      fontFailed_ = true;
+      app_.log().Error(error);
+    }
   }
-  return *font_;
+  return font_.get();
 }
 
 void UiSystem::Add(Canvas& c) {

@@ -12,6 +12,7 @@
 #include "platform/scene/GameObject.h"
 
 #include <array>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -416,7 +417,14 @@ class UiSystem final : public EngineSystem, public DrawContributor {
   void Drag(int pointerId, const Vec2& screen);
   void Release(int pointerId, const Vec2& screen);
 
-  Font& font();
+  /// The interface's typeface, loaded on first use; null when it cannot be (the reason is
+  /// logged once, and text is then not drawn).
+  Font* font();
+  /// Loads the typeface now; false with the reason (the file and what is wrong) when it cannot
+  /// be, so a program can refuse to start rather than run without text.
+  bool LoadFont(std::string* error);
+  /// The typeface's file: fonts/DejaVuSans.ttf in the assets, else the one the build copied.
+  std::filesystem::path FontFile() const;
   const std::vector<Canvas*>& canvases() const { return canvases_; }
   void Add(Canvas& c);
   void Remove(Canvas& c);
@@ -461,6 +469,7 @@ class UiSystem final : public EngineSystem, public DrawContributor {
   std::vector<Pointer> pointers_;
   Ref<GameObject> selected_;
   std::unique_ptr<Font> font_;
+  bool fontFailed_ = false;  // the load failed and was reported
   float interfaceScale_ = 1;
 };
 
