@@ -1,7 +1,8 @@
 // glTF binary files: the input is written as a model and placed by a small scene through model
-// renderers (the whole tree, and one part), the way the game's templates place theirs; what
-// loads is drawn (headless) for a few frames and every track of its clips is sampled across the
-// clip. A refused model is a normal outcome.
+// renderers (the whole tree, and one part by the name of the lamp post's bulb, which the corpus
+// holds), the way the game's templates place theirs; what loads is drawn (headless) for a few
+// frames and every track of its clips is sampled across the clip. A refused model is a normal
+// outcome.
 
 #include "FuzzSupport.h"
 
@@ -26,7 +27,7 @@ const std::filesystem::path& Assets() {
   { "name": "Sun", "components": [ { "type": "Light" } ] },
   { "name": "Model", "components": [ { "type": "ModelRenderer", "model": "Models/FuzzInput" } ] },
   { "name": "Part", "components": [
-      { "type": "ModelRenderer", "model": "Models/FuzzInput", "part": "Root" } ] } ] })");
+      { "type": "ModelRenderer", "model": "Models/FuzzInput", "part": "Bulb" } ] } ] })");
     return dir;
   }();
   return assets;
