@@ -1,3 +1,4 @@
+#include "HostileFiles.h"
 #include "TestSupport.h"
 
 #include "platform/animation/Animation.h"
@@ -163,7 +164,7 @@ class ModelTest : public ::testing::Test {
   struct Broken {
     const char* name;
     std::string bytes;
-    const char* fault;
+    std::string fault;
   };
   /// Every file is refused with a message naming the file and its fault.
   void ExpectRefused(const std::vector<Broken>& cases) {
@@ -370,9 +371,9 @@ TEST_F(ModelTest, AModelRendererWithAPartBuildsThatNodeAloneAtItsOwnOrigin) {
   EXPECT_EQ(w.scene().Find("Wrong")->transform().childCount(), 0);
   bool said = false;
   for (const Log::Line& line : w.app.log().lines())
-    said = said || (line.level == Log::Level::Error &&
-                    line.text.find("\"Wrong\"") != std::string::npos &&
-                    line.text.find("\"Handle\"") != std::string::npos);
+    said = said ||
+           (line.level == Log::Level::Error && line.text.find("\"Wrong\"") != std::string::npos &&
+            line.text.find("\"Handle\"") != std::string::npos);
   EXPECT_TRUE(said);
   // A copy brings its part along instead of building it twice.
   GameObject& copy = w.scene().Instantiate(*w.scene().Find("Base"));
@@ -510,6 +511,86 @@ TEST_F(ModelTest, BrokenFilesAreRefusedNamingTheFileAndTheFault) {
        CrateGlb([](GlbWriter& g) { g.json["meshes"][0]["primitives"][0]["material"] = 4; }),
        "material 4"},
   });
+}
+
+// Offsets, lengths and indices of a shipped model that reach past the bytes behind them, or do
+// not fit in the 32 bits the glTF reader keeps them in, are refused naming the field before
+// anything reads through them (the image view's offsets crashed the picture reader).
+TEST_F(ModelTest, OffsetsAndLengthsPastAShippedModelsDataAreRefusedNamingTheField) {
+  const GlbFile shipped = GlbFile::Shipped("Turret");
+  ASSERT_EQ(shipped.ImageView(), 4u);
+  const size_t binary = shipped.bin.size();
+  const uint64_t view0 = shipped.json["bufferViews"][0]["byteLength"];
+  auto turret = [&](const std::function<void(Json&)>& change) {
+    GlbFile g = shipped;
+    change(g.json);
+    return g.Bytes();
+  };
+  auto imageViewAt = [&](uint64_t offset) {
+    return turret([=](Json& j) { j["bufferViews"][4]["byteOffset"] = offset; });
+  };
+  auto sparse = [](uint64_t offset, int componentType) {
+    return Json{
+        {"count", 2},
+        {"indices", {{"bufferView", 0}, {"byteOffset", offset}, {"componentType", componentType}}},
+        {"values", {{"bufferView", 1}}}};
+  };
+  ExpectRefused({
+      {"ImageView2To31", imageViewAt(uint64_t{1} << 31),
+       "bufferViews[4].byteOffset is 2147483648, past the end of buffer 0"},
+      {"ImageView2To32", imageViewAt((uint64_t{1} << 32) - 1),
+       "bufferViews[4].byteOffset is 4294967295, past the end of buffer 0"},
+      {"ImageView2To40", imageViewAt(uint64_t{1} << 40),
+       "bufferViews[4].byteOffset is 1099511627776, past the end of buffer 0"},
+      // 16 + (2^64 - 8) wraps round to 8.
+      {"LengthOverflow", turret([](Json& j) {
+         j["bufferViews"][0]["byteOffset"] = 16;
+         j["bufferViews"][0]["byteLength"] = ~uint64_t{0} - 7;
+       }),
+       "bufferViews[0].byteLength is 18446744073709551608: from byteOffset 16 it reaches past"},
+      {"BufferPastBinary", turret([&](Json& j) { j["buffers"][0]["byteLength"] = binary + 4; }),
+       "buffers[0].byteLength is " + std::to_string(binary + 4) + ", but the binary chunk holds " +
+           std::to_string(binary)},
+      {"AccessorPastView", turret([&](Json& j) { j["accessors"][0]["byteOffset"] = view0 - 4; }),
+       "accessors[0] is out of range: count 36 from byteOffset " + std::to_string(view0 - 4) +
+           " needs 432 bytes of buffer view 0, which holds 432"},
+      // The reader would keep the low 32 bits: a count of 36.
+      {"Count2To32", turret([](Json& j) { j["accessors"][0]["count"] = (uint64_t{1} << 32) + 36; }),
+       "accessors[0].count is 4294967332, more than the 16777216 elements"},
+      {"StrideTimesCount", turret([](Json& j) {
+         j["bufferViews"][0]["byteStride"] = 252;
+         j["accessors"][0]["count"] = 1 << 24;
+       }),
+       "accessors[0] is out of range: count 16777216 from byteOffset 0 needs 4227858192 bytes"},
+      {"SparseIndicesPast",
+       turret([&](Json& j) { j["accessors"][0]["sparse"] = sparse(view0 - 4, 5125); }),
+       "accessors[0].sparse.indices is out of range: count 2 from byteOffset " +
+           std::to_string(view0 - 4) + " needs 8 bytes"},
+      {"SparseOffset2To32",
+       turret([&](Json& j) { j["accessors"][0]["sparse"] = sparse(uint64_t{1} << 32, 5123); }),
+       "accessors[0].sparse.indices.byteOffset is 4294967296, past the end of buffer view 0"},
+      {"ImageViewMissing", turret([](Json& j) { j["images"][0]["bufferView"] = 13; }),
+       "images[0].bufferView is 13, but the file has 13 buffer views"},
+      // The reader would keep the low 32 bits: the image's own view, 4.
+      {"ImageView2To32Index",
+       turret([](Json& j) { j["images"][0]["bufferView"] = (uint64_t{1} << 32) + 4; }),
+       "images[0].bufferView is 4294967300, but the file has 13 buffer views"},
+      {"NegativeOffset", turret([](Json& j) { j["accessors"][1]["byteOffset"] = -8; }),
+       "accessors[1].byteOffset is -8, not a whole number of 0 or more"},
+      {"Node2To32", turret([](Json& j) { j["nodes"][0]["mesh"] = uint64_t{1} << 32; }),
+       "nodes[0].mesh is 4294967296, beyond the 2147483647"},
+  });
+}
+
+// A picture inside a model passes the same checks as a picture file: one whose header claims
+// more than 4096 texels a side is refused before it is decoded.
+TEST_F(ModelTest, APictureInsideAModelLargerThanPicturesMayBeIsRefusedNamingItsSize) {
+  const std::string huge = PngClaiming(16384, 16384);
+  ASSERT_LT(huge.size(), 200u);
+  ExpectRefused({{"Huge", CrateGlb([&](GlbWriter& g) {
+                    g.json["images"][0]["bufferView"] = g.View(huge.data(), huge.size());
+                  }),
+                  "Huge.glb images[0] is a picture of 16384x16384 texels, larger than the 4096"}});
 }
 
 TEST_F(ModelTest, ASceneNamingABrokenModelFailsAtTheField) {

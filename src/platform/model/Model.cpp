@@ -6,10 +6,10 @@
 #include "platform/resources/Resources.h"
 #include "platform/scene/DataFile.h"
 
-#include <stb_image.h>
 #include <glm/gtc/type_ptr.hpp>
 #include <glm/gtx/matrix_decompose.hpp>
 #include "platform/model/Gltf.h"
+#include "platform/model/GltfLayout.h"
 
 #include <algorithm>
 #include <climits>
@@ -23,9 +23,6 @@ namespace nf {
 
 namespace {
 
-// The most elements one accessor may hold: far beyond any model of the game, and small enough
-// that the sizes computed from it cannot overflow.
-constexpr uint64_t kMaxElements = uint64_t{1} << 24;
 constexpr uint32_t kJsonChunk = 0x4E4F534A, kBinaryChunk = 0x004E4942;
 
 [[noreturn]] void Fail(const std::string& file, const std::string& what) {
@@ -37,9 +34,15 @@ uint32_t ReadU32(std::string_view bytes, size_t at) {
   return uint32_t{b[0]} | uint32_t{b[1]} << 8 | uint32_t{b[2]} << 16 | uint32_t{b[3]} << 24;
 }
 
+// The chunks of a glTF binary file that the reader reads.
+struct Chunks {
+  std::string_view json;
+  uint64_t binarySize = 0;
+};
+
 // Checks the container before the reader parses it, so that a short or mislabelled file is
 // reported as what it is.
-void CheckContainer(std::string_view bytes, const std::string& file) {
+Chunks CheckContainer(std::string_view bytes, const std::string& file) {
   if (bytes.size() < 12 || bytes.substr(0, 4) != "glTF")
     Fail(file, "is not a glTF binary file (.glb): it does not start with \"glTF\"");
   if (const uint32_t version = ReadU32(bytes, 4); version != 2)
@@ -48,6 +51,7 @@ void CheckContainer(std::string_view bytes, const std::string& file) {
   if (length > bytes.size())
     Fail(file, "is cut short: its header says " + std::to_string(length) + " bytes, the file has " +
                    std::to_string(bytes.size()));
+  Chunks chunks;
   size_t at = 12;
   for (int chunk = 0; at < length; ++chunk) {
     if (length - at < 8)
@@ -60,29 +64,41 @@ void CheckContainer(std::string_view bytes, const std::string& file) {
     if (size > length - at - 8)
       Fail(file, kind + " is cut short: it says " + std::to_string(size) + " bytes, " +
                      std::to_string(length - at - 8) + " follow");
+    if (chunk == 0) chunks.json = bytes.substr(at + 8, size);
+    // The reader takes the chunk after the JSON as the binary one.
+    if (chunk == 1 && type == kBinaryChunk) chunks.binarySize = size;
     at += 8 + size;
   }
   if (at == 12) Fail(file, "has no JSON chunk");
+  return chunks;
 }
 
-// Pictures inside the file are PNG, read by the engine's own reader into RGBA.
+// What the picture reader needs to know of the file whose pictures it reads.
+struct PictureContext {
+  const std::string& file;
+  int maxSide;
+  // The refusal of a picture, in the engine's words.
+  std::string error;
+};
+
+// Pictures inside the file are PNG, read by the engine's own picture reader into RGBA; their
+// buffer views were checked before the glTF reader handed their bytes over.
 bool DecodePicture(tinygltf::Image* image, const int index, std::string* err, std::string*, int,
-                   int, const unsigned char* bytes, int size, void*) {
-  int w = 0, h = 0, channels = 0;
-  stbi_uc* data = stbi_load_from_memory(bytes, size, &w, &h, &channels, 4);
-  if (!data) {
-    if (err)
-      *err += "image " + std::to_string(index) + " is not a PNG picture that can be read (" +
-              stbi_failure_reason() + ")";
+                   int, const unsigned char* bytes, int size, void* user) {
+  auto& context = *static_cast<PictureContext*>(user);
+  const std::string name = context.file + " images[" + std::to_string(index) + "]";
+  auto texture = Texture::ReadPng({reinterpret_cast<const char*>(bytes), static_cast<size_t>(size)},
+                                  name, {}, context.maxSide, &context.error);
+  if (!texture) {
+    if (err) *err += context.error;
     return false;
   }
-  image->width = w;
-  image->height = h;
+  image->width = texture->width();
+  image->height = texture->height();
   image->component = 4;
   image->bits = 8;
   image->pixel_type = TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE;
-  image->image.assign(data, data + static_cast<size_t>(w) * h * 4);
-  stbi_image_free(data);
+  image->image = std::move(texture->MutablePixels());
   return true;
 }
 
@@ -205,7 +221,7 @@ Elements Reader::Access(int index, const std::string& where, int components) con
   e.stride = v.byteStride ? v.byteStride : element;
   if (e.stride < element)
     Fail(name + ": its elements overlap (stride " + std::to_string(e.stride) + ")");
-  if (a.count > kMaxElements)
+  if (a.count > kMaxAccessorElements)
     Fail(name + " holds too many elements (" + std::to_string(a.count) + ")");
   e.count = a.count;
   if (e.count == 0) return e;
@@ -649,11 +665,14 @@ void DropChannelsAtRest(Model& model, const std::vector<std::string>& paths) {
 }  // namespace
 
 std::shared_ptr<Model> Model::ReadGlb(std::string_view bytes, const std::string& file,
-                                      const std::string& path) {
-  CheckContainer(bytes, file);
+                                      const std::string& path, int maxPictureSide) {
+  const Chunks chunks = CheckContainer(bytes, file);
   if (bytes.size() > UINT_MAX) Fail(file, "is too large to be a model");
+  // The reader trusts the file's offsets and lengths: they are checked before it reads.
+  CheckGltfLayout(chunks.json, chunks.binarySize, file);
   tinygltf::TinyGLTF loader;
-  loader.SetImageLoader(&DecodePicture, nullptr);
+  PictureContext pictures{file, maxPictureSide, {}};
+  loader.SetImageLoader(&DecodePicture, &pictures);
   tinygltf::Model g;
   std::string err, warn;
   // Whatever the reader or the checks below throw leaves as a DataError naming the file.
@@ -661,6 +680,7 @@ std::shared_ptr<Model> Model::ReadGlb(std::string_view bytes, const std::string&
     if (!loader.LoadBinaryFromMemory(&g, &err, &warn,
                                      reinterpret_cast<const unsigned char*>(bytes.data()),
                                      static_cast<unsigned>(bytes.size()))) {
+      if (!pictures.error.empty()) throw DataError(pictures.error);
       while (!err.empty() && (err.back() == '\n' || err.back() == ' '))
         err.pop_back();
       Fail(file, "cannot be read as glTF: " + (err.empty() ? std::string("no reason given") : err));
@@ -724,8 +744,9 @@ void Model::CheckSkinnedMeshes(const std::string& file) const {
   }
 }
 
-std::shared_ptr<Model> Model::LoadGlb(const std::filesystem::path& file, const std::string& path) {
-  return ReadGlb(ReadDataFile(file), file.string(), path);
+std::shared_ptr<Model> Model::LoadGlb(const std::filesystem::path& file, const std::string& path,
+                                      int maxPictureSide) {
+  return ReadGlb(ReadDataFile(file), file.string(), path, maxPictureSide);
 }
 
 std::shared_ptr<const AnimationClip> Model::FindAnimation(std::string_view name) const {

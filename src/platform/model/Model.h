@@ -84,12 +84,13 @@ class Model {
   /// The animation named `name`, or null.
   std::shared_ptr<const AnimationClip> FindAnimation(std::string_view name) const;
 
-  /// Reads a .glb file known by the resource path `path`; throws DataError naming the file and
-  /// what is wrong with it.
-  static std::shared_ptr<Model> LoadGlb(const std::filesystem::path& file, const std::string& path);
+  /// Reads a .glb file known by the resource path `path`, its pictures at most `maxPictureSide`
+  /// texels a side; throws DataError naming the file and what is wrong with it.
+  static std::shared_ptr<Model> LoadGlb(const std::filesystem::path& file, const std::string& path,
+                                        int maxPictureSide);
   /// Reads the bytes of a .glb file; `file` names it in messages. Throws DataError.
   static std::shared_ptr<Model> ReadGlb(std::string_view bytes, const std::string& file,
-                                        const std::string& path);
+                                        const std::string& path, int maxPictureSide);
   /// In data: the resource path of a model ("Models/Survivor"), or null.
   static const Codec& SharedCodec();
 

@@ -293,6 +293,7 @@ struct GlBackend::State {
   int width = 0, height = 0;
   bool hasFrame = false;
   bool software = false;  // drawn by the CPU
+  GLint maxTextureSize = 0;
   uint64_t frame = 0;
   std::unordered_map<uint64_t, GpuMesh> meshes;
   std::unordered_map<uint64_t, GpuTexture> textures;
@@ -618,6 +619,7 @@ static bool IsSoftwareRasteriser() {
 std::unique_ptr<GlBackend> GlBackend::Create(std::function<void()> present, std::string* error) {
   auto state = std::make_unique<State>();
   state->software = IsSoftwareRasteriser();
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &state->maxTextureSize);
   for (int skinned = 0; skinned < 2; ++skinned) {
     if (!state->scene[skinned].Build(skinned, false, error)) return nullptr;
     if (!state->depth[skinned].Build(skinned, true, error)) return nullptr;
@@ -782,6 +784,10 @@ void GlBackend::Render(const DrawList& frame, int width, int height) {
 
 bool GlBackend::software() const {
   return state_->software;
+}
+
+int GlBackend::maxTextureSize() const {
+  return state_->maxTextureSize;
 }
 
 void GlBackend::Finish() {

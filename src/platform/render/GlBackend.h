@@ -22,6 +22,7 @@ class GlBackend final : public RenderBackend {
   bool ReadPixels(int& width, int& height, std::vector<uint8_t>& rgba) override;
   void Finish() override;
   bool software() const override;
+  int maxTextureSize() const override;
 
   struct State;
 

@@ -9,7 +9,6 @@
 #include "platform/scene/Scene.h"
 #include "platform/settings/Settings.h"
 
-#include <stb_image.h>
 #include <stb_image_write.h>
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -80,27 +79,6 @@ Texture::Texture(int width, int height, std::vector<uint8_t> rgba, std::string p
       pixels_(std::move(rgba)),
       path_(std::move(path)),
       id_(nextTextureId++) {}
-
-std::shared_ptr<Texture> Texture::LoadPng(const std::filesystem::path& file, std::string path,
-                                          std::string* error) {
-  std::FILE* f = std::fopen(file.c_str(), "rb");
-  if (!f) {
-    if (error) *error = "cannot open " + file.string();
-    return nullptr;
-  }
-  int w = 0, h = 0, channels = 0;
-  stbi_uc* data = stbi_load_from_file(f, &w, &h, &channels, 4);
-  std::fclose(f);
-  if (!data) {
-    if (error)
-      *error =
-          file.string() + " is not a PNG picture that can be read (" + stbi_failure_reason() + ")";
-    return nullptr;
-  }
-  std::vector<uint8_t> pixels(data, data + static_cast<size_t>(w) * h * 4);
-  stbi_image_free(data);
-  return std::make_shared<Texture>(w, h, std::move(pixels), std::move(path));
-}
 
 const Codec& Texture::SharedCodec() {
   static const SharedResourceCodec<const Texture> codec("a picture", &Resources::LoadTexture);
@@ -567,6 +545,11 @@ void Renderer::SetBackend(std::unique_ptr<RenderBackend> backend) {
   backend_ = backend ? std::move(backend) : std::make_unique<NullRenderBackend>();
 }
 
+int Renderer::maxPictureSide() const {
+  const int limit = backend_->maxTextureSize();
+  return limit > 0 ? std::min(limit, Texture::kMaxSide) : Texture::kMaxSide;
+}
+
 void Renderer::Add(MeshRenderer& r) {
   r.renderer_ = this;
   r.index_ = renderers_.size();
@@ -811,9 +794,9 @@ void Renderer::Collect() {
           .instances.push_back(instance);
     }
   }
-  const auto veils = std::stable_partition(
-      f.batches.begin(), f.batches.end(),
-      [](const DrawBatch& b) { return b.kind.shader != ShaderKind::Fog; });
+  const auto veils =
+      std::stable_partition(f.batches.begin(), f.batches.end(),
+                            [](const DrawBatch& b) { return b.kind.shader != ShaderKind::Fog; });
   // The see-through bodies after the opaque ones and before the veil over them all.
   if (std::any_of(f.batches.begin(), veils, [](const DrawBatch& b) { return b.blended; }))
     std::stable_partition(f.batches.begin(), veils, [](const DrawBatch& b) { return !b.blended; });

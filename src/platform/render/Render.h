@@ -46,9 +46,20 @@ class Texture {
   /// Set before the picture is first drawn.
   void SetFilter(TextureFilter filter) { filter_ = filter; }
 
-  /// Reads a PNG file, known by the resource path `path`; null with the reason in `error`.
+  /// The most texels a picture may have along a side, whatever the renderer could take: a
+  /// bigger one costs a phone hundreds of megabytes and seconds of loading.
+  static constexpr int kMaxSide = 4096;
+
+  /// Reads a PNG file, known by the resource path `path`, at most `maxSide` texels a side; null
+  /// with the reason in `error`.
   static std::shared_ptr<Texture> LoadPng(const std::filesystem::path& file, std::string path,
-                                          std::string* error);
+                                          int maxSide, std::string* error);
+  /// Reads PNG bytes that `name` names in messages (a file, or a picture inside one): every
+  /// picture the game reads comes through here. The header is read first, and a picture wider
+  /// or taller than `maxSide` is refused before anything is decoded. Null with the reason in
+  /// `error`.
+  static std::shared_ptr<Texture> ReadPng(std::string_view bytes, const std::string& name,
+                                          std::string path, int maxSide, std::string* error);
   /// In data: the resource path of a picture, or null.
   static const Codec& SharedCodec();
 
@@ -342,6 +353,8 @@ class RenderBackend {
   /// True when the pictures are drawn by the CPU (a software rasteriser), where costly effects
   /// are better left out.
   virtual bool software() const { return false; }
+  /// The most texels a side of a picture this back end can draw; 0 when it sets no limit.
+  virtual int maxTextureSize() const { return 0; }
   /// The last frame's pixels, RGBA rows from the top; false when this back end keeps none.
   virtual bool ReadPixels(int& width, int& height, std::vector<uint8_t>& rgba) {
     (void)width, (void)height, (void)rgba;
@@ -364,6 +377,9 @@ class Renderer final : public EngineSystem {
 
   void SetBackend(std::unique_ptr<RenderBackend> backend);
   RenderBackend& backend() { return *backend_; }
+  /// The most texels a side of a picture that is loaded: the back end's limit, and never more
+  /// than Texture::kMaxSide.
+  int maxPictureSide() const;
 
   /// Collects the frame's batches and draws them.
   void Draw() override;

@@ -127,12 +127,17 @@ std::optional<fs::path> Resources::ExistingFile(std::string_view path, const cha
   return file;
 }
 
+int Resources::MaxPictureSide() const {
+  const Renderer* renderer = app_.system<Renderer>();
+  return renderer ? renderer->maxPictureSide() : Texture::kMaxSide;
+}
+
 std::shared_ptr<const Texture> Resources::LoadTexture(std::string_view path, std::string* error) {
   return std::static_pointer_cast<const Texture>(
       LoadCached(path, ".png", "picture", error,
-                 [](const fs::path& file, const std::string& p) -> std::shared_ptr<void> {
+                 [this](const fs::path& file, const std::string& p) -> std::shared_ptr<void> {
                    std::string why;
-                   auto texture = Texture::LoadPng(file, p, &why);
+                   auto texture = Texture::LoadPng(file, p, MaxPictureSide(), &why);
                    if (!texture) throw DataError(why);
                    return texture;
                  }));
@@ -149,8 +154,8 @@ std::shared_ptr<Material> Resources::LoadMaterial(std::string_view path, std::st
 std::shared_ptr<const Model> Resources::LoadModel(std::string_view path, std::string* error) {
   return std::static_pointer_cast<const Model>(
       LoadCached(path, ".glb", "model", error,
-                 [](const fs::path& file, const std::string& p) -> std::shared_ptr<void> {
-                   return Model::LoadGlb(file, p);
+                 [this](const fs::path& file, const std::string& p) -> std::shared_ptr<void> {
+                   return Model::LoadGlb(file, p, MaxPictureSide());
                  }));
 }
 

@@ -69,6 +69,10 @@ class Resources {
       const std::function<std::shared_ptr<void>(const std::filesystem::path&, const std::string&)>&
           read);
 
+  /// The most texels a side of a picture that loads, in a file or inside a model: the
+  /// renderer's limit (Renderer::maxPictureSide), Texture::kMaxSide without a renderer.
+  int MaxPictureSide() const;
+
   const std::filesystem::path& assetsRoot() const { return assetsRoot_; }
   Application& app() const { return app_; }
   std::filesystem::path FileFor(std::string_view path, const char* extension) const;
