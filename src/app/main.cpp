@@ -74,12 +74,16 @@ constexpr const char* kUsage =
     "                      player's own input, with the plan of assets/Bot/Strategy.json, until\n"
     "                      the survivor dies (or --frames have run), then prints what it came to\n"
     "  --mode MODE         store the mode the map starts in: classic, horde or longnight\n"
+    "  --soak MINUTES      with --autoplay: a soak of MINUTES of wall-clock time, reported as\n"
+    "                      with --soak-report once a minute, or in 12 reports spread evenly\n"
+    "                      over a soak of fewer than 12 minutes, so that any soak has room to\n"
+    "                      see a leak\n"
     "  --soak-report SECONDS  with --autoplay: a soak; every SECONDS (a whole number) of\n"
     "                      wall-clock time print the resident memory, the objects alive (all,\n"
     "                      zombies, pickups, bullets) and the frames' mean and worst cost; the\n"
     "                      bot loads the map again when the survivor dies; ends with exit code\n"
-    "                      1 when resident memory passes 1.1x its figure at the 5th report (or\n"
-    "                      the middle one of a shorter soak) or the objects alive leak\n"
+    "                      1 when resident memory passes 1.1x its figure at minute 5 (or at the\n"
+    "                      middle report of a shorter soak) or the objects alive leak\n"
     "  --soak-reports N    end the soak after N reports (0, the default: never)\n"
     "  --replay FILE       play a recording back (no window input, settings in memory only) and\n"
     "                      check every hash: tells the first frame that differs, or that all\n"
@@ -124,6 +128,7 @@ struct Options {
   std::string replay;
   bool autoplay = false;
   std::optional<int> mode;
+  double soakMinutes = 0;
   double soakReport = 0;
   int soakReports = 0;
   bool help = false;
@@ -281,6 +286,8 @@ void ReadOption(OptionReader& r, Options& o) {
     o.autoplay = r.Flag();
   else if (arg == "--mode")
     o.mode = ReadMode(r.Value());
+  else if (arg == "--soak")
+    o.soakMinutes = r.Number(0.1, 1e5);
   else if (arg == "--soak-report")
     o.soakReport = static_cast<double>(r.Whole(1, 86400));
   else if (arg == "--soak-reports")
@@ -306,7 +313,10 @@ Options ParseOptions(int argc, char** argv) {
         "--touch, --autoplay or --mode");
   if ((o.soakReport > 0 || o.soakReports > 0) && (!o.autoplay || o.soakReport <= 0))
     BadOption("--soak-report SECONDS goes with --autoplay, and --soak-reports with both");
-  if (o.autoplay && !o.script.empty()) BadOption("--autoplay plays by itself: no --script");
+  if (o.soakMinutes > 0 && (!o.autoplay || o.soakReport > 0))
+    BadOption("--soak MINUTES goes with --autoplay, and not with --soak-report");
+  if (o.autoplay && !o.script.empty())
+    BadOption("--autoplay plays by itself: no --script");
   if (!o.screenshot.empty() && o.headless)
     BadOption("--screenshot needs a window (SDL_VIDEODRIVER=offscreen draws without a display)");
   if (!o.screenshot.empty() && !o.frames && o.script.empty())
@@ -595,11 +605,13 @@ nf::Autoplay* StartAutoplay(nf::Application& app, const nf::ApplicationConfig& c
 
 // Watches the bot's run for a soak, if asked for; the bot then plays on after each death.
 nf::SoakMonitor* StartSoak(nf::Application& app, nf::Autoplay* bot, const Options& o) {
-  if (!bot || o.soakReport <= 0) return nullptr;
-  nf::SoakRules rules;
-  if (o.soakReports > 0) rules.baselineReport = std::min(5, std::max(1, o.soakReports / 2));
+  if (!bot || (o.soakReport <= 0 && o.soakMinutes <= 0)) return nullptr;
+  const nf::SoakPlan plan =
+      o.soakMinutes > 0 ? nf::PlanSoak(o.soakMinutes) : nf::PlanSoak(o.soakReport, o.soakReports);
+  std::cout << nf::vocab::kLogSoakPlan << plan.reports << " reports every " << plan.interval << " s"
+            << std::endl;
   auto& soak = static_cast<nf::SoakMonitor&>(app.AddSystem(
-      std::make_unique<nf::SoakMonitor>(app, o.soakReport, o.soakReports, rules, std::cout)));
+      std::make_unique<nf::SoakMonitor>(app, plan.interval, plan.reports, plan.rules, std::cout)));
   bot->PlayOn([&soak] { soak.Restarted(); });
   return &soak;
 }

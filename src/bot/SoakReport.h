@@ -51,6 +51,9 @@ struct SoakLine {
   double worstMs = 0;
   /// Runs started over after the survivor died, since the soak began.
   int restarts = 0;
+  /// The fewest objects alive from the first frame of the latest run begun in the interval (the
+  /// soak's first, or one started over) to the interval's end; 0 when none began in it.
+  size_t runStartFloor = 0;
 };
 
 /// The limits a soak holds the run to.
@@ -58,13 +61,37 @@ struct SoakRules {
   /// The report whose resident memory is the measure, and how far past it memory may grow.
   int baselineReport = 5;
   double memoryGrowth = 1.1;
-  /// A leak: over `leakWindow` reports in a row the object floor rose at every report, by at
-  /// least `leakMinRise` objects and `leakMinShare` of where it began, while the zombie peak
-  /// did not rise.
+  /// A leak: over `leakWindow` reports in a row, none of them with a run started over, the
+  /// object floor rose at every report, by at least `leakMinRise` objects and `leakMinShare` of
+  /// where it began, while the zombie peak did not rise. Or, across runs: the fewest objects alive
+  /// as a run begins rose so at each of `leakWindow` runs begun in a row.
   int leakWindow = 5;
   size_t leakMinRise = 20;
   double leakMinShare = 0.05;
 };
+
+/// How a soak is watched: how often it reports, how many reports it makes, the rules it holds
+/// the run to.
+struct SoakPlan {
+  /// Wall-clock seconds between reports.
+  double interval = 60;
+  /// Reports before the soak ends (0: never).
+  int reports = 0;
+  SoakRules rules;
+};
+
+/// The fewest reports a soak of a known length makes: room for the leak rule's window (and the
+/// report it starts from) in its first half, and for the memory rule's baseline in its middle.
+inline constexpr int kSoakFewestReports = 12;
+
+/// The plan of a soak of `minutes` of wall-clock time: a report a minute, or, for a soak of fewer
+/// than kSoakFewestReports minutes, that many reports spread evenly over it, so that a soak of
+/// any length can fail on a leak.
+SoakPlan PlanSoak(double minutes);
+
+/// The plan of a soak reporting every `interval` seconds `reports` times (0: until it fails or is
+/// ended): the memory baseline at the report of minute 5, or the middle one of a shorter soak.
+SoakPlan PlanSoak(double interval, int reports);
 
 /// Why the series of reports fails the soak, or nothing when it holds.
 std::optional<std::string> JudgeSoak(const std::vector<SoakLine>& lines, const SoakRules& rules);
@@ -90,7 +117,10 @@ class SoakMonitor final : public EngineSystem {
   void BeginFrame() override;
 
   /// Counts a run started over after the survivor died.
-  void Restarted() { ++restarts_; }
+  void Restarted() {
+    ++restarts_;
+    runBegins_ = true;
+  }
   const std::vector<SoakLine>& lines() const { return lines_; }
   /// Why the soak failed, once it has.
   const std::optional<std::string>& failure() const { return failure_; }
@@ -111,6 +141,8 @@ class SoakMonitor final : public EngineSystem {
   bool fresh_ = true;
   double totalMs_ = 0;
   int restarts_ = 0;
+  bool runBegins_ = true;
+  bool runInInterval_ = false;
   std::vector<SoakLine> lines_;
   std::optional<std::string> failure_;
 };

@@ -151,6 +151,7 @@ inline constexpr std::string_view kLogJoystickOutsideCanvas =
 
 // The autoplay bot's log: before the count of nights survived, at each dawn.
 inline constexpr std::string_view kLogAutoplayDawn = "autoplay: nights survived ";
+inline constexpr std::string_view kLogSoakPlan = "soak: plan ";
 inline constexpr std::string_view kLogSoakReport = "soak: report ";
 inline constexpr std::string_view kLogSoakFailed = "soak: FAILED: ";
 

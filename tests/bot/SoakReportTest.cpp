@@ -152,6 +152,94 @@ TEST(SoakReport, TheLeakRuleOnSeriesOfReports) {
   }
 }
 
+// A run started over loads the map again: the reports of the run before, and the one the restart
+// fell in, say nothing of the new run's objects.
+TEST(SoakReport, TheLeakRuleLooksOnlyAtTheReportsSinceTheLastRestart) {
+  struct Case {
+    const char* what;
+    Series series;
+    std::vector<int> restarts;
+  } cases[] = {
+      // A two-minute soak's night: the survivor died in the first report's interval, and the
+      // crowd of the run started over grows, each zombie with its objects, under the peak of
+      // the run before.
+      {"a crowd growing after a restart",
+       {"", {449, 1142, 1689, 2197, 2440, 2792}, {54, 25, 33, 40, 47, 52}, false},
+       {1, 1, 1, 1, 1, 1}},
+      {"a restart within the window",
+       {"", {400, 410, 420, 430, 440, 450}, {30, 30, 30, 30, 30, 30}, false},
+       {0, 0, 0, 1, 1, 1}},
+      {"a leak after a restart, once the window is past it",
+       {"", {400, 300, 310, 320, 330, 340, 350, 360}, {30, 30, 30, 30, 30, 30, 30, 30}, true},
+       {0, 1, 1, 1, 1, 1, 1, 1}},
+  };
+  for (const Case& c : cases) {
+    std::vector<SoakLine> lines = Lines(c.series);
+    for (size_t i = 0; i < lines.size(); ++i)
+      lines[i].restarts = c.restarts[i];
+    EXPECT_EQ(JudgeSoak(lines, SoakRules{}).has_value(), c.series.leaks) << c.what;
+  }
+}
+
+// Every run begins on the same fresh map: the fewest objects once each has begun rising run after
+// run is what earlier runs left behind, however short each run and whatever its crowd.
+TEST(SoakReport, TheFewestObjectsOfEachRunRisingRunAfterRunAreALeak) {
+  const Series steady{"", std::vector<size_t>(9, 449), std::vector<size_t>(9, 40), false};
+  struct Case {
+    const char* what;
+    std::vector<size_t> runStartFloor;
+    bool leaks;
+  } cases[] = {
+      {"each run leaves some behind", {449, 0, 470, 490, 0, 510, 530, 0, 550}, true},
+      {"the same map each time", {449, 0, 449, 450, 0, 449, 449, 0, 449}, false},
+      {"one run as it was", {449, 0, 470, 490, 0, 490, 530, 0, 550}, false},
+      {"a rise too small to tell", {449, 0, 451, 453, 0, 455, 457, 0, 459}, false},
+      {"not runs enough yet", {449, 0, 470, 490, 0, 510, 530, 0, 0}, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<SoakLine> lines = Lines(steady);
+    for (size_t i = 0; i < lines.size(); ++i) {
+      lines[i].runStartFloor = c.runStartFloor[i];
+      lines[i].restarts = static_cast<int>(i);
+    }
+    const std::optional<std::string> verdict = JudgeSoak(lines, SoakRules{});
+    EXPECT_EQ(verdict.has_value(), c.leaks) << c.what;
+    if (verdict) {
+      EXPECT_NE(verdict->find("leak across runs"), std::string::npos) << c.what;
+    }
+  }
+}
+
+TEST(SoakReport, TellsTheFewestObjectsSinceEachRunBegan) {
+  World w;
+  FillYard(w.scene());
+  double now = 0;
+  std::ostringstream out;
+  auto& soak = static_cast<SoakMonitor&>(w.app.AddSystem(std::make_unique<SoakMonitor>(
+      w.app, 1.0, 0, SoakRules{}, out, [&now] { return now; }, [] { return int64_t{4096}; })));
+  // The soak's first run begins with the yard's 8 objects; the second report's interval has
+  // none begin; in the third a run is started over whose first frame holds 3 objects more,
+  // one of which goes in the next frame.
+  for (int report = 1; report <= 3; ++report) {
+    if (report == 3) {
+      soak.Restarted();
+      Tagged(w.scene(), "Left", 3);
+    }
+    w.Frames(1);
+    // A removal takes effect at the end of the frame after the call.
+    if (report == 3) w.scene().Destroy(*w.scene().FindWithTag("Left"));
+    w.Frames(2);
+    Tagged(w.scene(), "Later", 1);
+    now += 1;
+    w.Frames(1);
+  }
+  ASSERT_EQ(soak.lines().size(), 3u);
+  EXPECT_EQ(soak.lines()[0].runStartFloor, 8u);
+  EXPECT_EQ(soak.lines()[1].runStartFloor, 0u);
+  EXPECT_EQ(soak.lines()[2].runStartFloor, 12u);
+  EXPECT_EQ(soak.lines()[2].restarts, 1);
+}
+
 TEST(SoakReport, TheMemoryRuleTakesItsMeasureAtTheBaselineReport) {
   Series steady{"", {400, 400, 400, 400, 400, 400, 400}, {30, 30, 30, 30, 30, 30, 30}, false};
   struct Case {
@@ -172,6 +260,77 @@ TEST(SoakReport, TheMemoryRuleTakesItsMeasureAtTheBaselineReport) {
     const std::optional<std::string> verdict = JudgeSoak(lines, SoakRules{});
     EXPECT_EQ(verdict.has_value(), c.fails) << c.resident.back();
   }
+}
+
+TEST(SoakReport, EverySoakLengthHasRoomForTheLeakWindowAndTheBaseline) {
+  struct Case {
+    double minutes;
+    int reports;
+    double interval;
+    int baseline;
+  } cases[] = {
+      {1, 12, 5, 6},   {2, 12, 10, 6},  {5, 12, 25, 6},    {10, 12, 50, 6},
+      {12, 12, 60, 5}, {30, 30, 60, 5}, {120, 120, 60, 5},
+  };
+  for (const Case& c : cases) {
+    const SoakPlan plan = PlanSoak(c.minutes);
+    EXPECT_EQ(plan.reports, c.reports) << c.minutes;
+    EXPECT_DOUBLE_EQ(plan.interval, c.interval) << c.minutes;
+    EXPECT_EQ(plan.rules.baselineReport, c.baseline) << c.minutes;
+    // The leak rule needs its window of reports and the one it starts from, within the soak.
+    EXPECT_GE(plan.reports, plan.rules.leakWindow + 1) << c.minutes;
+    EXPECT_NEAR(plan.interval * plan.reports, c.minutes * 60, 1e-9) << c.minutes;
+  }
+  // Reports asked for one by one keep the baseline at minute 5, or the middle of a short soak.
+  EXPECT_EQ(PlanSoak(60.0, 120).rules.baselineReport, 5);
+  EXPECT_EQ(PlanSoak(60.0, 4).rules.baselineReport, 2);
+  EXPECT_EQ(PlanSoak(60.0, 0).rules.baselineReport, 5);
+  EXPECT_EQ(PlanSoak(10.0, 0).rules.baselineReport, 30);
+}
+
+// A two-minute soak played out on a clock of one-second frames, run by its own plan: a scene that
+// keeps `leakPerReport` more objects for good at each report, under a crowd of zombies that does
+// not grow. Gives the soak's verdict and how many reports it made.
+struct ShortSoak {
+  std::optional<std::string> failure;
+  size_t reports = 0;
+  bool quit = false;
+};
+
+ShortSoak PlayTwoMinutes(int leakPerReport) {
+  World w;
+  FillYard(w.scene());
+  Tagged(w.scene(), "Crate", 200);
+  double now = 0;
+  std::ostringstream out;
+  const SoakPlan plan = PlanSoak(2.0);
+  auto& soak = static_cast<SoakMonitor&>(w.app.AddSystem(std::make_unique<SoakMonitor>(
+      w.app, plan.interval, plan.reports, plan.rules, out, [&now] { return now; },
+      [] { return int64_t{4096}; })));
+  size_t seen = 0;
+  for (int second = 0; second <= 120 && !w.app.quitRequested(); ++second) {
+    w.Frames(1);
+    now += 1;
+    if (soak.lines().size() > seen) {
+      seen = soak.lines().size();
+      Tagged(w.scene(), "Leaked", leakPerReport);
+    }
+  }
+  return {soak.failure(), soak.lines().size(), w.app.quitRequested()};
+}
+
+TEST(SoakReport, ATwoMinuteSoakFailsOnALeak) {
+  const ShortSoak leaking = PlayTwoMinutes(10);
+  ASSERT_TRUE(leaking.failure);
+  EXPECT_NE(leaking.failure->find("objects leak"), std::string::npos) << *leaking.failure;
+  EXPECT_TRUE(leaking.quit);
+  EXPECT_LT(leaking.reports, static_cast<size_t>(PlanSoak(2.0).reports));
+
+  // The same soak with nothing left behind plays to its last report and passes.
+  const ShortSoak steady = PlayTwoMinutes(0);
+  EXPECT_FALSE(steady.failure) << steady.failure.value_or("");
+  EXPECT_TRUE(steady.quit);
+  EXPECT_EQ(steady.reports, static_cast<size_t>(PlanSoak(2.0).reports));
 }
 
 }  // namespace

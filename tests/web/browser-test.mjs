@@ -9,8 +9,8 @@
 
 import fs from 'node:fs';
 import path from 'node:path';
-import { command, launch, phone, readPng, serve, sleep, spot, started, tap, touches, until,
-         variety } from './lib.mjs';
+import { command, frames, inPage, launch, phone, readPng, serve, spot, started, tap, touches,
+         until, variety } from './lib.mjs';
 
 const [siteFolder, shotsFolder] = process.argv.slice(2);
 if (!siteFolder || !shotsFolder) {
@@ -42,7 +42,8 @@ async function toMenu(page, url) {
   await started(page);
   await until(page, 'time', (a) => a.ok && a.scene === 'MainMenu');
   console.log(`     the menu after ${((Date.now() - begun) / 1000).toFixed(2)} s`);
-  await sleep(1500);  // its fade-in
+  // The scene opens from black: the screenshot waits for the fader to clear.
+  await until(page, 'get Fader:Image.color', (a) => a.ok && a.value[3] === 0, 10);
 }
 
 async function closeNews(page, cdp) {
@@ -84,7 +85,7 @@ async function expectSticks(page, what, test) {
   const end = Date.now() + 10000;
   let s = await sticks(page);
   while (!test(s) && Date.now() < end) {
-    await sleep(100);
+    await frames(page, 1);
     s = await sticks(page);
   }
   check(test(s), what, JSON.stringify(s));
@@ -101,13 +102,13 @@ async function twoThumbs(page, cdp, name) {
   const reach = move.width / 2, far = Math.min(aim.width, screenWidth - 2 - aim.x);
   check(far > aim.width / 2, `${name}: the aiming joystick has room past its rim on screen`);
   await touches(cdp, [{ id: 1, ...move }]);
-  await sleep(100);
+  await frames(page);
   await touches(cdp, [{ id: 1, ...move }, { id: 2, ...aim }]);
-  await sleep(100);
+  await frames(page);
   for (let step = 1; step <= 3; ++step) {
     await touches(cdp, [{ id: 1, x: move.x, y: move.y - (reach * step) / 3 },
                         { id: 2, x: aim.x + (far * step) / 3, y: aim.y }]);
-    await sleep(60);
+    await frames(page, 1);
   }
   await expectSticks(page, `${name}: the left thumb walks up, the right one aims right`,
                      (s) => s.walk[1] > 0.5 && Math.abs(s.walk[0]) < 0.05 && s.aimHeld &&
@@ -134,11 +135,9 @@ async function hideAndReturn(page, browser, name) {
   stage = 'hidden';
   const other = await browser.newPage();
   await other.bringToFront();
-  let hidden = '';
-  for (let i = 0; i < 50 && hidden !== 'hidden'; ++i) {
-    await sleep(100);
-    hidden = await page.evaluate(() => document.visibilityState);
-  }
+  await inPage(page, 'the game\'s tab to be hidden', () => document.visibilityState === 'hidden', 5)
+    .catch(() => {});
+  const hidden = await page.evaluate(() => document.visibilityState);
   await page.bringToFront();
   await other.close();
   const paused = await until(page, 'exists UI/PausePanel', (a) => a.ok && a.active, 10)
@@ -182,14 +181,17 @@ async function play(browser, url, name, width, height, { stores, command: asked 
                                                Module.SDL2.audioContext.state);
   check(audioAfter === 'running', `${name}: sound runs after the first touch`,
         `${audioBefore} before, ${audioAfter} after`);
-  await sleep(3500);  // the countdown
+  // The countdown: the wave begins when it ends.
+  await until(page, 'get #GameLogic:WaveSpawner.waveState', (a) => a.ok && a.value === 0, 15);
   await twoThumbs(page, cdp, name);
   await hideAndReturn(page, browser, name);
 
   if (stores) {
     check((await value(page, 'pref get ModType')) === 1, `${name}: the mode tapped is stored`);
-    await until(page, 'time', () => true);
-    await sleep(500);  // the copy into the browser's storage
+    // The copy into the browser's storage: one has been made since the mode was stored, and
+    // none is under way.
+    await inPage(page, 'the settings to be copied into the browser\'s storage',
+                 () => Module.nightfallPersisted > 0 && !Module.nightfallPersisting);
     await toMenu(page, url);
     check((await value(page, 'pref get ModType')) === 1, `${name}: after a reload the mode is kept`);
   }

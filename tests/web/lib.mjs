@@ -103,6 +103,21 @@ export async function until(page, line, test, seconds = 60) {
 
 export const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
+/// Waits until the game has run `count` frames more than now (so that what was sent before has
+/// been read by a frame of its own); throws after `seconds`. Only while the page is shown: a
+/// hidden page runs no frames.
+export async function frames(page, count = 2, seconds = 10) {
+  const from = (await command(page, 'time')).frame;
+  await until(page, 'time', (a) => a.ok && a.frame >= from + count, seconds);
+}
+
+/// Waits until `test` (a function run in the page) holds; throws, saying `what`, after `seconds`.
+export async function inPage(page, what, test, seconds = 10) {
+  await page.waitForFunction(test, { timeout: seconds * 1000, polling: 50 }).catch((e) => {
+    throw new Error(`waited ${seconds} s for ${what}: ${e.message}`);
+  });
+}
+
 /// Waits until the program has started and its page console answers.
 export async function started(page, seconds = 120) {
   await page.waitForFunction(() => window.Module && Module.nightfallReady === true,
@@ -133,12 +148,12 @@ export async function touches(cdp, points) {
   fingersDown.set(cdp, now);
 }
 
-/// A tap with one finger at a page position: down, two frames, up.
+/// A tap with one finger at a page position: down, two frames, up, two frames.
 export async function tap(page, cdp, at) {
   await touches(cdp, [{ id: 9, x: at.x, y: at.y }]);
-  await sleep(120);
+  await frames(page);
   await touches(cdp, []);
-  await sleep(120);
+  await frames(page);
 }
 
 /// Reads a PNG (8-bit RGB or RGBA, not interlaced): { width, height, channels, pixels }.

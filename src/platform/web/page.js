@@ -47,8 +47,11 @@
   // The stored settings live in IndexedDB: read back before the program starts, copied there
   // after each frame that committed a change, one copy at a time (a change made during a copy
   // waits for the next one).
+  // Module.nightfallPersisted counts the copies made, and Module.nightfallPersisting tells
+  // whether one is under way or waiting, so that a test can wait for the settings to be stored.
   var persisting = false, again = false;
   function persist() {
+    Module['nightfallPersisting'] = true;
     if (persisting) {
       again = true;
       return;
@@ -61,6 +64,8 @@
       if (again) {
         again = false;
         persist();
+      } else {
+        Module['nightfallPersisting'] = false;
       }
     });
   }
