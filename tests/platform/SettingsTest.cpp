@@ -547,6 +547,30 @@ TEST(Settings, AStoreLockedByAnotherCopyIsWaitedForAndNeverMovedAside) {
   }
 }
 
+// A second copy of the game (a second browser tab) that finds the store held by the first reads
+// it and writes nothing: its writes say so, and the first copy's values stay as they are.
+TEST(Settings, ACopyThatFindsTheStoreInUseReadsItAndWritesNothing) {
+  const fs::path file = FreshDir("data") / "settings.db";
+  Log log;
+  auto first = Settings::Open(file, log);
+  ASSERT_TRUE(first->SetInt("Money", 222));
+  Log secondLog;
+  auto second = Settings::OpenForReading(file, "another tab holds it", secondLog);
+  EXPECT_FALSE(second->persistent());
+  EXPECT_EQ(second->GetInt("Money"), 222);
+  EXPECT_THAT(second->notice(), HasSubstr("another tab holds it"));
+  EXPECT_THAT(AllWarnings(secondLog), HasSubstr("changes made now will not be kept"));
+  EXPECT_FALSE(second->SetInt("Money", 5));
+  second->BeginFrame();
+  EXPECT_FALSE(second->SetInt("Wave", 2));
+  EXPECT_FALSE(second->EndFrame());
+  second.reset();
+  EXPECT_EQ(InFile(file, "Money"), 222);
+  EXPECT_EQ(InFile(file, "Wave"), -1);
+  EXPECT_TRUE(first->SetInt("Money", 223)) << "the first copy goes on writing";
+  EXPECT_EQ(InFile(file, "Money"), 223);
+}
+
 TEST(Settings, AThousandChangesInAFrameAreOneCommitReadAtOnceAndInTheFileAfterIt) {
   const fs::path file = FreshDir("data") / "settings.db";
   Log log;
