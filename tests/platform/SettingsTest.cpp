@@ -423,9 +423,13 @@ TEST(Settings, AStoreThatCannotBeWrittenIsPlayedWithWhereItIsAndWrittenOnceItCan
   struct Case {
     const char* what;
     std::function<void(bool)> (*unwritable)(const fs::path& dir);
+    // The newest value is still in the write-ahead log beside the file (the last run was killed).
+    bool inLog;
   };
-  const Case cases[] = {{"a full disk", &FullDiskSwitch},
-                        {"a read-only location", &ReadOnlySwitch}};
+  const Case cases[] = {
+      {"a full disk", &FullDiskSwitch, false},
+      {"a read-only location", &ReadOnlySwitch, false},
+      {"a read-only location, the newest value in the log", &ReadOnlySwitch, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const fs::path dir = FreshDir("data");
@@ -436,7 +440,18 @@ TEST(Settings, AStoreThatCannotBeWrittenIsPlayedWithWhereItIsAndWrittenOnceItCan
       Log log;
       {
         auto s = Settings::Open(file, log);
-        if (!s->persistent() || !s->SetInt("Money", 222) || !s->SetInt("Wave", 3)) return 1;
+        if (!s->persistent() || !s->SetInt("Money", c.inLog ? 1 : 222) || !s->SetInt("Wave", 3))
+          return 1;
+      }
+      if (c.inLog) {
+        sqlite3* db = nullptr;
+        if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) return 20;
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        if (sqlite3_exec(db, "UPDATE settings SET value = 222 WHERE key = 'Money'", nullptr,
+                         nullptr, nullptr) != SQLITE_OK)
+          return 21;
+        sqlite3_close(db);
+        if (!fs::exists(file.string() + "-wal")) return 22;
       }
       unwritable(true);
       auto s = Settings::Open(file, log);
