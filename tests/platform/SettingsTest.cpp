@@ -695,8 +695,9 @@ TEST(Settings, AMemoryStoreTakesFramesAsItTakesEveryWrite) {
 }
 
 // The file may not grow past what it is when a frame starts, so the frame's commit cannot be
-// written: it is reported, the file keeps what it held, and this run keeps the frame's values.
-TEST(Settings, AFailedFrameCommitIsReportedAndTheValuesStayForThisRun) {
+// written: it is reported, the file keeps what it held, and this run keeps the frame's values
+// until the file takes them.
+TEST(Settings, AFailedFrameCommitIsReportedAndWrittenOnceTheFileTakesIt) {
   const fs::path dir = FreshDir("data");
   const fs::path file = dir / "settings.db";
   const pid_t pid = fork();
@@ -722,7 +723,10 @@ TEST(Settings, AFailedFrameCommitIsReportedAndTheValuesStayForThisRun) {
     if (s->GetInt(LongKey(999)) != 999 || s->GetInt("Money") != 7) _exit(6);
     if (InFile(file, LongKey(0)) != -1 || InFile(file, "Money") != 7) _exit(7);
     setrlimit(RLIMIT_FSIZE, &unlimited);
-    // Once the file takes changes again, later frames are written as before.
+    // Once the file takes changes again, a quiet moment writes the changes kept meanwhile.
+    s->Checkpoint();
+    if (InFile(file, LongKey(0)) != 0 || InFile(file, LongKey(999)) != 999) _exit(9);
+    // Later frames are written as before.
     s->BeginFrame();
     s->SetInt("Money", 8);
     if (!s->EndFrame() || InFile(file, "Money") != 8) _exit(8);

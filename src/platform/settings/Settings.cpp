@@ -678,6 +678,8 @@ void Settings::Checkpoint() {
     return;
   }
   CommitFrame();
+  // Changes kept from writes that failed go in now, once the disk takes them again.
+  if (!unsaved_.empty()) WriteUnsaved("store the changes kept meanwhile");
   sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
 }
 

@@ -74,9 +74,9 @@ class Settings {
   /// (opened by the first change) instead of one commit each. Frames nest; the outermost counts.
   void BeginFrame();
   /// Closes the frame opened by BeginFrame; the outermost commits the frame's changes. True when
-  /// they are in the file (or there were none, or the store lives in memory; an inner frame's end
-  /// commits nothing and answers true); a failed commit is reported and rolled back, and the
-  /// values stay in the cache for this run.
+  /// they are in the file (or there were none, or the store was made in memory; an inner frame's
+  /// end commits nothing and answers true); a failed commit is reported and rolled back, and the
+  /// values stay in the cache and go to the file with the next write that reaches it.
   bool EndFrame();
   /// True between BeginFrame and its matching EndFrame.
   bool inFrame() const { return frameDepth_ > 0; }
