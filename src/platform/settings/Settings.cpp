@@ -360,8 +360,9 @@ void Settings::WaitForFile(const std::string& why, const std::vector<StoredRow>&
   const std::string told = "Settings: " + file_.string() + " " + why +
                            "; writes to it are failing, so this run plays with the " +
                            std::to_string(cache_.size()) +
-                           " values read and keeps its changes in memory only until the file "
-                           "takes them again";
+                           (cache_.size() == 1 ? " value" : " values") +
+                           " read and keeps its changes in memory only until the file takes them "
+                           "again";
   notice_ = notice_.empty() ? told : notice_ + ". " + told;
   if (log_) log_->Warning(told);
 }
