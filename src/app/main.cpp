@@ -55,6 +55,8 @@ constexpr const char* kUsage =
     "  --until-scene NAME  quit once a frame of scene NAME has been drawn, saying how long after\n"
     "                      the program's start (the start-up benchmark)\n"
     "  --data-dir DIR      folder of the stored settings (default: the user's data folder)\n"
+    "  --settings-in-use   another copy of the game holds the stored settings: read them and\n"
+    "                      write none (a second browser tab)\n"
     "  --assets DIR        the game data folder (default: the source tree's assets)\n"
     "  --window WxH        screen size in pixels, also of the headless virtual screen (1280x720)\n"
     "  --safe-area L,T,R,B pixels of the left, top, right and bottom edges that a notch or the\n"
@@ -117,6 +119,7 @@ struct Options {
   std::optional<int64_t> frames;
   std::string untilScene;
   std::string dataDir;
+  bool settingsInUse = false;
   std::string assets;
   int width = 1280, height = 720;
   std::optional<nf::ScreenInsets> safeArea;
@@ -264,6 +267,8 @@ void ReadOption(OptionReader& r, Options& o) {
     o.untilScene = r.Value();
   else if (arg == "--data-dir")
     o.dataDir = r.Value();
+  else if (arg == "--settings-in-use")
+    o.settingsInUse = true;
   else if (arg == "--assets")
     o.assets = r.Value();
   else if (arg == "--window")
@@ -338,6 +343,7 @@ std::optional<nf::ApplicationConfig> MakeConfig(const Options& o) {
     return std::nullopt;
   }
   config.dataDir = o.dataDir;
+  config.settingsInUse = o.settingsInUse;
   config.seed = o.seed ? *o.seed : std::random_device{}();
   config.initialDeltaTime = static_cast<float>(FrameTime(o));
   config.screenWidth = o.width;

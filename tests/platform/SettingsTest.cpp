@@ -344,56 +344,246 @@ TEST(Settings, AFolderThatCannotBeMadeFallsBackToMemory) {
   auto s = Settings::Open(dir / "blocker" / "settings.db", log);
   EXPECT_FALSE(s->persistent());
   EXPECT_THAT(AllWarnings(log), HasSubstr("in memory only"));
-  EXPECT_TRUE(s->SetInt("Money", 9));
-  EXPECT_EQ(s->GetInt("Money"), 9);
+  EXPECT_FALSE(s->SetInt("Money", 9)) << "the write says it did not reach a file";
+  EXPECT_EQ(s->GetInt("Money"), 9) << "this run plays on with it";
 }
 
-// Runs `body` in a child process where `dir` is a file system of its own that becomes read-only
-// once `body` asks for it; answers the child's exit code. As root a mount namespace makes the
-// location truly read-only; otherwise the folder's permissions do.
-int InReadOnlyChild(const fs::path& dir,
-                    const std::function<int(const std::function<void()>&)>& body) {
+// Runs `body` in a child process; answers its exit code (100 and up: the signal that ended it).
+int InChild(const std::function<int()>& body) {
   const pid_t pid = fork();
-  if (pid == 0) {
-    std::function<void()> makeReadOnly;
-    if (geteuid() == 0) {
-      if (unshare(CLONE_NEWNS) != 0 ||
-          mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-          mount("tmpfs", dir.c_str(), "tmpfs", 0, nullptr) != 0)
-        _exit(90);
-      makeReadOnly = [&] {
-        if (mount(nullptr, dir.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) _exit(91);
-      };
-    } else {
-      makeReadOnly = [&] {
-        fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
-        fs::permissions(dir / "settings.db", fs::perms::owner_read);
-      };
-    }
-    _exit(body(makeReadOnly));
-  }
+  if (pid == 0) _exit(body());
   int status = 0;
   waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
 }
 
+// In a child process: makes `dir` a file system of its own that the answer makes read-only (true)
+// and writable again (false). As root a mount namespace makes the location truly read-only;
+// otherwise the folder's and the file's permissions do.
+std::function<void(bool)> ReadOnlySwitch(const fs::path& dir) {
+  if (geteuid() == 0) {
+    if (unshare(CLONE_NEWNS) != 0 ||
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("tmpfs", dir.c_str(), "tmpfs", 0, nullptr) != 0)
+      _exit(90);
+    return [dir](bool readOnly) {
+      if (mount(nullptr, dir.c_str(), nullptr, MS_REMOUNT | (readOnly ? MS_RDONLY : 0), nullptr) !=
+          0)
+        _exit(91);
+    };
+  }
+  return [dir](bool readOnly) {
+    const fs::perms folder =
+        readOnly ? fs::perms::owner_read | fs::perms::owner_exec : fs::perms::owner_all;
+    fs::permissions(dir, folder);
+    for (const auto& e : fs::directory_iterator(dir))
+      fs::permissions(e.path(), readOnly ? fs::perms::owner_read
+                                         : fs::perms::owner_read | fs::perms::owner_write);
+  };
+}
+
+// In a child process: the answer makes every file of the process unable to grow past its first
+// byte (true), as on a full disk, and lifts that again (false).
+std::function<void(bool)> FullDiskSwitch(const fs::path&) {
+  signal(SIGXFSZ, SIG_IGN);
+  return [](bool full) {
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = full ? 1 : limit.rlim_max;
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(92);
+  };
+}
+
 TEST(Settings, AReadOnlyLocationFallsBackToMemoryWithTheStoredValues) {
   const fs::path dir = FreshDir("data");
-  const int code = InReadOnlyChild(dir, [&](const std::function<void()>& makeReadOnly) {
+  const int code = InChild([&] {
+    const auto readOnly = ReadOnlySwitch(dir);
     Log log;
     {
       auto s = Settings::Open(dir / "settings.db", log);
       if (!s->persistent() || !s->SetInt("Money", 77)) return 1;
     }
-    makeReadOnly();
+    readOnly(true);
     auto s = Settings::Open(dir / "settings.db", log);
     if (s->persistent()) return 2;
     if (s->GetInt("Money") != 77) return 3;
     if (AllWarnings(log).find("in memory only") == std::string::npos) return 4;
-    if (!s->SetInt("Money", 5) || s->GetInt("Money") != 5) return 5;
+    // The write says it did not reach the file; this run plays on with the value.
+    if (s->SetInt("Money", 5) || s->GetInt("Money") != 5) return 5;
     return 0;
   });
   EXPECT_EQ(code, 0);
+}
+
+// A store whose file cannot be written when the game starts (the disk is full, the location is
+// read-only) is not taken for broken: the game plays with the values stored in it, says that
+// writes are failing, leaves the file where it is, and writes the changes once the file takes
+// them again.
+TEST(Settings, AStoreThatCannotBeWrittenIsPlayedWithWhereItIsAndWrittenOnceItCan) {
+  struct Case {
+    const char* what;
+    std::function<void(bool)> (*unwritable)(const fs::path& dir);
+    // The newest value is still in the write-ahead log beside the file (the last run was killed).
+    bool inLog;
+  };
+  const Case cases[] = {
+      {"a full disk", &FullDiskSwitch, false},
+      {"a read-only location", &ReadOnlySwitch, false},
+      {"a read-only location, the newest value in the log", &ReadOnlySwitch, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path dir = FreshDir("data");
+    const fs::path file = dir / "settings.db";
+    // The checks run in the child: its mounts and its limits are its own.
+    const int code = InChild([&] {
+      const auto unwritable = c.unwritable(dir);
+      Log log;
+      {
+        auto s = Settings::Open(file, log);
+        if (!s->persistent() || !s->SetInt("Money", c.inLog ? 1 : 222) || !s->SetInt("Wave", 3))
+          return 1;
+      }
+      if (c.inLog) {
+        sqlite3* db = nullptr;
+        if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) return 20;
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        if (sqlite3_exec(db, "UPDATE settings SET value = 222 WHERE key = 'Money'", nullptr,
+                         nullptr, nullptr) != SQLITE_OK)
+          return 21;
+        sqlite3_close(db);
+        if (!fs::exists(file.string() + "-wal")) return 22;
+      }
+      unwritable(true);
+      auto s = Settings::Open(file, log);
+      if (s->persistent() || !s->waitingForFile()) return 2;
+      if (s->GetInt("Money") != 222 || s->GetInt("Wave") != 3) return 3;
+      if (!MovedAside(dir).empty() || !fs::exists(file)) return 4;
+      if (s->notice().find(file.string() + " cannot be written") == std::string::npos ||
+          s->notice().find("writes to it are failing") == std::string::npos ||
+          s->notice() != log.lines().at(0).text)
+        return 5;
+      if (s->SetInt("Money", 300) || s->GetInt("Money") != 300) return 6;
+      s->BeginFrame();
+      s->DeleteKey("Wave");
+      if (s->EndFrame() || s->HasKey("Wave")) return 7;
+      if (log.lines().size() != 1) return 8;  // the failing writes were told once, at opening
+      unwritable(false);
+      if (!s->SetInt("Fuel", 1) || !s->persistent()) return 9;
+      if (InFile(file, "Money") != 300 || InFile(file, "Wave") != -1 || InFile(file, "Fuel") != 1)
+        return 10;
+      if (AllWarnings(log).find("takes writes again") == std::string::npos) return 11;
+      if (!MovedAside(dir).empty()) return 12;
+      return 0;
+    });
+    EXPECT_EQ(code, 0);
+  }
+}
+
+// SQLite's default file system with its sleep replaced, for as long as it lives: a connection
+// that waits for a lock another one holds calls `onWait` instead of sleeping, so a test lets the
+// lock go at that very moment, and the waiting costs no time.
+class WaitHook {
+ public:
+  explicit WaitHook(std::function<void()> onWait) : onWait_(std::move(onWait)) {
+    vfs_ = *sqlite3_vfs_find(nullptr);
+    vfs_.zName = "nightfall-test-wait";
+    vfs_.xSleep = &WaitHook::Sleep;
+    current_ = this;
+    sqlite3_vfs_register(&vfs_, 1);
+  }
+  ~WaitHook() {
+    sqlite3_vfs_unregister(&vfs_);
+    current_ = nullptr;
+  }
+  WaitHook(const WaitHook&) = delete;
+  WaitHook& operator=(const WaitHook&) = delete;
+  /// How often a connection waited.
+  int waits() const { return waits_; }
+
+ private:
+  static int Sleep(sqlite3_vfs*, int microseconds) {
+    ++current_->waits_;
+    current_->onWait_();
+    return microseconds;
+  }
+  static inline WaitHook* current_ = nullptr;
+  sqlite3_vfs vfs_{};
+  std::function<void()> onWait_;
+  int waits_ = 0;
+};
+
+// Two copies of the game open the same empty folder at once: the other one is creating the store
+// and holds it locked while this one opens it. The open waits for the lock and never takes the
+// file for broken; when the lock does not come free in time the file is left alone and this run
+// says so. Whatever either copy wrote is in the file afterwards.
+TEST(Settings, AStoreLockedByAnotherCopyIsWaitedForAndNeverMovedAside) {
+  struct Case {
+    const char* what;
+    bool letsGo;  // the other copy commits while this one waits
+  };
+  const Case cases[] = {{"the lock comes free", true}, {"the lock is held too long", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path dir = FreshDir("data");
+    const fs::path file = dir / "settings.db";
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+    Exec(other,
+         "BEGIN EXCLUSIVE; CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, "
+         "value INTEGER NOT NULL) WITHOUT ROWID; INSERT INTO settings VALUES('Other', 9)");
+    Log log;
+    {
+      WaitHook hook([&] {
+        if (c.letsGo && !sqlite3_get_autocommit(other)) Exec(other, "COMMIT");
+      });
+      auto s = Settings::Open(file, log);
+      EXPECT_GE(hook.waits(), 1);
+      EXPECT_TRUE(MovedAside(dir).empty()) << AllWarnings(log);
+      if (c.letsGo) {
+        EXPECT_TRUE(s->persistent());
+        EXPECT_TRUE(log.lines().empty()) << AllWarnings(log);
+        EXPECT_EQ(s->GetInt("Other"), 9) << "the other copy's value is read";
+        EXPECT_TRUE(s->SetInt("Money", 5));
+        Exec(other, "INSERT INTO settings VALUES('Wave', 4)");
+      } else {
+        EXPECT_FALSE(s->persistent());
+        EXPECT_THAT(s->notice(), HasSubstr(file.string() + " is held by another program"));
+        EXPECT_FALSE(s->SetInt("Money", 5)) << "a write that cannot be stored says so";
+        Exec(other, "COMMIT");
+      }
+    }
+    sqlite3_close(other);
+    Log later;
+    auto again = Settings::Open(file, later);
+    EXPECT_TRUE(later.lines().empty()) << AllWarnings(later);
+    EXPECT_EQ(again->GetInt("Other"), 9);
+    EXPECT_EQ(again->GetInt("Money"), c.letsGo ? 5 : 0);
+    EXPECT_EQ(again->GetInt("Wave"), c.letsGo ? 4 : 0);
+  }
+}
+
+// A second copy of the game (a second browser tab) that finds the store held by the first reads
+// it and writes nothing: its writes say so, and the first copy's values stay as they are.
+TEST(Settings, ACopyThatFindsTheStoreInUseReadsItAndWritesNothing) {
+  const fs::path file = FreshDir("data") / "settings.db";
+  Log log;
+  auto first = Settings::Open(file, log);
+  ASSERT_TRUE(first->SetInt("Money", 222));
+  Log secondLog;
+  auto second = Settings::OpenForReading(file, "another tab holds it", secondLog);
+  EXPECT_FALSE(second->persistent());
+  EXPECT_EQ(second->GetInt("Money"), 222);
+  EXPECT_THAT(second->notice(), HasSubstr("another tab holds it"));
+  EXPECT_THAT(AllWarnings(secondLog), HasSubstr("changes made now will not be kept"));
+  EXPECT_FALSE(second->SetInt("Money", 5));
+  second->BeginFrame();
+  EXPECT_FALSE(second->SetInt("Wave", 2));
+  EXPECT_FALSE(second->EndFrame());
+  second.reset();
+  EXPECT_EQ(InFile(file, "Money"), 222);
+  EXPECT_EQ(InFile(file, "Wave"), -1);
+  EXPECT_TRUE(first->SetInt("Money", 223)) << "the first copy goes on writing";
+  EXPECT_EQ(InFile(file, "Money"), 223);
 }
 
 TEST(Settings, AThousandChangesInAFrameAreOneCommitReadAtOnceAndInTheFileAfterIt) {
@@ -505,8 +695,9 @@ TEST(Settings, AMemoryStoreTakesFramesAsItTakesEveryWrite) {
 }
 
 // The file may not grow past what it is when a frame starts, so the frame's commit cannot be
-// written: it is reported, the file keeps what it held, and this run keeps the frame's values.
-TEST(Settings, AFailedFrameCommitIsReportedAndTheValuesStayForThisRun) {
+// written: it is reported, the file keeps what it held, and this run keeps the frame's values
+// until the file takes them.
+TEST(Settings, AFailedFrameCommitIsReportedAndWrittenOnceTheFileTakesIt) {
   const fs::path dir = FreshDir("data");
   const fs::path file = dir / "settings.db";
   const pid_t pid = fork();
@@ -532,7 +723,10 @@ TEST(Settings, AFailedFrameCommitIsReportedAndTheValuesStayForThisRun) {
     if (s->GetInt(LongKey(999)) != 999 || s->GetInt("Money") != 7) _exit(6);
     if (InFile(file, LongKey(0)) != -1 || InFile(file, "Money") != 7) _exit(7);
     setrlimit(RLIMIT_FSIZE, &unlimited);
-    // Once the file takes changes again, later frames are written as before.
+    // Once the file takes changes again, a quiet moment writes the changes kept meanwhile.
+    s->Checkpoint();
+    if (InFile(file, LongKey(0)) != 0 || InFile(file, LongKey(999)) != 999) _exit(9);
+    // Later frames are written as before.
     s->BeginFrame();
     s->SetInt("Money", 8);
     if (!s->EndFrame() || InFile(file, "Money") != 8) _exit(8);

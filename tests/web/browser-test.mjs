@@ -1,8 +1,9 @@
 // The browser build played in headless Chromium as on a phone, by real touches: the page loads and
 // shows the menu, a tap on a map and one on a mode load it (the first tap starts the sound), a
 // night starts, two fingers hold the movement and the aiming joysticks at once and each drives
-// only its own, a hidden tab pauses the night as the phone's background does, and after a reload
-// the mode chosen is still stored. Once in landscape and once in portrait; every screenshot must
+// only its own, a hidden tab pauses the night as the phone's background does, a second tab of the
+// game finds the stored settings in use and writes none of them, and after a reload the mode
+// chosen (and the first tab's value, not the second's) is still stored. Once in landscape and once in portrait; every screenshot must
 // be neither blank nor of one colour.
 //
 //   node browser-test.mjs SITE_FOLDER SHOTS_FOLDER
@@ -146,7 +147,44 @@ async function hideAndReturn(page, browser, name) {
         `visibility ${hidden}, pause panel ${paused}`);
 }
 
-async function play(browser, url, name, width, height, { stores, command: asked }) {
+// A second tab of the game beside the first: it finds the stored settings held by the first,
+// says so on the page and in the console, and neither stores a write nor copies anything into
+// the browser's storage; the first tab goes on storing its own.
+async function secondTab(browser, first, url, name) {
+  stage = 'second tab';
+  const second = await browser.newPage();
+  const errors = [];
+  const warnings = [];
+  second.on('pageerror', (e) => errors.push(e.message));
+  second.on('console', (m) => {
+    if (m.type() === 'warning' || m.type() === 'warn') warnings.push(m.text());
+    else if (m.type() === 'error' && !m.text().includes('404')) errors.push(m.text());
+  });
+  await second.goto(url);
+  await started(second);
+  const seen = await second.evaluate(() => {
+    const notice = document.getElementById('store-in-use');
+    return { inUse: Module.nightfallStoreInUse, notice: notice ? notice.textContent : '' };
+  });
+  check(seen.inUse === true && seen.notice.includes('open in another tab'),
+        `${name}: a second tab says the settings are in use by the first`, JSON.stringify(seen));
+  check(warnings.some((w) => w.includes('another copy of the game (another tab) holds')),
+        `${name}: the second tab's program tells it too`, warnings.join(' | '));
+  const answer = await command(second, 'pref set SecondTab 5', true);
+  check(!answer.ok, `${name}: the second tab's write says it is not stored`, JSON.stringify(answer));
+  await until(second, 'time', () => true);
+  await sleep(500);  // a copy into the browser's storage would have run by now
+  const copies = await second.evaluate(() => Module.nightfallPersisted || 0);
+  check(copies === 0, `${name}: the second tab copies nothing into the browser's storage`,
+        `${copies} copies`);
+  check(errors.length === 0, `${name}: no errors on the second tab`, errors.join(' | '));
+  await second.close();
+  await first.bringToFront();
+  check((await command(first, 'pref set FirstTab 3', true)).ok,
+        `${name}: the first tab still stores its settings`);
+}
+
+async function play(browser, url, name, width, height, { stores, command: asked, second }) {
   const page = await browser.newPage();
   const errors = [];
   let uncancelable = 0;
@@ -174,6 +212,8 @@ async function play(browser, url, name, width, height, { stores, command: asked 
           `${name}: the command in the address ran`);
   }
 
+  if (second) await secondTab(browser, page, url, name);
+
   const audioBefore = await page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext &&
                                                 Module.SDL2.audioContext.state);
   await toNight(page, cdp);
@@ -194,6 +234,11 @@ async function play(browser, url, name, width, height, { stores, command: asked 
                  () => Module.nightfallPersisted > 0 && !Module.nightfallPersisting);
     await toMenu(page, url);
     check((await value(page, 'pref get ModType')) === 1, `${name}: after a reload the mode is kept`);
+    if (second) {
+      check((await value(page, 'pref get FirstTab')) === 3 &&
+            (await value(page, 'pref get SecondTab')) === 0,
+            `${name}: after a reload the first tab's value is kept and the second tab's is not`);
+    }
   }
   check(errors.length === 0, `${name}: no errors on the page`, errors.join(' | '));
   if (uncancelable) console.log(`     ${uncancelable} touch events the browser did not let the page cancel`);
@@ -204,7 +249,8 @@ const begun = Date.now();
 const site = await serve(siteFolder);
 const browser = await launch();
 try {
-  await play(browser, site.url + 'index.html', 'landscape', 800, 360, { stores: true });
+  await play(browser, site.url + 'index.html', 'landscape', 800, 360,
+             { stores: true, second: true });
   // The portrait run also hands the game a console command in the page's address.
   await play(browser, site.url + 'index.html?cmd=' + encodeURIComponent('pref set PageCommand 7'),
              'portrait', 360, 780, { stores: false, command: ['PageCommand', 7] });

@@ -63,7 +63,12 @@ Application::Application(ApplicationConfig config) : config_(std::move(config)) 
     settings_ = std::make_unique<Settings>();
   } else {
     const auto dir = config_.dataDir.empty() ? Settings::DefaultDirectory() : config_.dataDir;
-    settings_ = Settings::Open(dir / Settings::kFileName, log_);
+    const auto file = dir / Settings::kFileName;
+    settings_ =
+        config_.settingsInUse
+            ? Settings::OpenForReading(
+                  file, "another copy of the game (another tab) holds " + file.string(), log_)
+            : Settings::Open(file, log_);
     // The log echoes nothing yet, and console runs never echo it (their standard output carries
     // the answers): a broken settings file is told on standard error all the same.
     if (!settings_->notice().empty())

@@ -62,6 +62,9 @@ struct ApplicationConfig {
   std::filesystem::path dataDir;
   /// Keep settings in memory only (tests).
   bool memorySettings = false;
+  /// Another copy of the game (another browser tab) holds the stored settings: read them, write
+  /// none.
+  bool settingsInUse = false;
   uint64_t seed = 1;
   /// Frame time seen by start-up work before the first frame.
   float initialDeltaTime = 1.0f / 60.0f;

@@ -159,48 +159,109 @@ std::string ImmutableUri(const fs::path& file) {
   return uri + "?immutable=1";
 }
 
-// Opens a database that must already exist and pass the integrity check. On failure `db` is
-// left open when the file could be opened at all (so rows can be salvaged), and `why` says why.
-enum class OpenResult { Ok, Missing, ReadOnly, Broken, WrongShape };
-// A store that can be read but not written: open it immutable, since SQLite cannot make the WAL's
-// shared-memory file there and nothing will write the file while we read it.
-OpenResult OpenReadOnly(const fs::path& file, sqlite3*& db, std::string& why) {
-  sqlite3_close(db);
-  db = nullptr;
-  if (sqlite3_open_v2(ImmutableUri(file).c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
-                      nullptr) != SQLITE_OK) {
-    why = sqlite3_errmsg(db);
-    sqlite3_close(db);
-    db = nullptr;
-    return OpenResult::Broken;
+// How long opening and each write wait for a lock that another connection holds (another copy
+// of the game opening or writing the same folder) before they give up.
+constexpr int kBusyWaitMs = 2000;
+
+// What a failed SQLite call says about the file: another connection holds it, it cannot be
+// written or read here (a full disk, an I/O error, a read-only location), or it is damaged.
+enum class Failure { Busy, Access, Damage };
+Failure Classify(int code) {
+  switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return Failure::Busy;
+    case SQLITE_IOERR:
+    case SQLITE_FULL:
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+    case SQLITE_NOLFS:
+      return Failure::Access;
+    default:
+      return Failure::Damage;
   }
-  return OpenResult::ReadOnly;
 }
 
-bool IsAccessError(int code) {
-  return code == SQLITE_READONLY || code == SQLITE_CANTOPEN || code == SQLITE_PERM ||
-         code == SQLITE_AUTH;
+// How an existing file opened. Only Broken and WrongShape files are moved aside.
+enum class OpenResult { Ok, Missing, InUse, Unwritable, Broken, WrongShape };
+
+OpenResult FromFailure(int code) {
+  switch (Classify(code)) {
+    case Failure::Busy:
+      return OpenResult::InUse;
+    case Failure::Access:
+      return OpenResult::Unwritable;
+    case Failure::Damage:
+      break;
+  }
+  return OpenResult::Broken;
 }
 
-OpenResult OpenExisting(const fs::path& file, sqlite3*& db, std::string& why) {
-  db = nullptr;
-  if (!fs::exists(file)) return OpenResult::Missing;
-  const int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-  if (IsAccessError(rc)) return OpenReadOnly(file, db, why);
-  if (rc != SQLITE_OK) {
-    why = sqlite3_errmsg(db);
-    return OpenResult::Broken;
-  }
-  if (sqlite3_db_readonly(db, "main") == 1) return OpenReadOnly(file, db, why);
+// Checks a file opened by `db`: its integrity, then the shape of its tables.
+OpenResult Check(sqlite3* db, std::string& why) {
   const std::string check = QueryText(db, "PRAGMA integrity_check");
+  if (check.empty()) {
+    why = sqlite3_errmsg(db);
+    return FromFailure(sqlite3_extended_errcode(db));
+  }
   if (check != "ok") {
-    // A folder that takes no new files fails here too: the WAL's companions cannot be made.
-    if (check.empty() && IsAccessError(sqlite3_errcode(db))) return OpenReadOnly(file, db, why);
-    why = check.empty() ? sqlite3_errmsg(db) : "integrity check: " + check;
+    why = "integrity check: " + check;
     return OpenResult::Broken;
   }
   why = ShapeProblem(db);
   return why.empty() ? OpenResult::Ok : OpenResult::WrongShape;
+}
+
+// Opens a database that must already exist for writing and checks it. On failure `db` is left
+// open when the file could be opened at all (so rows can be salvaged), and `why` says why. A lock
+// held by another connection is waited for, a while: that file is in use, not broken.
+OpenResult OpenExisting(const fs::path& file, sqlite3*& db, std::string& why) {
+  db = nullptr;
+  if (!fs::exists(file)) return OpenResult::Missing;
+  const int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  if (rc != SQLITE_OK) {
+    why = db ? sqlite3_errmsg(db) : "out of memory";
+    return FromFailure(rc);
+  }
+  sqlite3_busy_timeout(db, kBusyWaitMs);
+  if (sqlite3_db_readonly(db, "main") == 1) {
+    why = "it is read-only here";
+    return OpenResult::Unwritable;
+  }
+  // A folder that takes no new files, or a full disk, fails here too: the WAL's companions
+  // cannot be made.
+  return Check(db, why);
+}
+
+// Reads a file that cannot be written here without writing a byte: SQLite reads the file as it
+// lies (immutable, so that it makes no shared-memory file, which a full disk or a read-only
+// folder would refuse). When a write-ahead log lies beside it, whose newest values SQLite cannot
+// reach without that file, the pages of both are read directly, the log's winning; the file's
+// own pages may then be mid-way through a fold of the log, so they are not checked on their own.
+// Answers Unwritable with the rows, or Broken or WrongShape when the file fails its check.
+OpenResult ReadUnwritable(const fs::path& file, std::vector<Row>& rows, std::string& why) {
+  std::error_code ec;
+  const auto logSize = fs::file_size(file.string() + "-wal", ec);
+  if (!ec && logSize > 0) {
+    rows = SalvageSettingsPages(file);
+    return OpenResult::Unwritable;
+  }
+  sqlite3* db = nullptr;
+  OpenResult result = OpenResult::Unwritable;
+  if (sqlite3_open_v2(ImmutableUri(file).c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                      nullptr) == SQLITE_OK) {
+    std::string problem;
+    const OpenResult checked = Check(db, problem);
+    if (checked == OpenResult::Broken || checked == OpenResult::WrongShape) {
+      why = problem;
+      result = checked;
+    }
+    rows = ReadRows(db);
+  }
+  sqlite3_close(db);
+  return result;
 }
 
 // Every row that can still be read from a file that cannot be used: first what SQLite reads, then,
@@ -235,7 +296,7 @@ int Settings::OnCommit(void* self) {
 #endif
 
 Settings::~Settings() {
-  if (db_) Checkpoint();
+  Checkpoint();
   sqlite3_finalize(upsert_);
   sqlite3_finalize(delete_);
   sqlite3_close(db_);
@@ -253,83 +314,169 @@ std::unique_ptr<Settings> Settings::Open(const fs::path& file, Log& log) {
   auto store = std::make_unique<Settings>();
   store->log_ = &log;
   store->file_ = file;
-  auto toMemory = [&](const std::string& why, std::vector<Row> rows) {
-    for (const Row& r : rows)
-      store->cache_[r.key] = ToInt32(r.value);
-    store->notice_ = "Settings: " + why +
-                     "; this run keeps its settings in memory only, and changes "
-                     "made now will not be kept";
-    log.Warning(store->notice_);
-    return std::move(store);
-  };
-
+  store->fromFile_ = true;
   std::error_code ec;
   fs::create_directories(file.parent_path(), ec);
   if (ec && !fs::is_directory(file.parent_path()))
-    return toMemory(
+    store->ToMemory(
         "cannot create the folder " + file.parent_path().string() + " (" + ec.message() + ")", {});
+  else
+    store->Attach();
+  return store;
+}
 
+std::unique_ptr<Settings> Settings::OpenForReading(const fs::path& file, const std::string& why,
+                                                   Log& log) {
+  auto store = std::make_unique<Settings>();
+  store->log_ = &log;
+  store->file_ = file;
+  store->fromFile_ = true;
+  std::vector<Row> rows;
+  std::string problem;  // a broken file is the business of the copy that writes it
+  if (fs::exists(file)) ReadUnwritable(file, rows, problem);
+  store->ToMemory(why, rows);
+  return store;
+}
+
+void Settings::ToMemory(const std::string& why, const std::vector<StoredRow>& rows) {
+  for (const Row& r : rows)
+    cache_[r.key] = ToInt32(r.value);
+  const std::string told = "Settings: " + why +
+                           "; this run keeps its settings in memory only, and changes made now "
+                           "will not be kept";
+  notice_ = notice_.empty() ? told : notice_ + ". " + told;
+  if (log_) log_->Warning(told);
+}
+
+void Settings::WaitForFile(const std::string& why, const std::vector<StoredRow>& rows,
+                           bool unsaved) {
+  for (const Row& r : rows) {
+    cache_[r.key] = ToInt32(r.value);
+    if (unsaved) unsaved_.insert(r.key);
+  }
+  retry_ = true;
+  // Told once here; the writes that fail from now on are not told again one by one.
+  reportedFailure_ = true;
+  const std::string told = "Settings: " + file_.string() + " " + why +
+                           "; writes to it are failing, so this run plays with the " +
+                           std::to_string(cache_.size()) +
+                           (cache_.size() == 1 ? " value" : " values") +
+                           " read and keeps its changes in memory only until the file takes them "
+                           "again";
+  notice_ = notice_.empty() ? told : notice_ + ". " + told;
+  if (log_) log_->Warning(told);
+}
+
+// Opens the file for writing. A broken file is moved aside first and a fresh one started with the
+// values still read from it; a file in use, or one that cannot be written, stays where it is.
+void Settings::Attach() {
   sqlite3* db = nullptr;
   std::string why;
+  OpenResult opened = OpenExisting(file_, db, why);
+  if (opened == OpenResult::Unwritable) {
+    sqlite3_close(db);
+    db = nullptr;
+    std::vector<Row> rows;
+    const std::string reason = why;
+    opened = ReadUnwritable(file_, rows, why);
+    if (opened == OpenResult::Unwritable)
+      return WaitForFile("cannot be written (" + reason + ")", rows, false);
+  }
   std::vector<Row> salvaged;
-  const OpenResult opened = OpenExisting(file, db, why);
   switch (opened) {
-    case OpenResult::Ok:
-      break;
-    case OpenResult::ReadOnly: {
-      std::vector<Row> rows = ReadRows(db);
+    case OpenResult::InUse:
       sqlite3_close(db);
-      return toMemory(file.string() + " cannot be written", std::move(rows));
-    }
+      return ToMemory(
+          file_.string() + " is held by another program and did not come free (" + why + ")", {});
     case OpenResult::Broken:
     case OpenResult::WrongShape: {
-      salvaged = Salvage(db, file, opened == OpenResult::Broken);
+      salvaged = Salvage(db, file_, opened == OpenResult::Broken);
       // The file is kept as it was: its log is not folded into it on closing.
       if (db) sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
       sqlite3_close(db);
       db = nullptr;
-      const fs::path aside = MoveAside(file);
+      const fs::path aside = MoveAside(file_);
       if (aside.empty())
-        return toMemory(
-            file.string() + " could not be used (" + why + ") and cannot be moved aside",
-            std::move(salvaged));
-      store->notice_ = "Settings: " + file.string() + " could not be used (" + why +
-                       "); it was moved aside to " + aside.string() +
-                       " and a fresh store was started" +
-                       (salvaged.empty() ? ""
-                                         : " with the " + std::to_string(salvaged.size()) +
-                                               " values that could still be read");
-      log.Warning(store->notice_);
+        return ToMemory(
+            file_.string() + " could not be used (" + why + ") and cannot be moved aside",
+            salvaged);
+      notice_ = "Settings: " + file_.string() + " could not be used (" + why +
+                "); it was moved aside to " + aside.string() + " and a fresh store was started" +
+                (salvaged.empty() ? ""
+                                  : " with the " + std::to_string(salvaged.size()) +
+                                        " values that could still be read");
+      if (log_) log_->Warning(notice_);
       break;
     }
-    case OpenResult::Missing:
+    default:
       break;
   }
-  if (!db) {
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-        SQLITE_OK) {
-      std::string reason = db ? sqlite3_errmsg(db) : "out of memory";
-      sqlite3_close(db);
-      return toMemory("cannot create " + file.string() + " (" + reason + ")", std::move(salvaged));
-    }
-  }
-  store->db_ = db;
-  if (!store->Prepare(log)) {
-    std::string reason = sqlite3_errmsg(db);
-    std::vector<Row> rows = ReadRows(db);
-    sqlite3_finalize(store->upsert_);
-    sqlite3_finalize(store->delete_);
-    store->upsert_ = store->delete_ = nullptr;
+  if (!db && sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                             nullptr) != SQLITE_OK) {
+    const std::string reason = db ? sqlite3_errmsg(db) : "out of memory";
     sqlite3_close(db);
-    store->db_ = nullptr;
-    for (Row& r : salvaged)
-      rows.push_back(std::move(r));
-    return toMemory(file.string() + " cannot be written (" + reason + ")", std::move(rows));
+    return WaitForFile("cannot be created (" + reason + ")", salvaged, true);
   }
-  for (const Row& r : ReadRows(db))
-    store->cache_[r.key] = ToInt32(r.value);
-  store->StoreAll(salvaged);
-  return store;
+  AdoptConnection(db, salvaged);
+}
+
+// Writes through `db` from now on, once it takes writes; `salvaged` are values of a file moved
+// aside, for the fresh one.
+void Settings::AdoptConnection(sqlite3* db, const std::vector<StoredRow>& salvaged) {
+  db_ = db;
+  if (!Prepare()) {
+    const std::string reason = sqlite3_errmsg(db_);
+    for (const Row& r : ReadRows(db_))
+      cache_[r.key] = ToInt32(r.value);
+    Detach();
+    return WaitForFile("cannot be written (" + reason + ")", salvaged, true);
+  }
+  for (const Row& r : ReadRows(db_))
+    cache_[r.key] = ToInt32(r.value);
+  StoreAll(salvaged);
+}
+
+bool Settings::Reattach() {
+  if (!retry_) return false;
+  retryWanted_ = false;
+  sqlite3* db = nullptr;
+  std::string why;
+  const OpenResult opened = OpenExisting(file_, db, why);
+  if (opened == OpenResult::Missing) {
+    if (sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK) {
+      sqlite3_close(db);
+      return false;
+    }
+  } else if (opened != OpenResult::Ok) {
+    sqlite3_close(db);
+    if (opened == OpenResult::Broken || opened == OpenResult::WrongShape) {
+      // It could not be checked at opening; the next start moves it aside and salvages it.
+      retry_ = false;
+      if (log_)
+        log_->Error("Settings: " + file_.string() + " could not be used (" + why +
+                    "); this run keeps its changes in memory only");
+    }
+    return false;
+  }
+  db_ = db;
+  if (!Prepare()) {
+    Detach();
+    return false;
+  }
+  retry_ = false;
+  // What another program stored meanwhile is read in; this run's own changes win.
+  for (const Row& r : ReadRows(db_))
+    if (unsaved_.count(r.key) == 0) cache_[r.key] = ToInt32(r.value);
+  return true;
+}
+
+void Settings::Detach() {
+  sqlite3_finalize(upsert_);
+  sqlite3_finalize(delete_);
+  upsert_ = delete_ = nullptr;
+  sqlite3_close(db_);
+  db_ = nullptr;
 }
 
 void Settings::StoreAll(const std::vector<StoredRow>& rows) {
@@ -341,12 +488,13 @@ void Settings::StoreAll(const std::vector<StoredRow>& rows) {
   if (grouped && sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
     ReportWriteFailure("store the values read from the old file");
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    for (const StoredRow& r : rows)
+      unsaved_.insert(r.key);
   }
 }
 
-bool Settings::Prepare(Log& log) {
-  (void)log;
-  if (sqlite3_busy_timeout(db_, 2000) != SQLITE_OK) return false;
+bool Settings::Prepare() {
+  if (sqlite3_busy_timeout(db_, kBusyWaitMs) != SQLITE_OK) return false;
 #ifdef __EMSCRIPTEN__
   // The browser's file system has no shared memory for a write-ahead log: a rollback journal,
   // emptied after each commit, and each commit counted so that the page copies the file into
@@ -400,7 +548,14 @@ void Settings::ReportWriteFailure(const char* what) {
   if (reportedFailure_ || !log_) return;
   reportedFailure_ = true;
   log_->Error(std::string("Settings: could not ") + what + " in " + file_.string() + " (" +
-              sqlite3_errmsg(db_) + "); the value is kept for this run only");
+              (db_ ? sqlite3_errmsg(db_) : "the file cannot be written") +
+              "); this run keeps the change and writes it once the file takes writes again");
+}
+
+void Settings::WritesResumed() {
+  if (!std::exchange(reportedFailure_, false) || !log_) return;
+  log_->Info("Settings: " + file_.string() + " takes writes again; the changes kept meanwhile " +
+             "are in it");
 }
 
 bool Settings::SetInt(std::string_view key, int32_t value) {
@@ -408,14 +563,14 @@ bool Settings::SetInt(std::string_view key, int32_t value) {
   auto it = cache_.find(k);
   if (it != cache_.end() && it->second == value) return true;  // already stored
   cache_[k] = value;
-  if (!db_) return true;
+  if (!db_ && !fromFile_) return true;
   return Write(std::move(k), "store a value");
 }
 
 bool Settings::DeleteKey(std::string_view key) {
   std::string k(key);
   if (cache_.erase(k) == 0) return true;
-  if (!db_) return true;
+  if (!db_ && !fromFile_) return true;
   return Write(std::move(k), "delete a value");
 }
 
@@ -428,15 +583,48 @@ bool Settings::WriteRow(const std::string& key) {
 }
 
 bool Settings::Write(std::string key, const char* what) {
+  if (!db_) {
+    // The file could not be written: the change is kept, and the file tried again now (in a
+    // frame, once when the frame ends rather than at every change).
+    unsaved_.insert(std::move(key));
+    retryWanted_ = true;
+    if (inFrame() || !Reattach()) return false;
+    return WriteUnsaved(what);
+  }
   // In a frame a key is written once, when the frame ends, however often it changed: a thousand
   // pickups of money cost one row.
   if (JoinFrameTransaction()) {
     frameKeys_.insert(std::move(key));
     return true;
   }
-  if (WriteRow(key)) return true;
-  ReportWriteFailure(what);
-  return false;
+  if (unsaved_.empty()) {
+    if (WriteRow(key)) return true;
+    unsaved_.insert(std::move(key));
+    ReportWriteFailure(what);
+    return false;
+  }
+  unsaved_.insert(std::move(key));
+  return WriteUnsaved(what);
+}
+
+bool Settings::WriteUnsaved(const char* what) {
+  if (unsaved_.empty()) return true;
+  const bool grouped = unsaved_.size() > 1;
+  bool written =
+      !grouped || sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+  for (const std::string& key : unsaved_)
+    written = written && WriteRow(key);
+  if (grouped && written)
+    written = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+  if (!written) {
+    // Told before the rollback, which would replace SQLite's account of the failure.
+    ReportWriteFailure(what);
+    if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;
+  }
+  unsaved_.clear();
+  WritesResumed();
+  return true;
 }
 
 bool Settings::JoinFrameTransaction() {
@@ -450,6 +638,8 @@ bool Settings::JoinFrameTransaction() {
 
 void Settings::CommitFrame() {
   if (std::exchange(frameTransaction_, false)) {
+    // The changes kept from writes that failed before go with the frame's.
+    frameKeys_.insert(unsaved_.begin(), unsaved_.end());
     bool written = !sqlite3_get_autocommit(db_);
     for (const std::string& key : frameKeys_)
       written = written && WriteRow(key);
@@ -458,6 +648,10 @@ void Settings::CommitFrame() {
       // Told before the rollback, which would replace SQLite's account of the failure.
       ReportWriteFailure("store the changes of a frame");
       sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      unsaved_.insert(frameKeys_.begin(), frameKeys_.end());
+    } else {
+      unsaved_.clear();
+      WritesResumed();
     }
   }
   frameKeys_.clear();
@@ -470,14 +664,23 @@ void Settings::BeginFrame() {
 
 bool Settings::EndFrame() {
   if (frameDepth_ == 0 || --frameDepth_ > 0) return true;
-  if (!db_) return true;
+  if (!db_) {
+    if (!retryWanted_) return true;
+    return Reattach() && WriteUnsaved("store the changes of a frame");
+  }
   CommitFrame();
   return !std::exchange(frameFailed_, false);
 }
 
 void Settings::Checkpoint() {
-  if (!db_) return;
+  if (!db_) {
+    // A quiet moment to try again a file that could not be written.
+    if (!unsaved_.empty() && Reattach()) WriteUnsaved("store the changes kept meanwhile");
+    return;
+  }
   CommitFrame();
+  // Changes kept from writes that failed go in now, once the disk takes them again.
+  if (!unsaved_.empty()) WriteUnsaved("store the changes kept meanwhile");
   sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
 }
 

@@ -8,6 +8,8 @@
 //   index.html?touch=0               play with the mouse even on a touch screen
 //   Module.nightfallConsole(line)    one console command now; its answer as an object
 //   Module.nightfallLog              every line the program printed
+//   Module.nightfallStoreInUse       true in a tab that found the stored settings held by another
+//                                    tab of the game: it reads them but never writes them
 
 (function () {
   var query = new URLSearchParams(window.location.search);
@@ -46,11 +48,15 @@
 
   // The stored settings live in IndexedDB: read back before the program starts, copied there
   // after each frame that committed a change, one copy at a time (a change made during a copy
-  // waits for the next one).
+  // waits for the next one). One tab of the game owns them, by holding a Web Lock for as long as
+  // it lives; a second tab would copy its own older settings over the first one's, so it reads
+  // them, says so, and never copies anything back.
   // Module.nightfallPersisted counts the copies made, and Module.nightfallPersisting tells
   // whether one is under way or waiting, so that a test can wait for the settings to be stored.
   var persisting = false, again = false;
+  Module['nightfallStoreInUse'] = false;
   function persist() {
+    if (Module['nightfallStoreInUse']) return;
     Module['nightfallPersisting'] = true;
     if (persisting) {
       again = true;
@@ -70,14 +76,53 @@
     });
   }
   Module['nightfallPersist'] = persist;
+
+  // Shown over the game in a tab that does not own the stored settings.
+  function tellStoreInUse() {
+    var text = 'Nightfall Outpost is open in another tab: this tab plays with the stored ' +
+               'settings but keeps none of its changes. Close it and play in the other tab.';
+    console.warn('nightfall: ' + text);
+    var notice = document.createElement('div');
+    notice.id = 'store-in-use';
+    notice.textContent = text;
+    document.body.appendChild(notice);
+  }
+
+  // Answers `done(owner)`: whether this tab holds the settings' lock now (it keeps it until the
+  // page goes). A browser without Web Locks cannot tell, and this tab owns them.
+  function claimStore(done) {
+    if (!navigator.locks || !navigator.locks.request) {
+      done(true);
+      return;
+    }
+    navigator.locks.request('nightfall-outpost-settings', { ifAvailable: true }, function (lock) {
+      done(lock !== null);
+      // Held while this promise is pending: for the page's whole life.
+      return lock ? new Promise(function () {}) : undefined;
+    }).catch(function (error) {
+      console.warn('nightfall: cannot tell whether another tab holds the settings: ' + error);
+      done(true);
+    });
+  }
+
   Module['preRun'] = Module['preRun'] || [];
   Module['preRun'].push(function () {
     FS.mkdir(storage);
     FS.mount(IDBFS, {}, storage);
     addRunDependency('nightfall-storage');
+    addRunDependency('nightfall-store-owner');
     FS.syncfs(true, function (error) {
       if (error) console.warn('nightfall: the stored settings could not be read: ' + error);
       removeRunDependency('nightfall-storage');
+    });
+    claimStore(function (owner) {
+      if (!owner) {
+        Module['nightfallStoreInUse'] = true;
+        // The program reads this same list of arguments when it starts, after this.
+        args.push('--settings-in-use');
+        tellStoreInUse();
+      }
+      removeRunDependency('nightfall-store-owner');
     });
   });
   document.addEventListener('visibilitychange', function () {
@@ -86,7 +131,6 @@
   window.addEventListener('pagehide', function () {
     if (Module['calledRun']) persist();
   });
-
   // Browsers start sound, and allow full screen, only from a touch, click or key.
   var unlocked = false;
   function firstGesture() {
