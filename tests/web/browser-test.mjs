@@ -172,8 +172,8 @@ async function secondTab(browser, first, url, name) {
         `${name}: the second tab's program tells it too`, warnings.join(' | '));
   const answer = await command(second, 'pref set SecondTab 5', true);
   check(!answer.ok, `${name}: the second tab's write says it is not stored`, JSON.stringify(answer));
-  await until(second, 'time', () => true);
-  await sleep(500);  // a copy into the browser's storage would have run by now
+  // The frames after a write are where a copy into the browser's storage would start.
+  await frames(second, 10);
   const copies = await second.evaluate(() => Module.nightfallPersisted || 0);
   check(copies === 0, `${name}: the second tab copies nothing into the browser's storage`,
         `${copies} copies`);
