@@ -1,6 +1,7 @@
 #include "core/GameLogic.h"
 
 #include "buildings/BuildAndDemolish.h"
+#include "buildings/Mine.h"
 #include "buildings/Shop.h"
 #include "character/AmmoBoxSpawner.h"
 #include "character/CharacterStats.h"
@@ -305,9 +306,10 @@ void GameLogic::ResetGame() {
 void GameLogic::ClearMap() {
   for (GameObject* o : FindGameObjectsWithTag(vocab::kTagEnemy))
     Destroy(*o);
+  // A mine building goes once its last mine has: its stakes and other parts are no mines.
   for (std::string_view tag : {vocab::kTagMine, vocab::kTagMines})
     for (GameObject* o : FindGameObjectsWithTag(tag))
-      if (o->transform().childCount() == 0) Destroy(*o);
+      if (Mine::Spent(*o)) Destroy(*o);
   for (GameObject* o : FindGameObjectsWithTag(vocab::kTagAmmoBox)) {
     Destroy(*o);
     // The spawner counts the boxes on the ground; left counted, swept boxes would keep new
