@@ -1,8 +1,8 @@
 #include "platform/app/Application.h"
 
 #include "platform/animation/Animation.h"
-#include "platform/audio/Audio.h"
 #include "platform/app/Links.h"
+#include "platform/audio/Audio.h"
 #include "platform/haptics/Rumble.h"
 #include "platform/input/Input.h"
 #include "platform/physics/Physics.h"
@@ -118,8 +118,10 @@ std::filesystem::path Application::SceneFile(const std::string& name) const {
   return config_.assetsDir / "scenes" / (name + ".json");
 }
 
-void Application::LoadScene(std::string name) {
+void Application::LoadScene(std::string name,
+                            std::function<void(const std::string& error)> failed) {
   pendingScene_ = std::move(name);
+  pendingFailed_ = std::move(failed);
 }
 
 bool Application::LoadSceneNow(const std::string& name, std::string* error) {
@@ -187,8 +189,12 @@ void Application::RunFrame(double unscaledSeconds) {
   inFrame_ = false;
   if (!pendingScene_.empty()) {
     const std::string name = std::exchange(pendingScene_, {});
+    const std::function<void(const std::string&)> failed = std::exchange(pendingFailed_, {});
     std::string error;
-    if (!LoadSceneNow(name, &error)) log_.Error("cannot load scene \"" + name + "\": " + error);
+    if (!LoadSceneNow(name, &error)) {
+      log_.Error("cannot load scene \"" + name + "\": " + error);
+      if (failed) failed(error);
+    }
   }
 }
 
