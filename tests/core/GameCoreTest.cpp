@@ -347,6 +347,7 @@ TEST_F(GameCoreTest, ClearingTheMapPaysForMoneyLeftAndKeepsFuelAndLiveMines) {
 TEST_F(GameCoreTest, DamageKillsAtZeroOnceAndDeadZombiesIgnoreHits) {
   Load();
   Run(1.6);
+  logic->StartNight();  // the pill counts kills by night
   spawner->SpawnWave();
   spawner->waveState = WaveState::Complete;  // one zombie is enough
   world->Frames(1);                          // its start-up
