@@ -1,5 +1,6 @@
 #include "buildings/BuildAndDemolish.h"
 
+#include "buildings/Mine.h"
 #include "core/GameLogic.h"
 #include "core/Vocabulary.h"
 #include "platform/app/Application.h"
@@ -281,10 +282,14 @@ void BuildAndDemolish::Demolish(const Vec2& screen) {
 }
 
 void BuildAndDemolish::Return(GameObject& building, int k) {
-  BuildingList& kind = buildingList[static_cast<size_t>(k)];
-  // The building comes back whole, whatever its state, and no money changes hands.
-  kind.amount = SaturatingAdd(kind.amount, 1);
-  ShowAndStoreAmount(k);
+  // The building comes back whole, whatever its state, and no money changes hands. A mine
+  // building with no mine left is no building any more (the dawn would clear it): taking it
+  // away clears it and gives nothing back.
+  if (!Mine::Spent(building)) {
+    BuildingList& kind = buildingList[static_cast<size_t>(k)];
+    kind.amount = SaturatingAdd(kind.amount, 1);
+    ShowAndStoreAmount(k);
+  }
   Destroy(building);
 }
 

@@ -88,8 +88,9 @@ class BuildAndDemolish : public Behaviour {
   void PickBuilding();
   /// The demolish button: toggles demolishing by day; un-picks the kind at any time.
   void PickDemolish();
-  /// The question's Take back: the asked-about building goes back into the stock, and the rest
-  /// of the day's demolitions ask no more.
+  /// The question's Take back: the asked-about building goes back into the stock (a mine
+  /// building with no mine left is only cleared away), and the rest of the day's demolitions
+  /// ask no more.
   void TakeBack();
   /// The question's Keep: the building and the stock stay as they were.
   void Keep();

@@ -29,6 +29,19 @@ void Mine::Effect() {
     Instantiate(*effect, transform().position(), IdentityQuat());
 }
 
+int Mine::ArmedIn(const GameObject& holder) {
+  if (holder.isRemoved()) return 0;
+  int armed = holder.GetComponent<Mine>() ? 1 : 0;
+  for (const Transform* child : holder.transform().children())
+    armed += ArmedIn(child->gameObject());
+  return armed;
+}
+
+bool Mine::Spent(const GameObject& building) {
+  const bool holder = building.CompareTag(vocab::kTagMine) || building.CompareTag(vocab::kTagMines);
+  return holder && ArmedIn(building) == 0;
+}
+
 void Mine::Explode() {
   if (Physics* physics = app().system<Physics>())
     ExplosionDamage(*physics, transform().position(), damage, radius, enemyLayerMask);

@@ -25,6 +25,13 @@ class Mine : public Behaviour {
   /// Makes the explosion effect at the mine's position.
   void Effect();
 
+  /// The mines still armed in `holder` and below it; those set off this frame (removed at its
+  /// end) are not counted, nor are the holder's other parts (a field's warning stakes).
+  static int ArmedIn(const GameObject& holder);
+  /// True for a mine building (tagged as one) with no armed mine left: it is no building any
+  /// more, only what is left of one, for the day's clearing.
+  static bool Spent(const GameObject& building);
+
   static void Describe(TypeBuilder<Mine>& b);
 
  private:

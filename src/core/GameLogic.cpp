@@ -1,6 +1,7 @@
 #include "core/GameLogic.h"
 
 #include "buildings/BuildAndDemolish.h"
+#include "buildings/Mine.h"
 #include "buildings/Shop.h"
 #include "character/AmmoBoxSpawner.h"
 #include "character/CharacterStats.h"
@@ -113,8 +114,8 @@ void GameLogic::StartGame() {
   Write(moneyText, std::to_string(money));
   Write(fuelText, std::to_string(settings().GetInt(vocab::kFuelCanister)));
   night = 0;
-  Write(nightText, std::to_string(night));
   StartDay();
+  ShowTally();
 }
 
 void GameLogic::StartDay() {
@@ -130,9 +131,9 @@ void GameLogic::NightSurvived() {
   if (gameOver) return;
   night = SaturatingAdd(night, 1);
   dawn = true;
-  // The pill is captioned "Night" again from dawn on: it shows the nights from then too.
-  Write(nightText, std::to_string(night));
   StartDay();
+  // The night is over from dawn on: the pill shows the nights again.
+  ShowTally();
   // A recorded run keeps the state of every dawn; a replay checks it.
   if (Replay* replay = app().system<Replay>()) replay->Mark(vocab::kMarkDawn);
 }
@@ -199,7 +200,7 @@ void GameLogic::StartingDay() {
   Show(gamePanel, false);
   Show(buildingListPanel, true);
   if (CharacterStats* c = characterStats.get()) c->StopCharacter();
-  Write(nightText, std::to_string(night));
+  ShowTally();
   const int32_t before = money;
   ClearMap();
   // The first day of a run has no dawn: what it finds lying about shows at once.
@@ -233,7 +234,7 @@ void GameLogic::StartNight() {
   Show(gamePanel, true);
   Show(buildingListPanel, false);
   // By night the pill counts kills: it shows them from the start, not the nights until one falls.
-  Write(nightText, std::to_string(killedZombies));
+  ShowTally();
   if (CharacterStats* c = characterStats.get()) c->ResetCharacter();
 }
 
@@ -260,6 +261,8 @@ void GameLogic::GameOver() {
   // The survivor can fall only once in a run: the state is kept at the first fall.
   const bool first = !gameOver;
   gameOver = true;
+  // The run ends on its kills, also when the survivor falls by day.
+  ShowTally();
   if (WaveSpawner* w = waveSpawner.get()) w->StopSpawning();
   StartRoutine(WaitToShowGameOverScreen());
   if (Replay* replay = app().system<Replay>(); replay && first) replay->Mark(vocab::kMarkGameOver);
@@ -305,9 +308,10 @@ void GameLogic::ResetGame() {
 void GameLogic::ClearMap() {
   for (GameObject* o : FindGameObjectsWithTag(vocab::kTagEnemy))
     Destroy(*o);
+  // A mine building goes once its last mine has: its stakes and other parts are no mines.
   for (std::string_view tag : {vocab::kTagMine, vocab::kTagMines})
     for (GameObject* o : FindGameObjectsWithTag(tag))
-      if (o->transform().childCount() == 0) Destroy(*o);
+      if (Mine::Spent(*o)) Destroy(*o);
   for (GameObject* o : FindGameObjectsWithTag(vocab::kTagAmmoBox)) {
     Destroy(*o);
     // The spawner counts the boxes on the ground; left counted, swept boxes would keep new
@@ -341,9 +345,14 @@ void GameLogic::GetFuel() {
   Write(fuelText, std::to_string(n));
 }
 
+void GameLogic::ShowTally() {
+  Write(nightText, std::to_string(Tally()));
+}
+
 void GameLogic::ZombieCounter() {
   killedZombies = SaturatingAdd(killedZombies, 1);
-  Write(nightText, std::to_string(killedZombies));
+  // By day (a zombie that falls after dawn) the pill goes on showing the nights.
+  ShowTally();
   for (const auto& step : kSpawnRates)
     if (killedZombies == step.kills)
       if (WaveSpawner* w = waveSpawner.get()) w->SetSpawnRate(step.rate);

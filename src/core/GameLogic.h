@@ -64,6 +64,12 @@ class GameLogic : public Behaviour {
 
   /// True from the night button until the night is survived (the countdown included).
   bool IsNight() const { return statusMode == StatusMode::Play && !dayStarting; }
+  /// True while the top bar's night pill counts kills: by night, and once the run is over (it
+  /// ends on the kills it made); the nights survived the rest of the time. The pill's caption
+  /// and its number both follow it.
+  bool TallyIsKills() const { return IsNight() || gameOver; }
+  /// The night pill's number: the kills or the nights survived, as TallyIsKills says.
+  int32_t Tally() const { return TallyIsKills() ? killedZombies : night; }
 
   void Start() override;
   void StartGame();
@@ -94,6 +100,8 @@ class GameLogic : public Behaviour {
   Routine WaitToStartSpawning(float time);
   Routine WaitToShowGameOverScreen();
   Routine CountMoneyUp(int32_t from);
+  /// Writes the night pill's number, the one its caption names.
+  void ShowTally();
 
   /// Counts the changes of light, so that only the latest one fades the grid.
   uint32_t lightChange_ = 0;

@@ -29,8 +29,10 @@ void NightCounter::Start() {
 void NightCounter::LateUpdate() {
   const GameLogic* logic = gameLogic.get();
   const bool night = logic && logic->IsNight();
+  // The caption names what the game state's pill number is, by the same rule.
+  const bool kills = logic && logic->TallyIsKills();
   if (Text* c = caption.get())
-    c->text = std::string(night ? vocab::kCaptionKills : vocab::kCaptionNights);
+    c->text = std::string(kills ? vocab::kCaptionKills : vocab::kCaptionNights);
   WaveSpawner* wave = waveSpawner.get();
   const bool counted = night && wave && settings().GetInt(vocab::kModType) != vocab::kModeLongNight;
   if (GameObject* pill = left.get()) pill->SetActive(counted);

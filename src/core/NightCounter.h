@@ -1,6 +1,7 @@
 #pragma once
-// The top bar's night pill: by day it is captioned "Night" (the nights survived), by night
-// "Kills", with the zombies of the night still to fight on a small pill beside it.
+// The top bar's night pill: by day it is captioned "Night" (the nights survived), by night and
+// once the run is over "Kills", as the game state counts it; by night the zombies still to fight
+// show on a small pill beside it.
 
 #include "platform/reflect/Reflect.h"
 #include "platform/scene/Component.h"

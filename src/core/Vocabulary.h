@@ -26,7 +26,6 @@ inline constexpr std::string_view kScoreClassic = "_Score";
 inline constexpr std::string_view kScoreHorde = "_Score_Horde";
 inline constexpr std::string_view kScoreLongNight = "_Score_LongNight";
 
-
 // The player's options on the settings screen, every one under this prefix.
 inline constexpr std::string_view kOptionPrefix = "Option.";
 /// Music and effects volume in percent.
@@ -114,6 +113,10 @@ inline constexpr std::string_view kBuildingPrefabs = "Prefabs/Buildings/";
 inline constexpr std::string_view kTriggerAttack = "Attack";
 inline constexpr std::string_view kTriggerTrap = "TriggerTrap";
 inline constexpr std::string_view kTriggerFadeOut = "FadeOut";
+/// The fader's way back to a clear screen when the scene it darkened for cannot be loaded.
+inline constexpr std::string_view kTriggerFadeIn = "FadeIn";
+/// The fader's notice of a scene that cannot be loaded, before its name and the reason.
+inline constexpr std::string_view kSceneNotOpened = "Could not open";
 inline constexpr std::string_view kFloatJoystickHorizontal = "JoystickHorizontal";
 inline constexpr std::string_view kFloatJoystickVertical = "JoystickVertical";
 /// The fog material's clear radius, as the engine's fog shader names it.

@@ -2,10 +2,10 @@
 // A map scene for placing, demolishing and buying: the central object with the game state, the
 // catalogue and the shop; an 80 by 50 grid generated around the origin on the ground layer (6),
 // with a rock on it on the same layer; a camera looking straight down on the grid; a wall template
-// on the buildings' layer (9) with a picture, and a mine template without one; the two list-entry
-// templates; the shop's panels and labels; a button in the lower-left corner of the screen and a
-// plain picture in the upper-right one. Each test writes the catalogue and the stored settings it
-// starts from.
+// on the buildings' layer (9) with a picture, and an armed mine template without one; the two
+// list-entry templates; the shop's panels and labels; a button in the lower-left corner of the
+// screen and a plain picture in the upper-right one. Each test writes the catalogue and the stored
+// settings it starts from.
 
 #include "../core/GameFixture.h"
 #include "../platform/TestSupport.h"
@@ -120,7 +120,8 @@ class BuildingFixture : public ::testing::Test {
                    { "type": "BoxCollider", "size": [0.4, 0.2, 0.4], "center": [0, 0.1, 0] } ],
                    "children": [ { "name": "Lid", "tag": "Building", "layer": 9,
                      "transform": { "position": [0, 0, 3] }, "components": [
-                     { "type": "BoxCollider", "size": [0.4, 0.2, 0.4] } ] } ] })");
+                     { "type": "BoxCollider", "size": [0.4, 0.2, 0.4] } ] },
+                     { "name": "Charge", "components": [ { "type": "Mine" } ] } ] })");
     WriteFile(assets / "scenes/Map_0.json", BuildingScene(shopFirst));
     ApplicationConfig config = World::Config(assets, 7);
     config.platform = platform;
@@ -198,7 +199,9 @@ class BuildingFixture : public ::testing::Test {
   }
   bool Highlighted(int k) { return Entry("BuildList", k)->GetComponent<Image>()->enabled(); }
   /// Whether entry k shows its picked mark (the tick besides the ring).
-  bool Ticked(int k) { return Entry("BuildList", k)->transform().Find("Picked")->gameObject().activeSelf(); }
+  bool Ticked(int k) {
+    return Entry("BuildList", k)->transform().Find("Picked")->gameObject().activeSelf();
+  }
   Color DemolishColor() { return app->scene().Find("Hud/Demolish")->GetComponent<Image>()->color; }
   /// Whether the demolish button shows its mark of the demolishing mode.
   bool DemolishMarked() { return app->scene().Find("Hud/Demolish/Picked")->activeSelf(); }

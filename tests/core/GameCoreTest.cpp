@@ -1,5 +1,6 @@
 #include "../core/GameFixture.h"
 #include "../platform/TestSupport.h"
+#include "buildings/Mine.h"
 
 #include "character/AmmoBoxSpawner.h"
 #include "character/CharacterStats.h"
@@ -326,8 +327,10 @@ TEST_F(GameCoreTest, ClearingTheMapPaysForMoneyLeftAndKeepsFuelAndLiveMines) {
   for (const char* tag : {"Enemy", "AmmoBox", "Bullet", "HealthBox", "GrenadeBox", "FuelCanister",
                           "Money", "Money", "Money", "Building/Mine", "Building/Mines"})
     make(tag);
+  // A building with a mine left stays; one with only its other parts left goes.
   GameObject& armed = make("Building/Mine");
-  make("Charge", &armed);
+  make("Charge", &armed).AddComponent<Mine>();
+  make("Stakes", &make("Building/Mines"));
   logic->minMoney = 5;
   logic->maxMoney = 6;  // every pickup pays exactly 5
   Run(1.6);             // the day begins and clears
@@ -344,6 +347,7 @@ TEST_F(GameCoreTest, ClearingTheMapPaysForMoneyLeftAndKeepsFuelAndLiveMines) {
 TEST_F(GameCoreTest, DamageKillsAtZeroOnceAndDeadZombiesIgnoreHits) {
   Load();
   Run(1.6);
+  logic->StartNight();  // the pill counts kills by night
   spawner->SpawnWave();
   spawner->waveState = WaveState::Complete;  // one zombie is enough
   world->Frames(1);                          // its start-up

@@ -1,12 +1,14 @@
 // The first map's buildings as its data builds them: bought in the shop by day, picked from the
 // building list and put on the grid with a click or a tap, turrets killing zombies by night,
-// stock and money kept over a restart, and every kind of the catalogue placed and taken back.
+// stock and money kept over a restart, every kind of the catalogue placed and taken back, and
+// the mine buildings as their mines go.
 
 #include "ScriptedGame.h"
 
-#include "buildings/BuildAndDemolish.h"
 #include "buildings/Barrel.h"
+#include "buildings/BuildAndDemolish.h"
 #include "buildings/BuildingStats.h"
+#include "buildings/Mine.h"
 #include "buildings/Turret.h"
 #include "core/GameLogic.h"
 #include "platform/animation/Animation.h"
@@ -187,6 +189,124 @@ TEST(BuildingsCatalogue, EveryKindLoadsPlacesAndDemolishesInTheFirstMap) {
   EXPECT_EQ(g.Complaints(), std::vector<std::string>());
 }
 
+/// The catalogue's kinds whose buildings hold mines, as their templates hold them.
+std::vector<int> MineKinds(BuildAndDemolish& b) {
+  std::vector<int> kinds;
+  for (size_t k = 0; k < b.buildingList.size(); ++k)
+    if (const GameObject* t = b.buildingList[k].buildingTemplate.get(); t && Mine::ArmedIn(*t) > 0)
+      kinds.push_back(static_cast<int>(k));
+  return kinds;
+}
+
+/// Every mine in and below `holder`.
+void MinesIn(GameObject& holder, std::vector<GameObject*>& mines) {
+  if (holder.GetComponent<Mine>()) mines.push_back(&holder);
+  for (Transform* child : holder.transform().children())
+    MinesIn(child->gameObject(), mines);
+}
+
+/// One mine building placed for the table below, and how many of its mines went off.
+struct MineCase {
+  std::string what;
+  int kind = 0;
+  int setOff = 0;
+  int mines = 0;
+  Ref<GameObject> building;
+};
+
+/// Each mine kind of the catalogue placed on the grid by day three times, untouched, with one
+/// mine set off and with all of them set off (each goes as a zombie's step on it makes it go).
+std::vector<MineCase> PlaceMineBuildings(ScriptedGame& g) {
+  BuildAndDemolish& b = Buildings(g);
+  const std::vector<int> kinds = MineKinds(b);
+  std::vector<std::string> names;
+  for (int k : kinds)
+    names.push_back(b.buildingList[static_cast<size_t>(k)].name);
+  // The table covers every kind that holds mines; a new one joins it by itself.
+  EXPECT_EQ(names, (std::vector<std::string>{"Mine field", "Claymores"}));
+  const Vec3 spots[] = {{3, 0, -2}, {-5, 0, -2}, {3, 0, 6}, {-5, 0, 6}, {7, 0, 2}, {-1, 0, -6}};
+  std::vector<MineCase> cases;
+  size_t spot = 0;
+  for (int k : kinds) {
+    BuildingList& kind = b.buildingList[static_cast<size_t>(k)];
+    const int mines = Mine::ArmedIn(*kind.buildingTemplate.get());
+    kind.amount = 3;
+    g.Run("tap UI/DayPanel/BuildingList/" + std::to_string(k));
+    for (int setOff : {0, 1, mines}) {
+      const size_t before = Placed(g, k).size();
+      PressOn(g, spots[spot++]);
+      const std::vector<GameObject*> placed = Placed(g, k);
+      EXPECT_EQ(placed.size(), before + 1) << kind.name;
+      if (placed.size() != before + 1) continue;
+      MineCase c{kind.name + " with " + std::to_string(setOff) + " of " + std::to_string(mines) +
+                     " mines set off",
+                 k, setOff, mines, placed.back()};
+      std::vector<GameObject*> found;
+      MinesIn(*placed.back(), found);
+      EXPECT_EQ(static_cast<int>(found.size()), mines);
+      for (int i = 0; i < setOff; ++i)
+        g.scene().Destroy(*found[static_cast<size_t>(i)]);
+      cases.push_back(std::move(c));
+    }
+    EXPECT_EQ(kind.amount, 0);
+    g.Run("tap UI/DayPanel/BuildingList/" + std::to_string(k));
+  }
+  g.Run("step 1");
+  return cases;
+}
+
+// A mine building stands as long as a mine is left in it, whatever else it holds (the field's
+// stakes are no mine): the dawn clears those with none left and keeps the rest.
+TEST(MineBuildings, TheDawnClearsTheOnesWithNoMineLeftWhateverElseTheyHold) {
+  ScriptedGame g(Playing({}, Platform::Desktop), kSeed);
+  g.Run("scene Map_0");
+  g.Run("wait 1.6");
+  const std::vector<MineCase> cases = PlaceMineBuildings(g);
+  ASSERT_EQ(cases.size(), 6u);
+  g.Run("tap UI/DayPanel/NightButton");
+  g.Run("wait 1");
+  Logic(g).NightSurvived();
+  g.Run("wait 1.6");
+  ASSERT_EQ(Logic(g).statusMode, StatusMode::Build);
+  for (const MineCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const bool spent = c.setOff == c.mines;
+    EXPECT_EQ(static_cast<bool>(c.building), !spent);
+    if (const GameObject* left = c.building.get()) {
+      EXPECT_EQ(Mine::ArmedIn(*left), c.mines - c.setOff);
+    }
+  }
+}
+
+// Taken back by day, a mine building comes back into the stock whole while a mine is left in it,
+// as every building does whatever its state; one with no mine left is only cleared away and
+// gives nothing back.
+TEST(MineBuildings, TakenBackTheyReturnABuildingOnlyWhileAMineIsLeft) {
+  ScriptedGame g(Playing({}, Platform::Desktop), kSeed);
+  g.Run("scene Map_0");
+  g.Run("wait 1.6");
+  const std::vector<MineCase> cases = PlaceMineBuildings(g);
+  ASSERT_EQ(cases.size(), 6u);
+  BuildAndDemolish& b = Buildings(g);
+  g.Run("tap UI/DayPanel/DemolishButton");
+  ASSERT_EQ(b.buildMode, BuildMode::Removing);
+  for (const MineCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const GameObject* building = c.building.get();
+    ASSERT_TRUE(building);
+    const BuildingList& kind = b.buildingList[static_cast<size_t>(c.kind)];
+    const int before = kind.amount;
+    PressOn(g, building->transform().position() + Vec3(0, 0.3f, 0));
+    if (g.Shown("UI/DemolishQuestion")) g.Run("tap UI/DemolishQuestion/Window/TakeBack");
+    g.Run("step 1");
+    EXPECT_FALSE(c.building);
+    const int back = c.setOff < c.mines ? 1 : 0;
+    EXPECT_EQ(kind.amount, before + back);
+    EXPECT_EQ(g.app.settings().GetInt(kind.name), before + back);
+  }
+  EXPECT_EQ(g.Complaints(), std::vector<std::string>());
+}
+
 // The day's first demolition waits for the answer: Keep leaves the building and the stock as
 // they were and the next press asks again; Take back returns it, and the rest of the day's
 // demolitions go at once. The next day asks again.
@@ -209,7 +329,8 @@ TEST(DemolishQuestion, TheDaysFirstDemolitionAsksAndTheNextDayAsksAgain) {
 
   PressOn(g, above(first));
   EXPECT_TRUE(g.Shown("UI/DemolishQuestion"));
-  EXPECT_EQ(g.Value("get UI/DemolishQuestion/Window/Message:Text.text"), "Take back this building?");
+  EXPECT_EQ(g.Value("get UI/DemolishQuestion/Window/Message:Text.text"),
+            "Take back this building?");
   EXPECT_EQ(Placed(g, kTurret).size(), 3u);
   PressOn(g, above(second));  // the open question takes no second demolition
   EXPECT_EQ(Placed(g, kTurret).size(), 3u);

@@ -72,5 +72,46 @@ TEST_F(LoadingScene, TheProgramStartsOnItAndAsksForTheMenuWithinHalfASecond) {
   EXPECT_THAT(late, HasSubstr("cannot load scene \"MainMenu\""));
 }
 
+// A menu that cannot be loaded (there is none, its file does not parse, it names a type the game
+// has not): the loading scene stays, its screen clears again after the darkening, and the line
+// along the bottom says why, naming the file; the log holds the same reason.
+TEST_F(LoadingScene, AMenuThatCannotBeLoadedLeavesTheLoadingSceneClearWithTheReasonShown) {
+  struct Case {
+    const char* what;
+    const char* menu;  // null: no file
+    const char* reason;
+  } cases[] = {
+      {"missing", nullptr, "no scene \"MainMenu\""},
+      {"not JSON", "{ \"objects\": [ ", "MainMenu.json"},
+      {"unknown type",
+       R"({ "objects": [ { "name": "Menu", "components": [ { "type": "Nope" } ] } ] })", "Nope"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(assets / "scenes/MainMenu.json");
+    if (c.menu) WriteFile(assets / "scenes/MainMenu.json", c.menu);
+    auto world = GameWorld(assets);
+    ASSERT_TRUE(LoadScene(*world, "Loading"));
+    const Image& shade = *world->scene().Find("Fader")->GetComponent<Image>();
+    const GameObject* notice = world->scene().Find("Fader/Notice");
+    EXPECT_TRUE(notice && !notice->activeSelf());
+    world->Seconds(0.4);  // the bar and the darkening: the load has been tried
+    EXPECT_EQ(world->scene().name(), "Loading");
+    std::vector<std::string> errors;
+    for (const Log::Line& line : world->app.log().lines())
+      if (line.level == Log::Level::Error) errors.push_back(line.text);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_THAT(errors[0], HasSubstr("cannot load scene \"MainMenu\""));
+    EXPECT_THAT(errors[0], HasSubstr(c.reason));
+    world->Seconds(0.3);
+    EXPECT_EQ(shade.color.a, 0);
+    EXPECT_EQ(world->scene().name(), "Loading");
+    ASSERT_TRUE(notice && notice->activeSelf());
+    const std::string shown = notice->GetComponent<Text>()->text;
+    EXPECT_THAT(shown, HasSubstr("Could not open \"MainMenu\""));
+    EXPECT_THAT(shown, HasSubstr(c.reason));
+  }
+}
+
 }  // namespace
 }  // namespace nf::test

@@ -119,5 +119,41 @@ TEST_F(MapFlow, TheGameOverScreenAndThePauseWindowLeadToTheMenuOrTheSameMapAgain
   EXPECT_TRUE(game.app.quitRequested());
 }
 
+// Leaving for a scene that cannot be loaded, from the pause window: the screen darkens, then
+// clears again over the map still there with a line that tells why (the log holds it too); the
+// window still works, a later change of scene goes as ever, and the line goes after a while.
+TEST_F(MapFlow, AFadeToASceneThatCannotBeLoadedClearsAgainOverTheMapAndSaysWhy) {
+  game.Run("scene Map_0");
+  game.Run("wait 1.6");
+  auto shade = [&] { return game.Value("get Fader:Image.color")[3].get<float>(); };
+  ASSERT_EQ(shade(), 0);
+  game.Run("tap UI/PauseButton");
+  ASSERT_EQ(TimeScale(), 0);
+  game.Run("log");  // only what comes next
+  game.Run("call Fader:Fade.FadeToLevel Nowhere");
+  game.Run("step 13");  // the quarter second of darkening, on real time
+  EXPECT_EQ(game.Run("time")["scene"], "Map_0");
+  const Json lines = game.Run("log")["lines"];
+  ASSERT_EQ(lines.size(), 1u) << lines.dump();
+  EXPECT_THAT(lines[0].get<std::string>(), testing::HasSubstr("cannot load scene \"Nowhere\""));
+
+  game.Run("step 15");
+  EXPECT_EQ(shade(), 0);
+  EXPECT_TRUE(game.Shown("UI/PausePanel"));
+  EXPECT_EQ(TimeScale(), 0);
+  ASSERT_TRUE(game.Answer("exists Fader/Notice")["active"] == true);
+  const std::string notice = game.Value("get Fader/Notice:Text.text");
+  EXPECT_THAT(notice, testing::HasSubstr("Could not open \"Nowhere\""));
+  EXPECT_THAT(notice, testing::HasSubstr("Nowhere.json"));  // the file it looked for
+  game.Run("step 300");                                     // six seconds
+  EXPECT_FALSE(game.Shown("Fader/Notice"));
+
+  game.Run("tap UI/PausePanel/Window/Menu");
+  game.Run("step 6");
+  EXPECT_GT(shade(), 0.3f);  // darkening again
+  game.Run("step 10");
+  EXPECT_EQ(game.Run("time")["scene"], "MainMenu");
+}
+
 }  // namespace
 }  // namespace nf::test

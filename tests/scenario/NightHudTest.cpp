@@ -134,5 +134,51 @@ TEST_F(NightHud, TheScreenDarkensInTheLastSecondsAndThePanelTakesOver) {
   EXPECT_EQ(alpha(), 0);
 }
 
+// Whatever moment of a run it is, the pill's caption names its number: the kills by night and on
+// the game-over screen (in every mode, whatever the screen's own score), the nights by day even
+// when a zombie falls then.
+TEST_F(NightHud, ThePillsCaptionNamesItsNumberByDayByNightAndAtTheEndOfTheRun) {
+  struct Case {
+    const char* what;
+    int mode;
+    bool night;     // the night begins and three zombies fall
+    bool gameOver;  // then the survivor falls and the end screen shows
+    int dayKills;   // zombies that fall by day (one carried off by a trap after dawn)
+    const char* caption;
+    const char* count;
+  } cases[] = {
+      {"a new day", 0, false, false, 0, "Night", "0"},
+      {"a kill by day", 0, false, false, 1, "Night", "0"},
+      {"by night", 0, true, false, 0, "Kills", "3"},
+      {"game over in the classic mode", 0, true, true, 0, "Kills", "3"},
+      {"game over in the horde mode", 1, true, true, 0, "Kills", "3"},
+      {"game over in the endless night", 2, true, true, 0, "Kills", "3"},
+      {"game over by day", 0, false, true, 0, "Kills", "0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    game.Run("pref set ModType " + std::to_string(c.mode));
+    game.Run("scene Map_0");
+    game.Run("set #GameLogic:WaveSpawner.spawnRate 5");  // a quick wave keeps the test short
+    game.Run("wait 1.6");
+    for (int i = 0; i < c.dayKills; ++i)
+      game.Run("call #GameLogic:GameLogic.ZombieCounter");
+    if (c.night) {
+      game.Run("tap UI/DayPanel/NightButton");
+      game.Run("wait 5.1");
+      ASSERT_GE(game.Value("count Enemy").get<int>(), 3);
+      Kill(3);
+    }
+    if (c.gameOver) {
+      game.Run("call #GameLogic:GameLogic.GameOver");
+      game.Run("wait 1.6");
+      ASSERT_TRUE(game.Shown("UI/GameOver"));
+    }
+    game.Run("step 1");
+    EXPECT_EQ(Caption(), c.caption);
+    EXPECT_EQ(Count(), c.count);
+  }
+}
+
 }  // namespace
 }  // namespace nf::test

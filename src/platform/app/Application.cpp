@@ -123,8 +123,10 @@ std::filesystem::path Application::SceneFile(const std::string& name) const {
   return config_.assetsDir / "scenes" / (name + ".json");
 }
 
-void Application::LoadScene(std::string name) {
+void Application::LoadScene(std::string name,
+                            std::function<void(const std::string& error)> failed) {
   pendingScene_ = std::move(name);
+  pendingFailed_ = std::move(failed);
 }
 
 bool Application::LoadSceneNow(const std::string& name, std::string* error) {
@@ -192,8 +194,12 @@ void Application::RunFrame(double unscaledSeconds) {
   inFrame_ = false;
   if (!pendingScene_.empty()) {
     const std::string name = std::exchange(pendingScene_, {});
+    const std::function<void(const std::string&)> failed = std::exchange(pendingFailed_, {});
     std::string error;
-    if (!LoadSceneNow(name, &error)) log_.Error("cannot load scene \"" + name + "\": " + error);
+    if (!LoadSceneNow(name, &error)) {
+      log_.Error("cannot load scene \"" + name + "\": " + error);
+      if (failed) failed(error);
+    }
   }
 }
 

@@ -9,6 +9,7 @@
 #include "platform/time/Time.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -102,8 +103,9 @@ class Application {
   Scene& scene() { return *scene_; }
 
   /// Loads the named scene at the end of the frame; a scene that fails to load is reported in
-  /// the log and the current one goes on.
-  void LoadScene(std::string name);
+  /// the log and the current one goes on, and `failed` (when given) is told why, so that what
+  /// asked for the scene can undo what it did for it. A later call replaces an earlier one.
+  void LoadScene(std::string name, std::function<void(const std::string& error)> failed = {});
   /// Loads the named scene now and runs its start-up (every Awake and OnEnable, then every
   /// Start). False, with the reason in `error`, when the scene cannot be loaded (or when asked
   /// from inside a frame); the current scene then stays.
@@ -180,6 +182,7 @@ class Application {
   mutable std::vector<SystemSlotEntry> slots_;
   std::unique_ptr<Scene> scene_;
   std::string pendingScene_;
+  std::function<void(const std::string&)> pendingFailed_;
   bool inFrame_ = false;
   bool quit_ = false;
 };
