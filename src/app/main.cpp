@@ -144,6 +144,17 @@ struct Options {
   std::exit(kExitSetup);
 }
 
+// `text` as a whole number from `min` to `max`, written in decimal digits alone (no sign, no
+// space, no fraction, no exponent); nothing when it is not one.
+std::optional<uint64_t> ReadWhole(const std::string& text, uint64_t min, uint64_t max) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return {};
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long long v = std::strtoull(text.c_str(), &end, 10);
+  if (*end || errno == ERANGE || v < min || v > max) return {};
+  return v;
+}
+
 // Walks the command line one option at a time: "--name value", "--name=value" or "--flag".
 class OptionReader {
  public:
@@ -173,20 +184,17 @@ class OptionReader {
     const double v = std::strtod(text.c_str(), &end);
     if (text.empty() || *end || !(v >= min && v <= max))
       BadOption(name_ + " takes a number from " + std::to_string(min) + " to " +
-                std::to_string(max) + ", not \"" + text + "\"");
+                std::to_string(max) + ", not \"" + nf::ShortText(text) + "\"");
     return v;
   }
   // A whole number from `min` to `max`: no sign where none may be, no fraction, no exponent.
   uint64_t Whole(uint64_t min, uint64_t max) {
     const std::string text = Value();
-    char* end = nullptr;
-    errno = 0;
-    const unsigned long long v = std::strtoull(text.c_str(), &end, 10);
-    const bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
-    if (!digits || *end || errno == ERANGE || v < min || v > max)
+    const std::optional<uint64_t> v = ReadWhole(text, min, max);
+    if (!v)
       BadOption(name_ + " takes a whole number from " + std::to_string(min) + " to " +
                 std::to_string(max) + ", not \"" + nf::ShortText(text) + "\"");
-    return v;
+    return *v;
   }
   bool Flag() const {
     if (inlineValue_) BadOption(name_ + " takes no value");
@@ -205,24 +213,25 @@ int ReadMode(const std::string& text) {
   if (text == "classic") return nf::vocab::kModeClassic;
   if (text == "horde") return nf::vocab::kModeHorde;
   if (text == "longnight") return nf::vocab::kModeLongNight;
-  BadOption("--mode takes classic, horde or longnight, not \"" + text + "\"");
+  BadOption("--mode takes classic, horde or longnight, not \"" + nf::ShortText(text) + "\"");
 }
 
 int ReadShadows(const std::string& text) {
   if (text == "on") return nf::Renderer::kShadowsOn;
   if (text == "off") return nf::Renderer::kShadowsOff;
   if (text == "auto") return nf::Renderer::kShadowsAuto;
-  BadOption("--shadows takes on, off or auto, not \"" + text + "\"");
+  BadOption("--shadows takes on, off or auto, not \"" + nf::ShortText(text) + "\"");
 }
 
 void ReadWindowSize(const std::string& text, Options& o) {
-  int w = 0, h = 0;
-  char extra = 0;
-  if (std::sscanf(text.c_str(), "%dx%d%c", &w, &h, &extra) != 2 || w < 64 || h < 64 || w > 16384 ||
-      h > 16384)
-    BadOption("--window takes WIDTHxHEIGHT, for example 1280x720, not \"" + text + "\"");
-  o.width = w;
-  o.height = h;
+  const size_t x = text.find('x');
+  const auto w = ReadWhole(text.substr(0, x), 64, 16384);
+  const auto h = x == std::string::npos ? std::nullopt : ReadWhole(text.substr(x + 1), 64, 16384);
+  if (!w || !h)
+    BadOption("--window takes WIDTHxHEIGHT, whole numbers from 64 to 16384, for example "
+              "1280x720, not \"" + nf::ShortText(text) + "\"");
+  o.width = static_cast<int>(*w);
+  o.height = static_cast<int>(*h);
 }
 
 void ReadSafeArea(const std::string& text, Options& o) {
@@ -234,7 +243,7 @@ void ReadSafeArea(const std::string& text, Options& o) {
     BadOption(
         "--safe-area takes four pixel counts from 0 up, LEFT,TOP,RIGHT,BOTTOM, for example "
         "80,0,0,0, not \"" +
-        text + "\"");
+        nf::ShortText(text) + "\"");
   o.safeArea = nf::ScreenInsets{l, t, r, b};
 }
 

@@ -191,13 +191,16 @@ TEST(Program, AScriptThatIsNoFileAndFractionsOfWholeNumbersExitWithCodeTwo) {
   WriteFile(script, "quit\n");
   for (const char* option :
        {"--frames 1.5", "--frames 2e3", "--frames -1", "--seed 1.5", "--seed -3", "--seed 0x10",
-        "--soak-reports 2.5", "--soak-report 0.5", "--frames=3.0", "--seed ' 7'"}) {
+        "--soak-reports 2.5", "--soak-report 0.5", "--frames=3.0", "--seed ' 7'",
+        "--window 1280.5x720", "--window 1280x720.0", "--window +1280x720",
+        "--window 4294968576x720", "--window 1280x"}) {
     SCOPED_TRACE(option);
     out = RunCommand(std::string(NIGHTFALL_BINARY) + " " + common + " --script " + script + " " +
                          option + " 2>&1",
                      &code);
     EXPECT_EQ(code, 2) << out;
-    EXPECT_THAT(out, HasSubstr("takes a whole number")) << out;
+    EXPECT_THAT(out, testing::AnyOf(HasSubstr("takes a whole number"),
+                                     HasSubstr("whole numbers from 64"))) << out;
   }
   // The whole of a seed's range is read as it is written.
   out = RunCommand(std::string(NIGHTFALL_BINARY) + " " + common + " --script " + script +
