@@ -228,8 +228,10 @@ void ReadWindowSize(const std::string& text, Options& o) {
   const auto w = ReadWhole(text.substr(0, x), 64, 16384);
   const auto h = x == std::string::npos ? std::nullopt : ReadWhole(text.substr(x + 1), 64, 16384);
   if (!w || !h)
-    BadOption("--window takes WIDTHxHEIGHT, whole numbers from 64 to 16384, for example "
-              "1280x720, not \"" + nf::ShortText(text) + "\"");
+    BadOption(
+        "--window takes WIDTHxHEIGHT, whole numbers from 64 to 16384, for example "
+        "1280x720, not \"" +
+        nf::ShortText(text) + "\"");
   o.width = static_cast<int>(*w);
   o.height = static_cast<int>(*h);
 }
@@ -329,8 +331,7 @@ Options ParseOptions(int argc, char** argv) {
     BadOption("--soak-report SECONDS goes with --autoplay, and --soak-reports with both");
   if (o.soakMinutes > 0 && (!o.autoplay || o.soakReport > 0))
     BadOption("--soak MINUTES goes with --autoplay, and not with --soak-report");
-  if (o.autoplay && !o.script.empty())
-    BadOption("--autoplay plays by itself: no --script");
+  if (o.autoplay && !o.script.empty()) BadOption("--autoplay plays by itself: no --script");
   if (!o.screenshot.empty() && o.headless)
     BadOption("--screenshot needs a window (SDL_VIDEODRIVER=offscreen draws without a display)");
   if (!o.screenshot.empty() && !o.frames && o.script.empty())

@@ -199,8 +199,9 @@ TEST(Program, AScriptThatIsNoFileAndFractionsOfWholeNumbersExitWithCodeTwo) {
                          option + " 2>&1",
                      &code);
     EXPECT_EQ(code, 2) << out;
-    EXPECT_THAT(out, testing::AnyOf(HasSubstr("takes a whole number"),
-                                     HasSubstr("whole numbers from 64"))) << out;
+    EXPECT_THAT(
+        out, testing::AnyOf(HasSubstr("takes a whole number"), HasSubstr("whole numbers from 64")))
+        << out;
   }
   // The whole of a seed's range is read as it is written.
   out = RunCommand(std::string(NIGHTFALL_BINARY) + " " + common + " --script " + script +
