@@ -7,6 +7,7 @@
 #include "game/GameTypes.h"
 #include "platform/app/Application.h"
 #include "platform/render/Render.h"
+#include "platform/scene/DataFile.h"
 #include "platform/scene/Scene.h"
 
 #include <benchmark/benchmark.h>
@@ -100,7 +101,13 @@ void BM_MapLoadInWindow(benchmark::State& state) {
 }
 
 BENCHMARK(BM_MapLoadInWindow)
-    ->DenseRange(0, 4)
+    ->Apply([](benchmark::internal::Benchmark* b) {
+      // Every map scene of the assets, by its number.
+      const auto maps =
+          NumberedSceneNames(std::filesystem::path(NIGHTFALL_DEFAULT_ASSETS) / "scenes", "Map_");
+      for (const std::string& map : maps)
+        b->Arg(std::stoi(map.substr(4)));
+    })
     ->ArgName("map")
     ->Iterations(5)
     ->UseManualTime()

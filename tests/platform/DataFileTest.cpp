@@ -420,6 +420,104 @@ TEST_F(DataFiles, APlacedTemplateMayReferToTheOneThatPlacesIt) {
   EXPECT_EQ(world->app.resources().templates().roots().size(), 2u) << "each template loads once";
 }
 
+// A scene part shared by several scenes: its objects refer to "@Spot", which each scene holds.
+constexpr const char* kCorePart = R"(// the shared core
+  { "objects": [
+    { "name": "Logic", "components": [ { "type": "Probe", "label": "core", "count": 3, "other": "@Spot",
+                                         "peer": "@Rig/Lens:Probe" } ] },
+    { "name": "Rig", "children": [ { "name": "Lens", "components": [ { "type": "Probe" } ] },
+                                   { "template": "Prefabs/Crate", "name": "Box" } ] } ] })";
+
+TEST_F(DataFiles, AnIncludedPartIsBuiltInPlaceWithItsOverridesAndReachesTheScenesObjects) {
+  WriteFile(assets / "Resources/Parts/Core.json", kCorePart);
+  std::string error;
+  ASSERT_TRUE(Load("WithCore", SceneOf(R"({ "name": "Before" },
+      { "include": "Parts/Core",
+        "overrides": { "Logic:Probe": { "label": "mine" }, "Rig/Lens": { "active": false },
+                       "Rig/Box/Lid:Probe": { "label": "open" } } },
+      { "name": "Spot", "tag": "Spot" })"),
+                   &error))
+      << error;
+  Scene& scene = world->scene();
+  std::vector<std::string> roots;
+  for (GameObject* root : scene.roots())
+    roots.push_back(root->name());
+  EXPECT_THAT(roots, ::testing::ElementsAre("Before", "Logic", "Rig", "Spot"));
+  const Probe* logic = scene.Find("Logic")->GetComponent<Probe>();
+  EXPECT_EQ(logic->label, "mine");
+  EXPECT_EQ(logic->count, 3) << "what the overrides leave out keeps the part's value";
+  EXPECT_EQ(logic->other.get(), scene.Find("Spot"));
+  EXPECT_EQ(logic->peer.get(), scene.Find("Rig/Lens")->GetComponent<Probe>());
+  EXPECT_FALSE(scene.Find("Rig/Lens")->activeSelf());
+  EXPECT_EQ(scene.Find("Rig/Box/Lid")->GetComponent<Probe>()->label, "open");
+  EXPECT_EQ(scene.Find("Rig/Box")->GetComponent<Probe>()->other.get(), scene.Find("Rig/Box/Lid"))
+      << "a template placed in the part keeps its inner references";
+
+  // A second scene with a spot of its own: the same part reaches that one.
+  ASSERT_TRUE(Load("Other", SceneOf(R"({ "name": "Spot" }, { "include": "Parts/Core" })"), &error))
+      << error;
+  EXPECT_EQ(world->scene().Find("Logic")->GetComponent<Probe>()->label, "core");
+  EXPECT_EQ(world->scene().Find("Logic")->GetComponent<Probe>()->other.get(),
+            world->scene().Find("Spot"));
+}
+
+TEST_F(DataFiles, BrokenIncludesFailWithTheSceneThePartAndThePlace) {
+  WriteFile(assets / "Resources/Parts/Core.json", kCorePart);
+  WriteFile(assets / "Resources/Parts/Nested.json",
+            R"({ "objects": [ { "include": "Parts/Core" } ] })");
+  WriteFile(assets / "Resources/Parts/One.json", R"({ "name": "One" })");
+  WriteFile(
+      assets / "Resources/Parts/Typo.json",
+      R"({ "objects": [ { "name": "T", "components": [ { "type": "Probe", "cont": 1 } ] } ] })");
+  const std::string spot = R"({ "name": "Spot" }, )";
+  // The part places this template; loaded once, it stays in the store whatever the scene.
+  ASSERT_NE(world->app.resources().LoadTemplate("Prefabs/Crate"), nullptr);
+  const Broken cases[] = {
+      {"NoPart", SceneOf(R"({ "include": "Parts/Gone" })"), "NoPart.json: field \"include\": "},
+      {"NoPartFile", SceneOf(R"({ "include": "Parts/Gone" })"), "Parts/Gone.json: does not exist"},
+      {"NotAPath", SceneOf(R"({ "include": "../Core" })"),
+       "field \"include\": expected the resource path of a scene part"},
+      {"NotText", SceneOf(R"({ "include": 7 })"), "field \"include\": expected the resource path"},
+      {"ExtraKey", SceneOf(R"({ "include": "Parts/Core", "name": "X" })"), "unknown key \"name\""},
+      {"OneObject", SceneOf(R"({ "include": "Parts/One" })"),
+       "the scene part \"Parts/One\" must be {\"objects\": [...]}"},
+      {"Nested", SceneOf(R"({ "include": "Parts/Nested" })"),
+       "object \"[Parts/Nested]\": a scene part cannot include another (\"Parts/Core\")"},
+      {"LacksSpot", SceneOf(R"({ "include": "Parts/Core" })"),
+       "LacksSpot.json: object \"[Parts/Core]/Logic\", field \"Probe.other\": reference \"@Spot\": "
+       "no object \"Spot\" in the scene"},
+      {"TypoInPart", SceneOf(R"({ "include": "Parts/Typo" })"),
+       "TypoInPart.json: object \"[Parts/Typo]/T\", field \"Probe.cont\": Probe has no field"},
+      {"NoSuchTarget",
+       SceneOf(spot +
+               R"({ "include": "Parts/Core", "overrides": { "Rig/Nope": { "active": false } } })"),
+       "field \"overrides[\"Rig/Nope\"]\": the scene part \"Parts/Core\" has no object "
+       "\"Rig/Nope\""},
+      {"NoRootName",
+       SceneOf(spot + R"({ "include": "Parts/Core", "overrides": { ":Probe": { "count": 1 } } })"),
+       "the scene part \"Parts/Core\" has no object \"\""},
+      {"BadOverride",
+       SceneOf(spot +
+               R"({ "include": "Parts/Core", "overrides": { "Logic:Probe": { "count": "x" } } })"),
+       "object \"[Parts/Core]\", field \"overrides[\"Logic:Probe\"].count\": expected a "
+       "whole number"},
+      {"InATemplate", SceneOf(R"({ "name": "A", "children": [ { "include": "Parts/Core" } ] })"),
+       "object \"A/GameObject\", field \"include\": unknown key \"include\""},
+  };
+  ExpectRefused(cases);
+}
+
+TEST(NumberedSceneNames, ListTheSeriesInTheOrderOfItsNumbers) {
+  const std::filesystem::path dir = FreshDir("scenes");
+  for (const char* file : {"Map_10.json", "Map_2.json", "Map_0.json", "Map_01.json", "Map_.json",
+                           "Map_x.json", "Map_3.txt", "Map_-1.json", "MainMenu.json", "Map_4a.json",
+                           "Map_1234567890123456789.json", "map_6.json"})
+    WriteFile(dir / file, "{}");
+  std::filesystem::create_directories(dir / "Map_5.json");
+  EXPECT_THAT(NumberedSceneNames(dir, "Map_"), ::testing::ElementsAre("Map_0", "Map_2", "Map_10"));
+  EXPECT_TRUE(NumberedSceneNames(dir / "missing", "Map_").empty());
+}
+
 TEST_F(DataFiles, DeepNestingIsRefusedAtItsLimit) {
   ASSERT_EQ(kMaxObjectDepth, 250);
   ASSERT_EQ(kMaxValueDepth, 1000);

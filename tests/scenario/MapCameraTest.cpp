@@ -1,4 +1,4 @@
-// The five maps' camera on phones of every shape: landscape screens keep the camera's own height;
+// Every map's camera on phones of every shape: landscape screens keep the camera's own height;
 // upright ones raise it until the grid's whole width shows across the top of the view.
 
 #include "ScriptedGame.h"
@@ -19,17 +19,16 @@ struct Shape {
 };
 
 TEST(MapCamera, EveryMapShowsItsGridsWidthOnEveryScreenShape) {
-  const Shape shapes[] = {{1280, 720, false}, {2340, 1080, false}, {720, 1280, true},
-                          {1080, 2400, true}};
-  for (int map = 0; map < 5; ++map) {
+  const Shape shapes[] = {
+      {1280, 720, false}, {2340, 1080, false}, {720, 1280, true}, {1080, 2400, true}};
+  for (const std::string& map : MapScenes()) {
     for (const Shape& shape : shapes) {
-      SCOPED_TRACE(testing::Message() << "Map_" << map << " at " << shape.width << "x"
-                                      << shape.height);
+      SCOPED_TRACE(testing::Message() << map << " at " << shape.width << "x" << shape.height);
       ScriptedGame game([&](ApplicationConfig& c) {
         c.screenWidth = shape.width;
         c.screenHeight = shape.height;
       });
-      game.Run("scene Map_" + std::to_string(map));
+      game.Run("scene " + map);
       game.Run("wait 2.5");
       GameObject* view = game.scene().Find("Main Camera");
       GameObject* core = game.scene().Find("GameLogic");
@@ -42,7 +41,8 @@ TEST(MapCamera, EveryMapShowsItsGridsWidthOnEveryScreenShape) {
       else
         EXPECT_FLOAT_EQ(at.y, 6.5f);
       // Where the top of the view meets the ground, both sides of the grid are on the screen.
-      const Ray top = camera.ScreenPointToRay({shape.width / 2.0f, static_cast<float>(shape.height)});
+      const Ray top =
+          camera.ScreenPointToRay({shape.width / 2.0f, static_cast<float>(shape.height)});
       ASSERT_LT(top.direction.y, 0);
       const Vec3 ground = top.origin + top.direction * (-top.origin.y / top.direction.y);
       const float half = static_cast<float>(grid.sizeX) * grid.tileSize / 2;

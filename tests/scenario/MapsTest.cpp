@@ -17,17 +17,15 @@
 namespace nf::test {
 namespace {
 
-struct MapCase {
-  const char* scene;
-  /// Seconds the slowest zombie may take from the farthest spawn point to the survivor.
-  double walk;
-};
+/// Seconds the slowest zombie may take from the farthest spawn point of a map to the survivor:
+/// 30, or more on a map whose spawn points lie farther out.
+double WalkSeconds(const std::string& scene) {
+  if (scene == "Map_2") return 32;
+  if (scene == "Map_4") return 38;
+  return 30;
+}
 
-const MapCase kMaps[] = {
-    {"Map_0", 30}, {"Map_1", 30}, {"Map_2", 32}, {"Map_3", 30}, {"Map_4", 38},
-};
-
-class Maps : public ::testing::TestWithParam<MapCase> {
+class Maps : public ::testing::TestWithParam<std::string> {
  protected:
   ScriptedGame game;
 
@@ -52,7 +50,7 @@ bool Inside(const Vec2& lo, const Vec2& hi, float x, float z) {
 }
 
 TEST_P(Maps, LoadsCleanlyWithItsGridAndSpawnPointsOnItsGround) {
-  game.Run(std::string("scene ") + GetParam().scene);
+  game.Run("scene " + GetParam());
   game.Run("wait 1.6");
   EXPECT_EQ(game.Complaints(), std::vector<std::string>{});
   EXPECT_EQ(game.Value("get #GameLogic:GameLogic.statusMode"), 1);  // Build
@@ -97,7 +95,7 @@ TEST_P(Maps, LoadsCleanlyWithItsGridAndSpawnPointsOnItsGround) {
 }
 
 TEST_P(Maps, EveryZombieOfTheFirstNightReachesTheSurvivorAndTheNightEnds) {
-  game.Run(std::string("scene ") + GetParam().scene);
+  game.Run("scene " + GetParam());
   game.Run("wait 1.6");
   game.Run("set #GameLogic:WaveSpawner.spawnRate 5");  // a quick wave keeps the test short
   game.Run("call #GameLogic:GameButtons.PlayNight");
@@ -131,7 +129,7 @@ TEST_P(Maps, EveryZombieOfTheFirstNightReachesTheSurvivorAndTheNightEnds) {
   EXPECT_GT(farthest(), 12) << "the zombies begin beyond the yard";
   // They crowd round the survivor, a few deep: none left standing behind a prop on the way.
   constexpr float kReached = 4;
-  for (double t = 0; t < GetParam().walk && farthest() > kReached; t += 0.5)
+  for (double t = 0; t < WalkSeconds(GetParam()) && farthest() > kReached; t += 0.5)
     game.Run("wait 0.5");
   EXPECT_LE(farthest(), kReached) << "one is held up at (" << straggler.x << ", " << straggler.z
                                   << "), the survivor at (" << survivor.position().x << ", "
@@ -150,10 +148,15 @@ TEST_P(Maps, EveryZombieOfTheFirstNightReachesTheSurvivorAndTheNightEnds) {
   EXPECT_EQ(game.Complaints(), std::vector<std::string>{});
 }
 
-INSTANTIATE_TEST_SUITE_P(EachMap, Maps, ::testing::ValuesIn(kMaps),
-                         [](const ::testing::TestParamInfo<MapCase>& p) {
-                           return std::string(p.param.scene);
-                         });
+TEST(MapScenes, AreFoundInTheScenesFolderInTheOrderOfTheirNumbers) {
+  const std::vector<std::string> maps = MapScenes();
+  ASSERT_GE(maps.size(), 5u);
+  for (size_t i = 0; i < maps.size(); ++i)
+    EXPECT_EQ(maps[i], "Map_" + std::to_string(i));
+}
+
+INSTANTIATE_TEST_SUITE_P(EachMap, Maps, ::testing::ValuesIn(MapScenes()),
+                         [](const ::testing::TestParamInfo<std::string>& p) { return p.param; });
 
 }  // namespace
 }  // namespace nf::test

@@ -22,7 +22,7 @@ void RenderersUnder(const GameObject& o, std::vector<const MeshRenderer*>& out) 
     RenderersUnder(o.transform().GetChild(i)->gameObject(), out);
 }
 
-class NightLooks : public ::testing::TestWithParam<const char*> {
+class NightLooks : public ::testing::TestWithParam<std::string> {
  protected:
   // The map's night a few seconds in, past the change of the light.
   void StartNight(const std::string& map) {
@@ -86,8 +86,7 @@ TEST_P(NightLooks, TheZombiesAndTheSurvivorHaveACoolRimAndTheGroundHasNone) {
   EXPECT_GT(grounds, 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryMap, NightLooks,
-                         ::testing::Values("Map_0", "Map_1", "Map_2", "Map_3", "Map_4"));
+INSTANTIATE_TEST_SUITE_P(EveryMap, NightLooks, ::testing::ValuesIn(MapScenes()));
 
 }  // namespace
 }  // namespace nf::test

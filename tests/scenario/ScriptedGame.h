@@ -6,6 +6,7 @@
 
 #include "game/GameTypes.h"
 #include "platform/console/Console.h"
+#include "platform/scene/DataFile.h"
 
 #include <functional>
 #include <memory>
@@ -68,5 +69,11 @@ class ScriptedGame {
  private:
   std::unique_ptr<Console> console_;
 };
+
+/// The game's map scenes in the order of their numbers: every scene file "Map_<n>.json" of the
+/// source tree's assets, so that a new map is played by every test that plays them all.
+inline std::vector<std::string> MapScenes() {
+  return NumberedSceneNames(std::filesystem::path(NIGHTFALL_DEFAULT_ASSETS) / "scenes", "Map_");
+}
 
 }  // namespace nf::test

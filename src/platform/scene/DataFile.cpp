@@ -74,7 +74,64 @@ class Builder {
     return *first;
   }
 
+  /// Builds an entry of a scene file's top level: an object, or a scene part that it includes.
+  void BuildTopLevel(const Json& j) {
+    if (j.is_object() && j.contains("include"))
+      Include(j);
+    else
+      Build(j, nullptr);
+  }
+
  private:
+  // An entry { "include": "Prefabs/Map/MapCore", "overrides": {...} }: the top-level objects of
+  // that scene part are built here as if the scene listed them, so their references resolve
+  // among the scene's objects, and then the overrides apply to them, each key's path starting
+  // with the name of one of them.
+  void Include(const Json& j) {
+    CheckKeys(j, {"include", "overrides"});
+    const Json& path = j["include"];
+    ctx_.PushField("include");
+    if (!path.is_string() || !Resources::IsSafePath(path.get_ref<const std::string&>()))
+      Expect("the resource path of a scene part (\"Prefabs/Map/MapCore\")", path);
+    const std::string partPath = path.get<std::string>();
+    Json part;
+    try {
+      part = ParseDataFile(resources_.FileFor(partPath, ".json"));
+    } catch (const DataError& e) {
+      ctx_.Fail(e.what());
+    }
+    if (!part.is_object() || !part.contains("objects") || !part["objects"].is_array() ||
+        part.size() != 1)
+      ctx_.Fail("the scene part \"" + partPath + "\" must be {\"objects\": [...]}");
+    ctx_.PopField();
+    // Messages about the part's objects name it before their paths.
+    const std::string label = "[" + partPath + "]";
+    const size_t first = created_.size();
+    ctx_.PushObject(label);
+    for (const Json& entry : part["objects"]) {
+      if (entry.is_object() && entry.contains("include"))
+        ctx_.Fail("a scene part cannot include another (" + ShortJson(entry["include"]) + ")");
+      Build(entry, nullptr);
+    }
+    ctx_.PopObject();
+    if (!j.contains("overrides")) return;
+    const std::vector<GameObject*> roots(created_.begin() + static_cast<ptrdiff_t>(first),
+                                         created_.end());
+    ctx_.PushObject(label);
+    ApplyOverrides(j["overrides"], [&](const std::string& target) -> GameObject* {
+      const size_t slash = target.find('/');
+      const std::string rootName = target.substr(0, slash);
+      for (GameObject* root : roots) {
+        if (root->name() != rootName) continue;
+        if (slash == std::string::npos) return root;
+        if (Transform* t = root->transform().Find(target.substr(slash + 1)))
+          return &t->gameObject();
+      }
+      ctx_.Fail("the scene part \"" + partPath + "\" has no object \"" + target + "\"");
+    });
+    ctx_.PopObject();
+  }
+
   // Makes one object from its entry with its keys and components; its children come next.
   GameObject& StartObject(const Json& j, Transform* parent) {
     // A failed load drops the builder, so the depth needs no restoring on the way out.
@@ -247,7 +304,19 @@ class Builder {
     ctx_.PopField();
   }
 
+  // A placed template's overrides: paths from the template's root, "" for the root itself.
   void ApplyOverrides(GameObject& root, const Json& overrides) {
+    ApplyOverrides(overrides, [&](const std::string& path) -> GameObject* {
+      if (path.empty()) return &root;
+      Transform* t = root.transform().Find(path);
+      if (!t) ctx_.Fail("the template has no object \"" + path + "\"");
+      return &t->gameObject();
+    });
+  }
+
+  // Overrides { "Path:Type": {fields}, "Path": {object keys} } on the objects `find` names.
+  void ApplyOverrides(const Json& overrides,
+                      const std::function<GameObject*(const std::string& path)>& find) {
     ctx_.PushField("overrides");
     if (!overrides.is_object())
       Expect("{\"Path:Type\": {fields}, \"Path\": {object keys}}", overrides);
@@ -257,12 +326,7 @@ class Builder {
       const size_t colon = key.find(':');
       const std::string path = key.substr(0, colon);
       ctx_.PushField("overrides[\"" + key + "\"]");
-      GameObject* target = &root;
-      if (!path.empty()) {
-        Transform* t = root.transform().Find(path);
-        if (!t) ctx_.Fail("the template has no object \"" + path + "\"");
-        target = &t->gameObject();
-      }
+      GameObject* target = find(path);
       if (!it.value().is_object()) Expect("an object {...}", it.value());
       if (colon == std::string::npos) {
         CheckKeys(it.value(), {"name", "tag", "layer", "active", "transform"});
@@ -392,6 +456,28 @@ bool IsValidSceneName(std::string_view name) {
   for (char c : name)
     if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-')) return false;
   return true;
+}
+
+std::vector<std::string> NumberedSceneNames(const fs::path& scenesFolder, std::string_view prefix) {
+  std::vector<std::pair<uint64_t, std::string>> found;
+  std::error_code ec;
+  for (fs::directory_iterator it(scenesFolder, ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::path& file = it->path();
+    if (file.extension() != ".json" || !it->is_regular_file(ec)) continue;
+    const std::string name = file.stem().string();
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::string digits = name.substr(prefix.size());
+    // Up to 18 digits always fit; a longer number names no scene of a series.
+    if (digits.size() > 18 || (digits.size() > 1 && digits[0] == '0') ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      continue;
+    found.emplace_back(std::stoull(digits), name);
+  }
+  std::sort(found.begin(), found.end());
+  std::vector<std::string> names;
+  for (auto& [number, name] : found)
+    names.push_back(std::move(name));
+  return names;
 }
 
 std::string DataFileProblem(const fs::path& file, uintmax_t maxBytes) {
@@ -538,7 +624,7 @@ void LoadSceneFile(const fs::path& file, Scene& scene, Resources& resources,
       ctx.Fail("a scene file is {\"objects\": [...]}");
     Builder builder(scene, ctx, resources, types);
     for (const Json& entry : j["objects"])
-      builder.Build(entry, nullptr);
+      builder.BuildTopLevel(entry);
     ctx.ResolveReferences([&](const std::string& ref, std::string& error) {
       return ResolveReference(ref, &scene, nullptr, resources, types, error);
     });

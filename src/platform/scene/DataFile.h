@@ -9,6 +9,13 @@
 // A scene file is { "objects": [ ... ] }; a template file is one object. An entry may place a
 // template instead: { "template": "Prefabs/Ui/Hud", "name": "Hud", "overrides":
 // { "Title:Text": { "text": "Night" }, "Title": { "active": false } } }.
+// A scene file's top-level entry may also include a scene part, a file of the same form as a
+// scene under the resources ({ "objects": [ ... ] }): { "include": "Prefabs/Map/MapCore",
+// "overrides": { "GameLogic:WaveSpawner": { "spawnRate": 2 }, "Main Camera": { ... } } }. Its
+// objects are built there as if the scene listed them (their references resolve among the
+// scene's objects, so a part may name what each scene that includes it must hold), then the
+// overrides apply, each path starting with the name of one of the part's top-level objects.
+// A part includes no other part.
 // References: "@Path/From/Root" (from the scene's top level, or below a template's root inside a
 // template), "Prefabs/Some/Template" for a template, either followed by ":Type" for a component.
 // A reference that its type marks required (a behaviour cannot work without it) must name
@@ -27,6 +34,8 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace nf {
 
@@ -85,5 +94,12 @@ Object* ResolveReference(const std::string& ref, Scene* scene, GameObject* templ
 
 /// Scene names are plain: letters, digits, '_' and '-'.
 bool IsValidSceneName(std::string_view name);
+
+/// The names of the scene files in `scenesFolder` named `prefix` and a whole number
+/// ("Map_0.json", "Map_12.json" for the prefix "Map_"; no sign, no leading zero), in the
+/// order of their numbers; none when the folder cannot be read. A series of scenes (the maps)
+/// is found this way rather than listed by hand.
+std::vector<std::string> NumberedSceneNames(const std::filesystem::path& scenesFolder,
+                                            std::string_view prefix);
 
 }  // namespace nf
