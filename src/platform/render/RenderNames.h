@@ -1,7 +1,7 @@
 #pragma once
-// The names the renderer reads from outside code: its stored setting, the main camera's tag and
-// the fog material's number. They sit alone here so that the game's vocabulary can spell them
-// without pulling in the renderer.
+// The names the renderer reads from outside code: its stored setting and its values, the main
+// camera's tag and the fog material's number. They sit alone here so that the game's vocabulary can
+// spell them without pulling in the renderer.
 
 #include <string_view>
 
@@ -9,6 +9,8 @@ namespace nf::render {
 
 /// The stored setting for the sun's shadows: 0 automatic (absent), 1 on, 2 off.
 inline constexpr std::string_view kShadowsKey = "Option.Shadows";
+/// The values of that setting.
+inline constexpr int kShadowsAuto = 0, kShadowsOn = 1, kShadowsOff = 2;
 /// Where earlier versions stored that setting; the game's options move it to kShadowsKey.
 inline constexpr std::string_view kLegacyShadowsKey = "Shadows";
 /// The tag that makes a camera the main one.

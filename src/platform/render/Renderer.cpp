@@ -1,11 +1,10 @@
 #include "platform/render/Renderer.h"
 
 #include "platform/app/Application.h"
-#include "platform/reflect/Reflect.h"
-
 #include "platform/console/Console.h"
 #include "platform/model/ModelRenderer.h"
 #include "platform/reflect/LoadContext.h"
+#include "platform/reflect/Reflect.h"
 #include "platform/resources/Resources.h"
 #include "platform/scene/DataFile.h"
 #include "platform/scene/GameObject.h"
@@ -16,7 +15,6 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <limits>
 #include <optional>

@@ -51,7 +51,8 @@ class Renderer final : public EngineSystem {
   static constexpr std::string_view kShadowsKey = render::kShadowsKey;
   /// Where earlier versions stored that setting; the game's options move it to kShadowsKey.
   static constexpr std::string_view kLegacyShadowsKey = render::kLegacyShadowsKey;
-  static constexpr int kShadowsAuto = 0, kShadowsOn = 1, kShadowsOff = 2;
+  static constexpr int kShadowsAuto = render::kShadowsAuto, kShadowsOn = render::kShadowsOn,
+                       kShadowsOff = render::kShadowsOff;
   /// Overrides the stored setting for this run (kShadowsAuto leaves it to the setting).
   void SetShadows(int mode) { shadowsMode_ = mode; }
   /// Whether the sun casts shadows: as the run or the stored setting says, and by default
