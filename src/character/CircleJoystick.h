@@ -5,7 +5,9 @@
 
 #include "platform/reflect/Reflect.h"
 #include "platform/scene/Component.h"
-#include "platform/ui/UI.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/PointerEvent.h"
+#include "platform/ui/RectTransform.h"
 
 namespace nf {
 

@@ -4,7 +4,7 @@
 // the stored settings under "Option." (vocab::kOptionPrefix), each with its default while
 // absent; values read back are brought into range, never trusted.
 
-#include "platform/render/Render.h"
+#include "platform/render/RenderNames.h"
 
 #include <cstdint>
 
@@ -33,8 +33,8 @@ class GameOptions {
   int interfaceScale = 100;
   /// The camera shakes on bites and near explosions.
   bool screenShake = true;
-  /// Renderer::kShadowsAuto, kShadowsOn or kShadowsOff.
-  int shadows = Renderer::kShadowsAuto;
+  /// render::kShadowsAuto, kShadowsOn or kShadowsOff.
+  int shadows = render::kShadowsAuto;
 
   /// The stored options, each brought into range, defaults for those absent.
   static GameOptions Read(const Settings& settings);

@@ -3,7 +3,7 @@
 // resource path prefix, animation and material name and log text, spelled once. Behaviours
 // take their strings from here and nowhere else.
 
-#include "platform/render/Render.h"
+#include "platform/render/RenderNames.h"
 
 #include <string>
 #include <string_view>
@@ -40,7 +40,7 @@ inline constexpr std::string_view kOptionInterfaceScale = "Option.InterfaceScale
 /// 1 the camera shakes on bites and explosions near the survivor, 0 it holds still.
 inline constexpr std::string_view kOptionScreenShake = "Option.ScreenShake";
 /// The sun's shadows, as the renderer reads them (0 automatic, 1 on, 2 off).
-inline constexpr std::string_view kOptionShadows = Renderer::kShadowsKey;
+inline constexpr std::string_view kOptionShadows = render::kShadowsKey;
 static_assert(kOptionShadows.substr(0, kOptionPrefix.size()) == kOptionPrefix);
 
 /// Whether `key` is one of the keys above, an option ("Option." and anything), a map's unlocked
@@ -48,7 +48,7 @@ static_assert(kOptionShadows.substr(0, kOptionPrefix.size()) == kOptionPrefix);
 /// amount of a building kind of that name would overwrite it.
 inline bool IsGameStoredKey(std::string_view key) {
   for (std::string_view own :
-       {kMoney, kFuelCanister, kModType, kControl, kNews, Renderer::kLegacyShadowsKey})
+       {kMoney, kFuelCanister, kModType, kControl, kNews, render::kLegacyShadowsKey})
     if (key == own) return true;
   if (key.substr(0, kOptionPrefix.size()) == kOptionPrefix) return true;
   for (std::string_view suffix : {kScoreClassic, kScoreHorde, kScoreLongNight})
@@ -82,7 +82,7 @@ inline constexpr std::string_view kLockedMapTitle = "Locked map: ";
 inline constexpr std::string_view kTagCharacter = "Character";
 inline constexpr std::string_view kTagGameLogic = "GameLogic";
 /// The engine's main camera tag.
-inline constexpr std::string_view kTagMainCamera = Camera::kMainCameraTag;
+inline constexpr std::string_view kTagMainCamera = render::kMainCameraTag;
 inline constexpr std::string_view kTagEnemy = "Enemy";
 /// A zombie that has died: its body falls and fades, seen by nothing that looks for zombies.
 inline constexpr std::string_view kTagCorpse = "Corpse";
@@ -120,7 +120,7 @@ inline constexpr std::string_view kSceneNotOpened = "Could not open";
 inline constexpr std::string_view kFloatJoystickHorizontal = "JoystickHorizontal";
 inline constexpr std::string_view kFloatJoystickVertical = "JoystickVertical";
 /// The fog material's clear radius, as the engine's fog shader names it.
-inline constexpr std::string_view kFogRadius = Material::kFogRadius;
+inline constexpr std::string_view kFogRadius = render::kFogRadius;
 
 /// The child object that carries a hurt figure's health bar.
 inline constexpr std::string_view kHealthBarName = "HealthBar";

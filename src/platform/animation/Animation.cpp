@@ -1,15 +1,16 @@
 #include "platform/animation/Animation.h"
 
+#include "platform/app/Application.h"
 #include "platform/model/Model.h"
 #include "platform/reflect/DataObject.h"
 #include "platform/reflect/LoadContext.h"
-#include "platform/render/Render.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/resources/Resources.h"
 #include "platform/scene/DataFile.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 #include "platform/time/Time.h"
-#include "platform/ui/UI.h"
+#include "platform/ui/Image.h"
 
 #include <algorithm>
 #include <cfloat>

@@ -6,12 +6,12 @@
 #include "platform/haptics/Rumble.h"
 #include "platform/input/Input.h"
 #include "platform/physics/Physics.h"
-#include "platform/render/Render.h"
+#include "platform/render/Renderer.h"
 #include "platform/resources/Resources.h"
 #include "platform/scene/DataFile.h"
 #include "platform/scene/Scene.h"
 #include "platform/settings/Settings.h"
-#include "platform/ui/UI.h"
+#include "platform/ui/UiSystem.h"
 
 #include <atomic>
 #include <cmath>

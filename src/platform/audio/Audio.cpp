@@ -20,7 +20,6 @@ namespace nf {
 namespace {
 
 std::atomic<uint64_t> nextClipId{1};
-const EnumEntry kGroups[] = {{"Effects", 0}, {"Music", 1}};
 
 std::shared_ptr<AudioClip> LoadClip(Resources& r, std::string_view path, std::string* error) {
   // A recorded file when there is one (even a broken link, which the loader then reports),
@@ -249,10 +248,6 @@ void RenderLayer(const Layer& l, std::vector<float>& samples) {
 }
 
 }  // namespace
-
-std::span<const EnumEntry> EnumNames(AudioGroup) {
-  return kGroups;
-}
 
 AudioClip::AudioClip() : id_(nextClipId++) {}
 

@@ -13,6 +13,7 @@
 // "tremolo" ({ "rate": Hz, "depth": fraction }), "lowpass" and "highpass" (Hz), "seed".
 
 #include "platform/app/Application.h"
+#include "platform/reflect/EnumList.h"
 #include "platform/reflect/Reflect.h"
 #include "platform/scene/Component.h"
 
@@ -57,8 +58,9 @@ class AudioClip {
   uint64_t id_;
 };
 
-enum class AudioGroup { Effects, Music };
-std::span<const EnumEntry> EnumNames(AudioGroup);
+/// Which of the player's volumes a source plays at.
+#define NF_AUDIO_GROUPS(X) X(Effects, 0) X(Music, 1)
+NF_NAMED_ENUM(AudioGroup, NF_AUDIO_GROUPS)
 
 /// Where voices play: the sound card through the mixer, or the null device.
 class AudioDevice {

@@ -10,9 +10,6 @@ namespace nf {
 
 namespace {
 
-const EnumEntry kPhaseNames[] = {
-    {"Began", 0}, {"Moved", 1}, {"Stationary", 2}, {"Ended", 3}, {"Canceled", 4}};
-
 // The keys that have a name of their own beside the letters, digits, f1 to f12 and the keypad's
 // digits, as the window's keyboard names them (in lower case). "ac back" is a phone's back key.
 const char* const kOtherKeys[] = {
@@ -56,10 +53,6 @@ std::string Input::KeyNames() {
   for (const char* name : kOtherKeys)
     names += std::string(", ") + name;
   return names;
-}
-
-std::span<const EnumEntry> EnumNames(TouchPhase) {
-  return kPhaseNames;
 }
 
 void Input::PointerDown(int fingerId, const Vec2& position) {

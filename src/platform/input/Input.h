@@ -4,6 +4,7 @@
 // state. Screen positions are pixels from the bottom-left corner.
 
 #include "platform/app/Application.h"
+#include "platform/reflect/EnumList.h"
 
 #include <functional>
 #include <string>
@@ -13,8 +14,9 @@
 
 namespace nf {
 
-enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
-std::span<const EnumEntry> EnumNames(TouchPhase);
+/// Where a touch is in its life, frame by frame.
+#define NF_TOUCH_PHASES(X) X(Began, 0) X(Moved, 1) X(Stationary, 2) X(Ended, 3) X(Canceled, 4)
+NF_NAMED_ENUM(TouchPhase, NF_TOUCH_PHASES)
 
 struct Touch {
   int fingerId = 0;
@@ -46,7 +48,9 @@ class Input final : public EngineSystem {
   bool GetKeyUp(std::string_view name) const { return keysUp_.count(std::string(name)) != 0; }
 
   /// The back button went down in this frame: a phone's back key ("ac back") or escape.
-  bool backPressed() const { return keysDown_.count("ac back") != 0 || keysDown_.count("escape") != 0; }
+  bool backPressed() const {
+    return keysDown_.count("ac back") != 0 || keysDown_.count("escape") != 0;
+  }
   /// The application was in the background (or lost the focus) since the last frame.
   bool cameFromBackground() const { return cameFromBackground_; }
 

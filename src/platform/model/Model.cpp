@@ -2,7 +2,8 @@
 
 #include "platform/animation/Animation.h"
 #include "platform/reflect/Reflect.h"
-#include "platform/render/Render.h"
+#include "platform/render/Material.h"
+#include "platform/render/Texture.h"
 #include "platform/resources/Resources.h"
 #include "platform/scene/DataFile.h"
 

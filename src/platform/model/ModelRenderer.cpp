@@ -1,7 +1,7 @@
 #include "platform/model/ModelRenderer.h"
 
 #include "platform/reflect/Reflect.h"
-#include "platform/render/Render.h"
+#include "platform/render/Renderer.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 

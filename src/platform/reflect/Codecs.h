@@ -3,6 +3,7 @@
 // references, lists, records and bound operations.
 
 #include "platform/math/Math.h"
+#include "platform/reflect/EnumList.h"
 #include "platform/reflect/LoadContext.h"
 #include "platform/reflect/Reflect.h"
 
@@ -43,12 +44,6 @@ const Codec& BoundCallCodec();
 /// The whole number a JSON number holds exactly (1 and 1.0 alike) when it fits a 32-bit
 /// integer; none for anything else (1.5, 2147483648, a text).
 std::optional<int32_t> WholeNumberOf(const Json& j);
-
-/// One named value of an enumeration, as data writes it.
-struct EnumEntry {
-  const char* name;
-  int value;
-};
 
 /// The named values of E, from the `EnumNames(E)` declared next to E.
 template <class E>

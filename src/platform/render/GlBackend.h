@@ -2,7 +2,7 @@
 // The OpenGL ES 3.0 back end: draws each batch with one instanced call into an offscreen
 // target, then shows it. Needs a current GL ES 3 context (the window makes one).
 
-#include "platform/render/Render.h"
+#include "platform/render/RenderBackend.h"
 
 #include <functional>
 #include <memory>

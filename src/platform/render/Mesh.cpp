@@ -11,9 +11,6 @@ namespace {
 
 std::atomic<uint64_t> nextMeshId{1};
 
-constexpr const char* kPrimitiveNames[] = {"Cube",    "Sphere", "Cylinder",
-                                           "Capsule", "Plane",  "Quad"};
-
 // Builders add faces counter-clockwise seen from outside, each face with its own vertices so
 // that the low-poly look keeps hard edges where the shape has them.
 struct Builder {
@@ -191,9 +188,9 @@ Mesh Mesh::Make(PrimitiveType type) {
 
 const std::shared_ptr<const Mesh>& Mesh::Primitive(PrimitiveType type) {
   static const auto meshes = [] {
-    std::array<std::shared_ptr<const Mesh>, std::size(kPrimitiveNames)> out;
-    for (size_t i = 0; i < out.size(); ++i)
-      out[i] = std::make_shared<const Mesh>(Make(static_cast<PrimitiveType>(i)));
+    std::vector<std::shared_ptr<const Mesh>> out;
+    for (const EnumEntry& e : EnumNames(PrimitiveType{}))
+      out.push_back(std::make_shared<const Mesh>(Make(static_cast<PrimitiveType>(e.value))));
     return out;
   }();
   // A value that names no shape (forced in by a cast) draws nothing rather than reading past
@@ -204,14 +201,15 @@ const std::shared_ptr<const Mesh>& Mesh::Primitive(PrimitiveType type) {
 }
 
 std::optional<PrimitiveType> Mesh::PrimitiveNamed(std::string_view name) {
-  for (size_t i = 0; i < std::size(kPrimitiveNames); ++i)
-    if (name == kPrimitiveNames[i]) return static_cast<PrimitiveType>(i);
+  for (const EnumEntry& e : EnumNames(PrimitiveType{}))
+    if (name == e.name) return static_cast<PrimitiveType>(e.value);
   return std::nullopt;
 }
 
 const char* Mesh::PrimitiveName(PrimitiveType type) {
-  const auto i = static_cast<size_t>(type);
-  return i < std::size(kPrimitiveNames) ? kPrimitiveNames[i] : "(no shape)";
+  for (const EnumEntry& e : EnumNames(PrimitiveType{}))
+    if (e.value == static_cast<int>(type)) return e.name;
+  return "(no shape)";
 }
 
 }  // namespace nf

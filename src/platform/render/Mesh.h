@@ -3,6 +3,7 @@
 // between renderers and colliders through a shared pointer.
 
 #include "platform/math/Math.h"
+#include "platform/reflect/EnumList.h"
 
 #include <array>
 #include <cstdint>
@@ -20,7 +21,9 @@ enum class Winding {
 };
 
 /// The built-in shapes; each is one unit across, centred on its origin (the plane lies flat).
-enum class PrimitiveType { Cube, Sphere, Cylinder, Capsule, Plane, Quad };
+#define NF_PRIMITIVE_TYPES(X) \
+  X(Cube, 0) X(Sphere, 1) X(Cylinder, 2) X(Capsule, 3) X(Plane, 4) X(Quad, 5)
+NF_NAMED_ENUM(PrimitiveType, NF_PRIMITIVE_TYPES)
 
 class Mesh {
  public:

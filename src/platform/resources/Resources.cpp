@@ -1,7 +1,9 @@
 #include "platform/resources/Resources.h"
 
 #include "platform/model/Model.h"
-#include "platform/render/Render.h"
+#include "platform/render/Material.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/Texture.h"
 
 #include "platform/app/Application.h"
 #include "platform/scene/DataFile.h"

@@ -1,6 +1,6 @@
 #include "platform/ui/Font.h"
 
-#include "platform/render/Render.h"
+#include "platform/render/Texture.h"
 
 #define STB_TRUETYPE_IMPLEMENTATION
 #include <stb_truetype.h>

@@ -1,13 +1,17 @@
-// Reading pictures: PNG files of the resource store and the pictures inside models, all through
-// Texture::ReadPng, which reads a picture's size from its header before it decodes a texel.
+// Pictures in memory, and reading them: PNG files of the resource store and the pictures inside
+// models, all through Texture::ReadPng, which reads a picture's size from its header before it
+// decodes a texel.
 
-#include "platform/render/Render.h"
+#include "platform/render/Texture.h"
+
+#include "platform/resources/Resources.h"
 
 #include "platform/reflect/Reflect.h"
 #include "platform/scene/DataFile.h"
 
 #include <stb_image.h>
 
+#include <atomic>
 #include <climits>
 #include <cstdint>
 #include <string>
@@ -15,6 +19,8 @@
 namespace nf {
 
 namespace {
+
+std::atomic<uint64_t> nextTextureId{1};
 
 // The PNG bytes without their empty data (IDAT) chunks, in `storage` when there were any.
 // stb_image copies each data chunk into a buffer it first makes for a chunk that holds bytes:
@@ -44,6 +50,18 @@ std::string_view WithoutEmptyDataChunks(std::string_view png, std::string& stora
 }
 
 }  // namespace
+
+Texture::Texture(int width, int height, std::vector<uint8_t> rgba, std::string path)
+    : width_(width),
+      height_(height),
+      pixels_(std::move(rgba)),
+      path_(std::move(path)),
+      id_(nextTextureId++) {}
+
+const Codec& Texture::SharedCodec() {
+  static const SharedResourceCodec<const Texture> codec("a picture", &Resources::LoadTexture);
+  return codec;
+}
 
 std::shared_ptr<Texture> Texture::LoadPng(const std::filesystem::path& file, std::string path,
                                           int maxSide, std::string* error) {

@@ -1,8 +1,10 @@
-#include "platform/render/Render.h"
+#include "platform/render/Renderer.h"
 
+#include "platform/app/Application.h"
 #include "platform/console/Console.h"
 #include "platform/model/ModelRenderer.h"
 #include "platform/reflect/LoadContext.h"
+#include "platform/reflect/Reflect.h"
 #include "platform/resources/Resources.h"
 #include "platform/scene/DataFile.h"
 #include "platform/scene/GameObject.h"
@@ -13,7 +15,6 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -22,31 +23,8 @@ namespace nf {
 
 namespace {
 
-std::atomic<uint64_t> nextTextureId{1};
-
-const EnumEntry kShaderNames[] = {{"Lit", 0}, {"Unlit", 1}, {"Fog", 2}};
-const EnumEntry kLightNames[] = {{"Directional", 0}, {"Point", 1}, {"Ambient", 2}};
-const EnumEntry kPrimitiveNames[] = {{"Cube", 0},    {"Sphere", 1}, {"Cylinder", 2},
-                                     {"Capsule", 3}, {"Plane", 4},  {"Quad", 5}};
-
 Color operator*(const Color& a, const Color& b) {
   return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
-}
-
-// Read-only: a renderer that wants to change it gets a copy of its own.
-const std::shared_ptr<const Material>& DefaultMaterial() {
-  static const std::shared_ptr<const Material> material = [] {
-    auto m = std::make_shared<Material>();
-    m->name = "Default";
-    return m;
-  }();
-  return material;
-}
-
-// Cameras, lights and mesh renderers take part in drawing while active and enabled.
-template <class T>
-void JoinRenderer(T& part, Renderer*& renderer) {
-  if ((renderer = part.app().template system<Renderer>())) renderer->Add(part);
 }
 
 // A lit material's rim glow as drawn: none for a value that is not a positive number.
@@ -56,256 +34,7 @@ float RimLightOf(const Material& m) {
   return std::isfinite(rim) && rim > 0 ? rim : 0;
 }
 
-float Aspect(const Application& app) {
-  const Vec2 size = app.screenSize();
-  return size.y > 0 ? size.x / size.y : 1;
-}
-
 }  // namespace
-
-std::span<const EnumEntry> EnumNames(ShaderKind) {
-  return kShaderNames;
-}
-std::span<const EnumEntry> EnumNames(LightType) {
-  return kLightNames;
-}
-std::span<const EnumEntry> EnumNames(PrimitiveType) {
-  return kPrimitiveNames;
-}
-
-Texture::Texture(int width, int height, std::vector<uint8_t> rgba, std::string path)
-    : width_(width),
-      height_(height),
-      pixels_(std::move(rgba)),
-      path_(std::move(path)),
-      id_(nextTextureId++) {}
-
-const Codec& Texture::SharedCodec() {
-  static const SharedResourceCodec<const Texture> codec("a picture", &Resources::LoadTexture);
-  return codec;
-}
-
-float Material::GetFloat(std::string_view property) const {
-  for (const auto& [name, value] : floats_)
-    if (name == property) return value;
-  return 0;
-}
-
-void Material::SetFloat(std::string_view property, float value) {
-  for (auto& [name, v] : floats_) {
-    if (name == property) {
-      v = value;
-      return;
-    }
-  }
-  floats_.emplace_back(std::string(property), value);
-}
-
-bool Material::HasProperty(std::string_view property) const {
-  for (const auto& entry : floats_)
-    if (entry.first == property) return true;
-  return false;
-}
-
-const Codec& Material::SharedCodec() {
-  static const SharedResourceCodec<Material> codec("a material", &Resources::LoadMaterial);
-  return codec;
-}
-
-std::shared_ptr<Material> Material::Load(const std::filesystem::path& file, const std::string& path,
-                                         Resources& resources) {
-  const Json j = ParseDataFile(file);
-  LoadContext ctx(file.string(), resources.app().types(), &resources);
-  if (!j.is_object()) ctx.Fail("a material file holds one object");
-  auto m = std::make_shared<Material>();
-  m->name = path.substr(path.rfind('/') + 1);
-  m->path_ = path;
-  for (auto it = j.begin(); it != j.end(); ++it) {
-    ctx.PushField(it.key());
-    if (it.key() == "shader") {
-      CodecOf<ShaderKind>().Load(&m->shader, *it, ctx);
-    } else if (it.key() == "color") {
-      CodecOf<Color>().Load(&m->color, *it, ctx);
-    } else if (it.key() == "texture") {
-      CodecOf<std::shared_ptr<const Texture>>().Load(&m->mainTexture, *it, ctx);
-    } else if (it.key() == "textureScale") {
-      CodecOf<Vec2>().Load(&m->mainTextureScale, *it, ctx);
-    } else if (it.key() == "floats") {
-      if (!it->is_object()) ctx.Fail("expected an object of named numbers");
-      for (auto f = it->begin(); f != it->end(); ++f) {
-        float v = 0;
-        ctx.PushField(f.key());
-        CodecOf<float>().Load(&v, *f, ctx);
-        ctx.PopField();
-        m->SetFloat(f.key(), v);
-      }
-    } else {
-      ctx.Fail("a material has no field \"" + it.key() +
-               "\" (shader, color, texture, textureScale, floats)");
-    }
-    ctx.PopField();
-  }
-  return m;
-}
-
-Camera* Camera::main(Application& app) {
-  Renderer* r = app.system<Renderer>();
-  if (!r) return nullptr;
-  for (Camera* c : r->cameras())
-    if (c->gameObject().CompareTag(Camera::kMainCameraTag)) return c;
-  return r->cameras().empty() ? nullptr : r->cameras().front();
-}
-
-Mat4 Camera::viewMatrix() const {
-  // The world is left-handed on screen and the camera looks along its +z; the drawing space
-  // looks along -z, hence the mirrored z.
-  const Transform& t = transform();
-  const Mat4 world = glm::translate(Mat4(1), t.position()) * glm::mat4_cast(t.rotation());
-  return glm::scale(Mat4(1), Vec3(1, 1, -1)) * glm::inverse(world);
-}
-
-Mat4 Camera::projectionMatrix() const {
-  return glm::perspective(fieldOfView * kDegToRad, Aspect(app()), nearClipPlane, farClipPlane);
-}
-
-Vec3 Camera::ScreenToWorldPoint(const Vec3& screen) const {
-  const Vec2 size = app().screenSize();
-  const float halfHeight = std::tan(fieldOfView * kDegToRad * 0.5f);
-  const Vec2 ndc(2 * screen.x / size.x - 1, 2 * screen.y / size.y - 1);
-  const Vec3 local(ndc.x * halfHeight * Aspect(app()) * screen.z, ndc.y * halfHeight * screen.z,
-                   screen.z);
-  return transform().position() + transform().rotation() * local;
-}
-
-Vec3 Camera::WorldToScreenPoint(const Vec3& world) const {
-  const Vec2 size = app().screenSize();
-  const float halfHeight = std::tan(fieldOfView * kDegToRad * 0.5f);
-  const Vec3 local = glm::inverse(transform().rotation()) * (world - transform().position());
-  if (std::abs(local.z) < 1e-12f) return {0, 0, 0};
-  const Vec2 ndc(local.x / (local.z * halfHeight * Aspect(app())),
-                 local.y / (local.z * halfHeight));
-  return {(ndc.x + 1) * 0.5f * size.x, (ndc.y + 1) * 0.5f * size.y, local.z};
-}
-
-Ray Camera::ScreenPointToRay(const Vec2& screen) const {
-  const Vec3 nearPoint = ScreenToWorldPoint({screen, nearClipPlane});
-  const Vec3 farPoint = ScreenToWorldPoint({screen, nearClipPlane + 1});
-  return {nearPoint, glm::normalize(farPoint - nearPoint)};
-}
-
-void Camera::OnEnable() {
-  JoinRenderer(*this, renderer_);
-}
-void Camera::OnDisable() {
-  if (renderer_) renderer_->Remove(*this);
-}
-Camera::~Camera() {
-  if (renderer_) renderer_->Remove(*this);
-}
-
-void Camera::Describe(TypeBuilder<Camera>& b) {
-  NF_FIELD(b, fieldOfView);
-  NF_FIELD(b, nearClipPlane);
-  NF_FIELD(b, farClipPlane);
-  NF_FIELD(b, backgroundColor);
-  NF_INTERNAL(b, renderer_);
-}
-
-void Light::OnEnable() {
-  JoinRenderer(*this, renderer_);
-}
-void Light::OnDisable() {
-  if (renderer_) renderer_->Remove(*this);
-}
-Light::~Light() {
-  if (renderer_) renderer_->Remove(*this);
-}
-
-void Light::Describe(TypeBuilder<Light>& b) {
-  NF_FIELD_AS(b, "lightType", type);
-  NF_FIELD(b, color);
-  NF_FIELD(b, intensity);
-  NF_FIELD(b, range);
-  NF_INTERNAL(b, renderer_);
-}
-
-std::shared_ptr<const Mesh> MeshRenderer::mesh() const {
-  return drawnMesh();
-}
-
-const std::shared_ptr<const Mesh>& MeshRenderer::drawnMesh() const {
-  return mesh_ ? mesh_ : Mesh::Primitive(primitive);
-}
-
-std::shared_ptr<const Material> MeshRenderer::sharedMaterial() const {
-  if (shared_) return shared_;
-  return DefaultMaterial();
-}
-
-const std::shared_ptr<Material>& MeshRenderer::sharedMaterial() {
-  if (!shared_) shared_ = std::make_shared<Material>(*DefaultMaterial());
-  return shared_;
-}
-
-const Material& MeshRenderer::drawnMaterial() const {
-  return own_ ? *own_ : shared_ ? *shared_ : *DefaultMaterial();
-}
-
-void MeshRenderer::SetSharedMaterial(std::shared_ptr<Material> material) {
-  shared_ = std::move(material);
-  own_.reset();
-}
-
-Material& MeshRenderer::material() {
-  if (!own_) {
-    own_ = std::make_shared<Material>(drawnMaterial());
-    own_->name += " (Instance)";
-    own_->ForgetPath();
-  }
-  return *own_;
-}
-
-void MeshRenderer::OnEnable() {
-  JoinRenderer(*this, renderer_);
-}
-void MeshRenderer::OnDisable() {
-  if (renderer_) renderer_->Remove(*this);
-}
-MeshRenderer::~MeshRenderer() {
-  if (renderer_) renderer_->Remove(*this);
-}
-
-void MeshRenderer::Describe(TypeBuilder<MeshRenderer>& b) {
-  NF_FIELD_AS(b, "mesh", primitive);
-  // Data and template copies hold the shared material's path; the console reads the material
-  // drawn with (the renderer's own copy once it has one), so `material._FogRadius` reads a float.
-  NF_FIELD_AS(b, "material", shared_).get = [](const void* self) {
-    const auto& r = *static_cast<const MeshRenderer*>(static_cast<const Component*>(self));
-    const Material& m = r.own_ ? *r.own_ : *r.sharedMaterial();
-    Json view = {{"name", m.name},
-                 {"path", m.path().empty() ? Json() : Json(m.path())},
-                 {"shader", CodecOf<ShaderKind>().Save(&m.shader)},
-                 {"color", CodecOf<Color>().Save(&m.color)}};
-    for (const auto& [name, value] : m.floats())
-      view[name] = FloatJson(value);
-    return view;
-  };
-  NF_FIELD(b, color);
-  NF_FIELD(b, castShadows);
-  NF_INTERNAL(b, mesh_);
-  NF_INTERNAL(b, own_);
-  NF_INTERNAL(b, renderer_);
-  NF_INTERNAL(b, index_);
-  NF_INTERNAL(b, skin_);
-}
-
-void SkinnedMeshRenderer::Describe(TypeBuilder<SkinnedMeshRenderer>& b) {
-  b.Inherit<MeshRenderer>();
-  NF_INTERNAL(b, bones);
-  NF_INTERNAL(b, bindposes);
-  NF_INTERNAL(b, lodMesh);
-  NF_FIELD(b, lodDistance);
-}
 
 // Which batch of a list draws a mesh with a material kind; one entry per batch.
 struct Renderer::BatchIndex {

@@ -1,0 +1,15 @@
+#pragma once
+// What adds its own triangles to each frame besides the mesh renderers (the user interface).
+
+namespace nf {
+
+struct DrawList;
+
+/// Adds to each frame what is not a mesh renderer (the user interface).
+class DrawContributor {
+ public:
+  virtual ~DrawContributor() = default;
+  virtual void AddToFrame(DrawList& frame) = 0;
+};
+
+}  // namespace nf

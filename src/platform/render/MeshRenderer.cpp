@@ -1,0 +1,106 @@
+#include "platform/render/MeshRenderer.h"
+
+#include "platform/app/Application.h"
+#include "platform/model/ModelRenderer.h"
+#include "platform/reflect/Reflect.h"
+#include "platform/render/Renderer.h"
+#include "platform/resources/Resources.h"
+
+#include <memory>
+
+namespace nf {
+
+namespace {
+
+// Read-only: a renderer that wants to change it gets a copy of its own.
+const std::shared_ptr<const Material>& DefaultMaterial() {
+  static const std::shared_ptr<const Material> material = [] {
+    auto m = std::make_shared<Material>();
+    m->name = "Default";
+    return m;
+  }();
+  return material;
+}
+
+}  // namespace
+
+std::shared_ptr<const Mesh> MeshRenderer::mesh() const {
+  return drawnMesh();
+}
+
+const std::shared_ptr<const Mesh>& MeshRenderer::drawnMesh() const {
+  return mesh_ ? mesh_ : Mesh::Primitive(primitive);
+}
+
+std::shared_ptr<const Material> MeshRenderer::sharedMaterial() const {
+  if (shared_) return shared_;
+  return DefaultMaterial();
+}
+
+const std::shared_ptr<Material>& MeshRenderer::sharedMaterial() {
+  if (!shared_) shared_ = std::make_shared<Material>(*DefaultMaterial());
+  return shared_;
+}
+
+const Material& MeshRenderer::drawnMaterial() const {
+  return own_ ? *own_ : shared_ ? *shared_ : *DefaultMaterial();
+}
+
+void MeshRenderer::SetSharedMaterial(std::shared_ptr<Material> material) {
+  shared_ = std::move(material);
+  own_.reset();
+}
+
+Material& MeshRenderer::material() {
+  if (!own_) {
+    own_ = std::make_shared<Material>(drawnMaterial());
+    own_->name += " (Instance)";
+    own_->ForgetPath();
+  }
+  return *own_;
+}
+
+void MeshRenderer::OnEnable() {
+  // It takes part in drawing while active and enabled.
+  if ((renderer_ = app().system<Renderer>())) renderer_->Add(*this);
+}
+void MeshRenderer::OnDisable() {
+  if (renderer_) renderer_->Remove(*this);
+}
+MeshRenderer::~MeshRenderer() {
+  if (renderer_) renderer_->Remove(*this);
+}
+
+void MeshRenderer::Describe(TypeBuilder<MeshRenderer>& b) {
+  NF_FIELD_AS(b, "mesh", primitive);
+  // Data and template copies hold the shared material's path; the console reads the material
+  // drawn with (the renderer's own copy once it has one), so `material._FogRadius` reads a float.
+  NF_FIELD_AS(b, "material", shared_).get = [](const void* self) {
+    const auto& r = *static_cast<const MeshRenderer*>(static_cast<const Component*>(self));
+    const Material& m = r.own_ ? *r.own_ : *r.sharedMaterial();
+    Json view = {{"name", m.name},
+                 {"path", m.path().empty() ? Json() : Json(m.path())},
+                 {"shader", CodecOf<ShaderKind>().Save(&m.shader)},
+                 {"color", CodecOf<Color>().Save(&m.color)}};
+    for (const auto& [name, value] : m.floats())
+      view[name] = FloatJson(value);
+    return view;
+  };
+  NF_FIELD(b, color);
+  NF_FIELD(b, castShadows);
+  NF_INTERNAL(b, mesh_);
+  NF_INTERNAL(b, own_);
+  NF_INTERNAL(b, renderer_);
+  NF_INTERNAL(b, index_);
+  NF_INTERNAL(b, skin_);
+}
+
+void SkinnedMeshRenderer::Describe(TypeBuilder<SkinnedMeshRenderer>& b) {
+  b.Inherit<MeshRenderer>();
+  NF_INTERNAL(b, bones);
+  NF_INTERNAL(b, bindposes);
+  NF_INTERNAL(b, lodMesh);
+  NF_FIELD(b, lodDistance);
+}
+
+}  // namespace nf

@@ -1,0 +1,76 @@
+#include "platform/ui/LayoutGroup.h"
+
+#include "platform/app/Application.h"
+#include "platform/reflect/Reflect.h"
+#include "platform/scene/GameObject.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UiInternal.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace nf {
+
+void LayoutGroup::Arrange() {
+  auto* self = GetComponent<RectTransform>();
+  if (!self) return;
+  std::vector<RectTransform*> items;
+  for (Transform* child : transform().children()) {
+    GameObject& o = child->gameObject();
+    if (!o.activeSelf() || o.isRemoved()) continue;
+    if (auto* r = o.GetComponent<RectTransform>()) items.push_back(r);
+  }
+  const Rect area{{padding[0], padding[3]},
+                  self->rect().size - Vec2(padding[0] + padding[1], padding[2] + padding[3])};
+  std::vector<Vec2> sizes;
+  for (RectTransform* r : items)
+    sizes.push_back(kind == Kind::Grid ? cellSize : r->sizeDelta);
+  // Places from the content's top-left, y down.
+  std::vector<Vec2> places;
+  Vec2 content{0, 0};
+  if (kind == Kind::Grid) {
+    const int cols =
+        columns > 0
+            ? columns
+            : std::max(1, static_cast<int>((area.size.x + spacing.x) / (cellSize.x + spacing.x)));
+    for (size_t i = 0; i < items.size(); ++i) {
+      const int c = static_cast<int>(i) % cols, row = static_cast<int>(i) / cols;
+      places.push_back({c * (cellSize.x + spacing.x), row * (cellSize.y + spacing.y)});
+    }
+    const int rows = (static_cast<int>(items.size()) + cols - 1) / cols;
+    const int used = std::min(cols, static_cast<int>(items.size()));
+    content = {used * cellSize.x + std::max(0, used - 1) * spacing.x,
+               rows * cellSize.y + std::max(0, rows - 1) * spacing.y};
+  } else {
+    const bool row = kind == Kind::Horizontal;
+    float cursor = 0;
+    for (const Vec2& s : sizes) {
+      places.push_back(row ? Vec2(cursor, 0) : Vec2(0, cursor));
+      cursor += (row ? s.x : s.y) + (row ? spacing.x : spacing.y);
+      content = row ? Vec2(cursor - spacing.x, std::max(content.y, s.y))
+                    : Vec2(std::max(content.x, s.x), cursor - spacing.y);
+    }
+  }
+  // The block of children sits in the padded area by the alignment.
+  const Vec2 origin = Align(childAlignment, area, content);
+  const float top = origin.y + content.y;
+  for (size_t i = 0; i < items.size(); ++i) {
+    RectTransform& r = *items[i];
+    r.anchorMin = r.anchorMax = {0, 0};
+    r.pivot = {0, 1};
+    r.sizeDelta = sizes[i];
+    r.anchoredPosition = {origin.x + places[i].x, top - places[i].y};
+  }
+}
+
+void LayoutGroup::Describe(TypeBuilder<LayoutGroup>& b) {
+  NF_FIELD(b, kind);
+  NF_FIELD(b, padding);
+  NF_FIELD(b, spacing);
+  NF_FIELD(b, cellSize);
+  NF_FIELD(b, columns);
+  NF_FIELD(b, childAlignment);
+}
+
+}  // namespace nf

@@ -1,0 +1,35 @@
+#pragma once
+// Rows, columns and grids of an element's children laid out each frame.
+
+#include "platform/math/Math.h"
+#include "platform/reflect/EnumList.h"
+#include "platform/scene/Component.h"
+#include "platform/ui/Text.h"
+
+#include <array>
+#include <cstdint>
+
+namespace nf {
+
+/// Lays its active children out in a row, a column or a grid, each frame before drawing.
+class LayoutGroup : public Behaviour {
+ public:
+  /// A row, a column or a grid.
+#define NF_LAYOUT_KINDS(X) X(Horizontal, 0) X(Vertical, 1) X(Grid, 2)
+  NF_ENUM(Kind, NF_LAYOUT_KINDS);
+  Kind kind = Kind::Vertical;
+  /// Left, right, top, bottom.
+  std::array<float, 4> padding{0, 0, 0, 0};
+  Vec2 spacing{8, 8};
+  /// Grid cells; in rows and columns the children keep their own sizes.
+  Vec2 cellSize{100, 100};
+  /// Grid columns (0: as many as fit).
+  int32_t columns = 0;
+  TextAnchor childAlignment = TextAnchor::UpperLeft;
+
+  void Arrange();
+  static void Describe(TypeBuilder<LayoutGroup>& b);
+};
+NF_ENUM_NAMES(LayoutGroup::Kind, NF_LAYOUT_KINDS)
+
+}  // namespace nf

@@ -1,0 +1,45 @@
+#pragma once
+// Where a user-interface element sits inside its parent's rectangle.
+//
+// Positions on a canvas are in canvas units, which the canvas scales to screen pixels from a
+// reference resolution; screen points are pixels from the bottom-left.
+
+#include "platform/math/Math.h"
+#include "platform/scene/Component.h"
+#include "platform/ui/Rect.h"
+
+namespace nf {
+
+class Canvas;
+
+/// Where a user-interface element sits inside its parent's rectangle. Anchors are fractions of
+/// the parent's rectangle; with both anchors at one point the element has its own size.
+class RectTransform : public Component {
+ public:
+  Vec2 anchorMin{0.5f, 0.5f};
+  Vec2 anchorMax{0.5f, 0.5f};
+  /// The point of the element that its anchored position places, as fractions of its size.
+  Vec2 pivot{0.5f, 0.5f};
+  /// From the anchors' reference point to the pivot, in canvas units.
+  Vec2 anchoredPosition{0, 0};
+  /// The size beyond what the anchors stretch it to (its size, when the anchors meet).
+  Vec2 sizeDelta{100, 100};
+
+  /// The element's rectangle in canvas units, within its canvas.
+  Rect rect() const;
+  /// The element's rectangle in screen pixels.
+  Rect screenRect() const;
+  Vec2 size() const { return rect().size; }
+  void SetSize(const Vec2& size);
+  /// The canvas the element is on, or null.
+  Canvas* canvas() const;
+  /// A screen point in the element's own units, from its pivot.
+  Vec2 ScreenToLocal(const Vec2& screen) const;
+  /// Puts the element in its mirror place across its parent's vertical middle (done twice, it
+  /// is back where it was).
+  void MirrorX();
+
+  static void Describe(TypeBuilder<RectTransform>& b);
+};
+
+}  // namespace nf

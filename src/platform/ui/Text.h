@@ -1,0 +1,44 @@
+#pragma once
+// Labels drawn in the interface's typeface.
+
+#include "platform/math/Math.h"
+#include "platform/reflect/EnumList.h"
+#include "platform/ui/Graphic.h"
+
+#include <array>
+#include <string>
+
+namespace nf {
+
+/// Where content sits in a rectangle: a text's lines, a layout group's children.
+// clang-format off
+#define NF_TEXT_ANCHORS(X)                                \
+  X(UpperLeft, 0)  X(UpperCenter, 1)  X(UpperRight, 2)   \
+  X(MiddleLeft, 3) X(MiddleCenter, 4) X(MiddleRight, 5)  \
+  X(LowerLeft, 6)  X(LowerCenter, 7)  X(LowerRight, 8)
+// clang-format on
+NF_NAMED_ENUM(TextAnchor, NF_TEXT_ANCHORS)
+
+/// A label in DejaVu Sans, drawn at the screen's own pixel size so it stays crisp.
+class Text : public Graphic {
+ public:
+  std::string text;
+  float fontSize = 24;
+  TextAnchor alignment = TextAnchor::MiddleCenter;
+  /// Breaks lines at spaces to stay within the rectangle's width.
+  bool wrap = true;
+  /// A copy of the text drawn first, under it, so it reads over a busy or bright background;
+  /// none while transparent. Its alpha is scaled by the text's own.
+  Color shadowColor{0, 0, 0, 0};
+  /// Where the shadow copy sits from the text, in canvas units (y up: [2, -2] is right, below).
+  Vec2 shadowOffset{2, -2};
+  /// Left, right, top, bottom: room in canvas units kept clear inside the rectangle, so that
+  /// a pill's digits stay off its rounded ends.
+  std::array<float, 4> padding{0, 0, 0, 0};
+
+  void Build(DrawList& frame, UiSystem& ui, const Rect& clip) override;
+  static void Describe(TypeBuilder<Text>& b);
+  Text() { raycastTarget = false; }
+};
+
+}  // namespace nf
