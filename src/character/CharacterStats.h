@@ -13,8 +13,10 @@ class Animator;
 class AudioSource;
 class CharacterMovement;
 class CharacterShooting;
+struct DayBegins;
 class GameLogic;
 class Image;
+struct NightBegins;
 
 class CharacterStats : public Behaviour {
  public:
@@ -51,7 +53,7 @@ class CharacterStats : public Behaviour {
   Vec3 characterStartPos{0, 0, 0};
 
   /// Finds the survivor's walking and shooting, the game state and the model's animation
-  /// controller.
+  /// controller; hears the day and the night begin.
   void Awake() override;
   /// Full health, and the start position noted.
   void Start() override;
@@ -73,6 +75,11 @@ class CharacterStats : public Behaviour {
   static void Describe(TypeBuilder<CharacterStats>& b);
 
  private:
+  /// Only the run's survivor (the first figure tagged as the character) is parked by day and
+  /// readied by night; another figure placed in the map is left as it is.
+  bool IsTheSurvivor() const;
+  void OnDayBegins(const DayBegins&);
+  void OnNightBegins(const NightBegins&);
   void ShowHealth(float health);
   void StandStill();
   void SetControls(bool on);

@@ -9,15 +9,10 @@
 
 namespace nf {
 
-class AmmoBoxSpawner;
-class BuildAndDemolish;
-class CharacterStats;
 class Light;
 class MeshRenderer;
 class MoneyGain;
-class Shop;
 class Text;
-class WaveSpawner;
 
 class GameLogic : public Behaviour {
  public:
@@ -42,11 +37,6 @@ class GameLogic : public Behaviour {
   Ref<Text> bestNights;
   int32_t minMoney = 5;
   int32_t maxMoney = 50;
-  Ref<CharacterStats> characterStats;
-  Ref<WaveSpawner> waveSpawner;
-  Ref<AmmoBoxSpawner> ammoBoxSpawner;
-  Ref<BuildAndDemolish> buildAndDemolish;
-  Ref<Shop> shop;
   int32_t killedZombies = 0;
   /// True from StartDay until the day begins: the night button waits.
   bool dayStarting = false;

@@ -83,7 +83,7 @@ TEST_P(AutoplayNight, PlaysTheFirstNightThroughInput) {
   EXPECT_EQ(bot.report().nights, 1);
   EXPECT_GT(bot.report().spent, 0);
   // What it spent is what its buildings cost, those on the grid and those still in stock.
-  const BuildAndDemolish& catalogue = *logic->buildAndDemolish;
+  const BuildAndDemolish& catalogue = *logic->GetComponent<BuildAndDemolish>();
   int32_t worth = 0;
   for (size_t k = 0; k < catalogue.buildingList.size(); ++k) {
     int owned = catalogue.buildingList[k].amount;
