@@ -1,6 +1,6 @@
 #include "buildings/BuildingStats.h"
 
-#include "core/HealthBar.h"
+#include "hud/HealthBar.h"
 
 #include "platform/audio/Audio.h"
 #include "platform/physics/Physics.h"

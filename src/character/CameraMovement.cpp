@@ -2,7 +2,7 @@
 
 #include "core/GameLogic.h"
 #include "core/Vocabulary.h"
-#include "menu/MapSetup.h"
+#include "map/MapSetup.h"
 #include "platform/app/Application.h"
 #include "platform/input/Input.h"
 #include "platform/render/Render.h"

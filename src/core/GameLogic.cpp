@@ -2,7 +2,6 @@
 
 #include "core/Charge.h"
 #include "core/Events.h"
-#include "core/MoneyGain.h"
 #include "core/Vocabulary.h"
 #include "platform/app/Random.h"
 #include "platform/physics/Physics.h"
@@ -62,7 +61,6 @@ void GameLogic::Describe(TypeBuilder<GameLogic>& b) {
   NF_FIELD(b, killedZombies);
   NF_STATE(b, dayStarting);
   NF_STATE(b, gameOver);
-  NF_STATE(b, moneyGain);
   NF_FIELD(b, moneyCountTime);
   NF_STATE(b, dawn);
   NF_STATE(b, gridAlpha);
@@ -308,10 +306,6 @@ void GameLogic::ClearMap() {
 void GameLogic::GetMoney(int m) {
   money = SaturatingAdd(money, m);
   Write(moneyText, std::to_string(money));
-  if (Text* counter = moneyText.get(); counter && m > 0) {
-    MoneyGain* gain = moneyGain.get();
-    if (!gain || !gain->Merge(m)) moneyGain = &MoneyGain::Show(*counter, m);
-  }
   scene().events().Publish(MoneyChanged{money, m});
   settings().SetInt(vocab::kMoney, money);
 }

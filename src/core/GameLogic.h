@@ -11,7 +11,6 @@ namespace nf {
 
 class Light;
 class MeshRenderer;
-class MoneyGain;
 class Text;
 
 class GameLogic : public Behaviour {
@@ -42,8 +41,6 @@ class GameLogic : public Behaviour {
   bool dayStarting = false;
   /// True from GameOver on: no more days or nights in this run.
   bool gameOver = false;
-  /// The "+N" floating to the money counter now, or null.
-  Ref<MoneyGain> moneyGain;
   /// Seconds the money pill takes to count up to what the dawn paid.
   float moneyCountTime = 1;
   /// True from a survived night until its day begins: that day's pay is counted up.
@@ -69,8 +66,7 @@ class GameLogic : public Behaviour {
   /// the wave is over. A run that has ended counts no more nights.
   void NightSurvived();
   void GameOver();
-  /// Adds `m` to the money (a negative one spends it); money paid floats up to the counter as
-  /// a gold "+N", the payments of one moment as one sum.
+  /// Adds `m` to the money (a negative one spends it), stores it and announces the change.
   void GetMoney(int m);
   void GetFuel();
   void ZombieCounter();

@@ -3,12 +3,12 @@
 
 #include "ScriptedGame.h"
 
+#include "bot/GameStateHash.h"
 #include "buildings/BuildAndDemolish.h"
 #include "buildings/BuildingStats.h"
 #include "character/CharacterShooting.h"
 #include "character/CharacterStats.h"
 #include "core/GameLogic.h"
-#include "core/GameStateHash.h"
 #include "enemies/EnemyStats.h"
 
 #include <functional>

@@ -3,7 +3,7 @@
 
 #include "ScriptedGame.h"
 
-#include "menu/MapSetup.h"
+#include "map/MapSetup.h"
 #include "platform/render/Render.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
@@ -19,12 +19,12 @@ struct Shape {
 };
 
 TEST(MapCamera, EveryMapShowsItsGridsWidthOnEveryScreenShape) {
-  const Shape shapes[] = {{1280, 720, false}, {2340, 1080, false}, {720, 1280, true},
-                          {1080, 2400, true}};
+  const Shape shapes[] = {
+      {1280, 720, false}, {2340, 1080, false}, {720, 1280, true}, {1080, 2400, true}};
   for (int map = 0; map < 5; ++map) {
     for (const Shape& shape : shapes) {
-      SCOPED_TRACE(testing::Message() << "Map_" << map << " at " << shape.width << "x"
-                                      << shape.height);
+      SCOPED_TRACE(testing::Message()
+                   << "Map_" << map << " at " << shape.width << "x" << shape.height);
       ScriptedGame game([&](ApplicationConfig& c) {
         c.screenWidth = shape.width;
         c.screenHeight = shape.height;
@@ -42,7 +42,8 @@ TEST(MapCamera, EveryMapShowsItsGridsWidthOnEveryScreenShape) {
       else
         EXPECT_FLOAT_EQ(at.y, 6.5f);
       // Where the top of the view meets the ground, both sides of the grid are on the screen.
-      const Ray top = camera.ScreenPointToRay({shape.width / 2.0f, static_cast<float>(shape.height)});
+      const Ray top =
+          camera.ScreenPointToRay({shape.width / 2.0f, static_cast<float>(shape.height)});
       ASSERT_LT(top.direction.y, 0);
       const Vec3 ground = top.origin + top.direction * (-top.origin.y / top.direction.y);
       const float half = static_cast<float>(grid.sizeX) * grid.tileSize / 2;

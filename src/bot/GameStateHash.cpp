@@ -1,4 +1,4 @@
-#include "core/GameStateHash.h"
+#include "bot/GameStateHash.h"
 
 #include "buildings/BuildAndDemolish.h"
 #include "buildings/BuildingStats.h"
