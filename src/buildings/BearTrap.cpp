@@ -1,7 +1,7 @@
 #include "buildings/BearTrap.h"
 
+#include "core/Damage.h"
 #include "core/Vocabulary.h"
-#include "enemies/Damage.h"
 #include "enemies/EnemyMovement.h"
 #include "enemies/EnemyStats.h"
 #include "platform/animation/Animation.h"

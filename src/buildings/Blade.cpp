@@ -1,7 +1,7 @@
 #include "buildings/Blade.h"
 
+#include "core/Damage.h"
 #include "core/Vocabulary.h"
-#include "enemies/Damage.h"
 #include "enemies/EnemyMovement.h"
 #include "platform/physics/Physics.h"
 #include "platform/scene/GameObject.h"

@@ -1,8 +1,8 @@
 #include "buildings/Mine.h"
 
+#include "core/Damage.h"
 #include "core/Feedback.h"
 #include "core/Vocabulary.h"
-#include "enemies/Damage.h"
 #include "platform/physics/Physics.h"
 #include "platform/scene/GameObject.h"
 

@@ -1,9 +1,9 @@
 #include "character/BulletStats.h"
 
 #include "buildings/Barrel.h"
+#include "core/Damage.h"
 #include "core/Feedback.h"
 #include "core/Vocabulary.h"
-#include "enemies/Damage.h"
 #include "platform/app/Log.h"
 #include "platform/physics/Physics.h"
 #include "platform/scene/GameObject.h"

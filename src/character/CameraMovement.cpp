@@ -32,6 +32,7 @@ float ClampTo(float v, float lo, float hi) {
 }  // namespace
 
 void CameraMovement::Describe(TypeBuilder<CameraMovement>& b) {
+  b.OtherBase<ViewShake>();
   NF_FIELD(b, smoothSpeed);
   NF_FIELD(b, offset);
   NF_FIELD(b, minPos);

@@ -33,6 +33,7 @@ void ItemDrop::Describe(TypeBuilder<ItemDrop>& b) {
 }
 
 void EnemyStats::Describe(TypeBuilder<EnemyStats>& b) {
+  b.OtherBase<Hurtable>();
   NF_FIELD(b, health);
   NF_FIELD(b, isDead);
   NF_FIELD(b, zombieSound);
