@@ -11,6 +11,7 @@
 namespace nf {
 
 void BuildingStats::Describe(TypeBuilder<BuildingStats>& b) {
+  b.OtherBase<Biteable>();
   NF_FIELD(b, health);
   NF_FIELD(b, model);
   NF_FIELD(b, destroyBuildingSound);

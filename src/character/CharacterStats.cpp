@@ -21,6 +21,7 @@
 namespace nf {
 
 void CharacterStats::Describe(TypeBuilder<CharacterStats>& b) {
+  b.OtherBase<Biteable>();
   NF_FIELD(b, startingHealth);
   NF_STATE(b, isDead);
   NF_FIELD(b, HealthBar);

@@ -3,6 +3,7 @@
 // its pause before the survivor is parked, the reset at nightfall and the parking at daybreak,
 // and the health boxes, money and fuel canisters that the survivor walks into.
 
+#include "core/Biteable.h"
 #include "platform/math/Math.h"
 #include "platform/reflect/Reflect.h"
 #include "platform/scene/Component.h"
@@ -18,7 +19,7 @@ class GameLogic;
 class Image;
 struct NightBegins;
 
-class CharacterStats : public Behaviour {
+class CharacterStats : public Behaviour, public Biteable {
  public:
   /// Health at the start and after every reset.
   float startingHealth = 100;
@@ -65,6 +66,10 @@ class CharacterStats : public Behaviour {
   /// Hurts the survivor by `damage`; a bite also bleeds 3 points a second for 7 ticks. Ignored
   /// once the survivor is dead, and when the damage is not a finite number.
   void TakeDamage(float damage, bool isBite);
+  /// Felt while the survivor is alive.
+  bool FeelsBites() const override { return !isDead; }
+  /// A zombie's bite: an infectious one bleeds.
+  void TakeBite(float damage, bool infectious) override { TakeDamage(damage, infectious); }
   /// Health back to startingHealth, shown on the bar.
   void ResetHealth();
   /// At nightfall: full health, alive, walking and shooting again.
