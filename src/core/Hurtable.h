@@ -10,6 +10,11 @@ class Hurtable {
   virtual ~Hurtable() = default;
   /// Takes `damage` from a hit (a negative one heals).
   virtual void TakeDamage(float damage) = 0;
+  /// Sets the figure on fire: `damage` now and again for a while (a figure that cannot burn
+  /// ignores it).
+  virtual void Burn(float damage) { (void)damage; }
+  /// Whether the figure has fallen.
+  virtual bool fallen() const { return false; }
 };
 
 }  // namespace nf

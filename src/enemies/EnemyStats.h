@@ -62,6 +62,10 @@ class EnemyStats : public Behaviour, public Hurtable {
   void TakeDamage(float damage) override;
   /// Sets the zombie on fire: `damage` now and each second for `burningTime` ticks.
   void Burning(float damage);
+  /// Fire from a barrel or a fire building: Burning.
+  void Burn(float damage) override { Burning(damage); }
+  /// Dead, as isDead says.
+  bool fallen() const override { return isDead; }
 
   static void Describe(TypeBuilder<EnemyStats>& b);
 
