@@ -2,9 +2,9 @@
 // scene and runs the frame loop, or a console script.
 
 #include "bot/Autoplay.h"
+#include "bot/GameStateHash.h"
 #include "bot/SoakReport.h"
 #include "core/GameOptions.h"
-#include "core/GameStateHash.h"
 #include "core/Vocabulary.h"
 #include "game/GameTypes.h"
 #include "platform/app/Application.h"

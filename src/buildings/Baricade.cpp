@@ -1,7 +1,7 @@
 #include "buildings/Baricade.h"
 
+#include "core/Damage.h"
 #include "core/Vocabulary.h"
-#include "enemies/Damage.h"
 #include "platform/physics/Physics.h"
 #include "platform/scene/GameObject.h"
 

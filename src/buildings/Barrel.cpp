@@ -1,8 +1,8 @@
 #include "buildings/Barrel.h"
 
 #include "core/GameLogic.h"
+#include "core/Hurtable.h"
 #include "core/Vocabulary.h"
-#include "enemies/EnemyStats.h"
 #include "platform/app/Log.h"
 #include "platform/physics/Physics.h"
 #include "platform/scene/GameObject.h"
@@ -10,6 +10,7 @@
 namespace nf {
 
 void Barrel::Describe(TypeBuilder<Barrel>& b) {
+  b.OtherBase<Ignitable>();
   NF_FIELD(b, damage);
   NF_FIELD(b, fireTime);
   NF_FIELD(b, barrel);
@@ -54,7 +55,7 @@ void Barrel::OnTriggerExit(Collider& other) {
 
 void Barrel::BurnZombie(Collider& other) {
   if (!isBurning || !other.gameObject().CompareTag(vocab::kTagEnemy)) return;
-  if (EnemyStats* zombie = other.gameObject().GetComponent<EnemyStats>()) zombie->Burning(damage);
+  if (Hurtable* zombie = other.gameObject().GetComponent<Hurtable>()) zombie->Burn(damage);
 }
 
 void Barrel::RemoveBuilding() {

@@ -3,6 +3,7 @@
 // flames show, and every zombie walking into or out of the burning area is set burning. The
 // building is gone after fireTime seconds, or as soon as the day begins.
 
+#include "core/Ignitable.h"
 #include "platform/reflect/Reflect.h"
 #include "platform/scene/Component.h"
 
@@ -10,7 +11,7 @@ namespace nf {
 
 class GameLogic;
 
-class Barrel : public Behaviour {
+class Barrel : public Behaviour, public Ignitable {
  public:
   /// Each burn the fire gives a zombie deals this much per tick.
   float damage = 2;
@@ -43,6 +44,8 @@ class Barrel : public Behaviour {
   /// The burning: at once the model goes, the colliders go off and the flames show; fireTime
   /// seconds later the building goes. The survivor's bullets start it directly.
   Routine SetFireEnumerator();
+  /// A shot hit it: the fire routine starts on the barrel.
+  void Ignite() override { StartRoutine(SetFireEnumerator()); }
 
   static void Describe(TypeBuilder<Barrel>& b);
 

@@ -1,9 +1,9 @@
 #include "buildings/BearTrap.h"
 
+#include "core/Damage.h"
+#include "core/Hurtable.h"
+#include "core/Slowable.h"
 #include "core/Vocabulary.h"
-#include "enemies/Damage.h"
-#include "enemies/EnemyMovement.h"
-#include "enemies/EnemyStats.h"
 #include "platform/animation/Animation.h"
 #include "platform/app/Log.h"
 #include "platform/physics/Physics.h"
@@ -24,7 +24,7 @@ void BearTrap::OnTriggerEnter(Collider& other) {
 
 void BearTrap::Catch(GameObject& zombie) {
   HitDamage(zombie, damage);
-  if (EnemyMovement* movement = zombie.GetComponent<EnemyMovement>()) movement->movementSpeed = 0;
+  if (Slowable* movement = zombie.GetComponent<Slowable>()) movement->Halt();
   if (Animator* a = anim.get()) a->SetTrigger(std::string(vocab::kTriggerTrap));
   if (Collider* own = GetComponent<Collider>()) own->SetEnabled(false);
   Transform* building = transform().parent();
@@ -37,8 +37,8 @@ void BearTrap::Catch(GameObject& zombie) {
   building->SetParent(&zombie.transform(), true);
   // A zombie the bite killed has let go of what it carried: the building that joins it now
   // goes as well.
-  const EnemyStats* stats = zombie.GetComponent<EnemyStats>();
-  if (zombie.isRemoved() || (stats && stats->isDead)) Destroy(building->gameObject());
+  const Hurtable* stats = zombie.GetComponent<Hurtable>();
+  if (zombie.isRemoved() || (stats && stats->fallen())) Destroy(building->gameObject());
 }
 
 }  // namespace nf

@@ -1,8 +1,8 @@
 #include "buildings/Blade.h"
 
+#include "core/Damage.h"
+#include "core/Slowable.h"
 #include "core/Vocabulary.h"
-#include "enemies/Damage.h"
-#include "enemies/EnemyMovement.h"
 #include "platform/physics/Physics.h"
 #include "platform/scene/GameObject.h"
 
@@ -17,7 +17,7 @@ void Blade::OnTriggerEnter(Collider& other) {
   GameObject& zombie = other.gameObject();
   if (!zombie.CompareTag(vocab::kTagEnemy)) return;
   HitDamage(zombie, damage);
-  if (EnemyMovement* movement = zombie.GetComponent<EnemyMovement>()) movement->Slow(slowSpeed);
+  if (Slowable* movement = zombie.GetComponent<Slowable>()) movement->Slow(slowSpeed);
 }
 
 }  // namespace nf

@@ -1,6 +1,7 @@
 #include "buildings/BuildAndDemolish.h"
 
 #include "buildings/Mine.h"
+#include "core/Events.h"
 #include "core/GameLogic.h"
 #include "core/Vocabulary.h"
 #include "platform/app/Application.h"
@@ -8,6 +9,7 @@
 #include "platform/physics/Physics.h"
 #include "platform/render/Render.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/Scene.h"
 #include "platform/settings/Settings.h"
 #include "platform/time/Time.h"
 #include "platform/ui/UI.h"
@@ -90,6 +92,11 @@ void BuildAndDemolish::Describe(TypeBuilder<BuildAndDemolish>& b) {
   b.Method("ShowPicked", &BuildAndDemolish::ShowPicked);
   b.Method("StopBuilding", &BuildAndDemolish::StopBuilding);
   b.Method("ClearStock", &BuildAndDemolish::ClearStock);
+}
+
+void BuildAndDemolish::Awake() {
+  scene().events().Subscribe(*this, &BuildAndDemolish::OnNightBegins);
+  scene().events().Subscribe(*this, &BuildAndDemolish::OnRunReset);
 }
 
 void BuildAndDemolish::Start() {

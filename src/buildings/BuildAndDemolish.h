@@ -19,6 +19,8 @@
 namespace nf {
 
 class GameLogic;
+struct NightBegins;
+struct RunReset;
 class Image;
 class Text;
 class Texture;
@@ -78,6 +80,8 @@ class BuildAndDemolish : public Behaviour {
   /// True once a demolition was agreed to this day: the rest of the day's need no question.
   bool demolitionAgreed = false;
 
+  /// Hears the night begin (building stops) and the run reset (the stock empties).
+  void Awake() override;
   /// Finds the game state, loads the catalogue and builds the building list (once).
   void Start() override;
   /// Turns this frame's press on the map into a placement or a removal.
@@ -124,6 +128,8 @@ class BuildAndDemolish : public Behaviour {
   static void Describe(TypeBuilder<BuildAndDemolish>& b);
 
  private:
+  void OnNightBegins(const NightBegins&) { StopBuilding(); }
+  void OnRunReset(const RunReset&) { ClearStock(); }
   void LoadBuildings();
   void LoadLine(std::string_view line, const std::string& where);
   void LoadUI();

@@ -1,6 +1,6 @@
 #include "buildings/BuildingStats.h"
 
-#include "core/HealthBar.h"
+#include "hud/HealthBar.h"
 
 #include "platform/audio/Audio.h"
 #include "platform/physics/Physics.h"
@@ -11,6 +11,7 @@
 namespace nf {
 
 void BuildingStats::Describe(TypeBuilder<BuildingStats>& b) {
+  b.OtherBase<Biteable>();
   NF_FIELD(b, health);
   NF_FIELD(b, model);
   NF_FIELD(b, destroyBuildingSound);

@@ -2,6 +2,7 @@
 // A placed building's health: zombies' hits lower it, and a building whose health is used up
 // plays its destruction sound, vanishes at once and is removed two seconds later.
 
+#include "core/Biteable.h"
 #include "platform/reflect/Reflect.h"
 #include "platform/scene/Component.h"
 
@@ -10,7 +11,7 @@ namespace nf {
 class AudioSource;
 class HealthBar;
 
-class BuildingStats : public Behaviour {
+class BuildingStats : public Behaviour, public Biteable {
  public:
   /// The building's health; damage lowers it, there is no maximum.
   float health = 0;
@@ -31,6 +32,11 @@ class BuildingStats : public Behaviour {
   /// destroyed, again by every such call. Damage that is not a finite number is ignored. The
   /// bar shows while the health is below the health it was placed with.
   void TakeDamage(float damage);
+  /// A zombie's bite: damage like any other (a building does not bleed).
+  void TakeBite(float damage, bool infectious) override {
+    (void)infectious;
+    TakeDamage(damage);
+  }
 
   static void Describe(TypeBuilder<BuildingStats>& b);
 

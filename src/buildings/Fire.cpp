@@ -1,7 +1,7 @@
 #include "buildings/Fire.h"
 
+#include "core/Hurtable.h"
 #include "core/Vocabulary.h"
-#include "enemies/EnemyStats.h"
 #include "platform/app/Log.h"
 #include "platform/physics/Physics.h"
 #include "platform/scene/GameObject.h"
@@ -30,7 +30,7 @@ void Fire::OnTriggerExit(Collider& other) {
 bool Fire::Burn(Collider& other) {
   GameObject& zombie = other.gameObject();
   if (!zombie.CompareTag(vocab::kTagEnemy)) return false;
-  if (EnemyStats* stats = zombie.GetComponent<EnemyStats>()) stats->Burning(damage);
+  if (Hurtable* stats = zombie.GetComponent<Hurtable>()) stats->Burn(damage);
   return true;
 }
 

@@ -1,14 +1,15 @@
 #include "buildings/Mine.h"
 
+#include "core/Damage.h"
 #include "core/Feedback.h"
 #include "core/Vocabulary.h"
-#include "enemies/Damage.h"
 #include "platform/physics/Physics.h"
 #include "platform/scene/GameObject.h"
 
 namespace nf {
 
 void Mine::Describe(TypeBuilder<Mine>& b) {
+  b.OtherBase<Charge>();
   NF_FIELD(b, damage);
   NF_FIELD(b, radius);
   NF_FIELD(b, enemyLayerMask);
@@ -30,16 +31,11 @@ void Mine::Effect() {
 }
 
 int Mine::ArmedIn(const GameObject& holder) {
-  if (holder.isRemoved()) return 0;
-  int armed = holder.GetComponent<Mine>() ? 1 : 0;
-  for (const Transform* child : holder.transform().children())
-    armed += ArmedIn(child->gameObject());
-  return armed;
+  return ChargesIn(holder);
 }
 
 bool Mine::Spent(const GameObject& building) {
-  const bool holder = building.CompareTag(vocab::kTagMine) || building.CompareTag(vocab::kTagMines);
-  return holder && ArmedIn(building) == 0;
+  return SpentMineBuilding(building);
 }
 
 void Mine::Explode() {

@@ -3,13 +3,14 @@
 // every zombie near it by its distance, and the mine is gone (the building that held it stays,
 // emptied, until the day's clearing).
 
+#include "core/Charge.h"
 #include "platform/app/Layers.h"
 #include "platform/reflect/Reflect.h"
 #include "platform/scene/Component.h"
 
 namespace nf {
 
-class Mine : public Behaviour {
+class Mine : public Behaviour, public Charge {
  public:
   /// Damage at the centre of the explosion; 4 less for each unit of distance.
   float damage = 20;

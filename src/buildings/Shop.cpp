@@ -1,9 +1,11 @@
 #include "buildings/Shop.h"
 
 #include "buildings/BuildAndDemolish.h"
+#include "core/Events.h"
 #include "core/GameLogic.h"
 #include "platform/app/Application.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/Scene.h"
 #include "platform/ui/UI.h"
 
 #include <optional>
@@ -47,6 +49,10 @@ void Shop::Describe(TypeBuilder<Shop>& b) {
   b.Method("CloseNotEnoughtMoney", &Shop::CloseNotEnoughtMoney);
   b.Method("LoadMoney", &Shop::LoadMoney);
   b.Method("BuyBuilding", &Shop::BuyBuilding);
+}
+
+void Shop::Awake() {
+  scene().events().Subscribe(*this, &Shop::OnMoneyChanged);
 }
 
 void Shop::Start() {

@@ -10,6 +10,7 @@ namespace nf {
 
 class BuildAndDemolish;
 class GameLogic;
+struct MoneyChanged;
 class Text;
 
 class Shop : public Behaviour {
@@ -33,6 +34,8 @@ class Shop : public Behaviour {
   /// The game state on the same object.
   Ref<GameLogic> gameLogic;
 
+  /// Hears the money change, to show it in its labels.
+  void Awake() override;
   /// Finds the catalogue and the game state and builds the shop list.
   void Start() override;
   /// Shows the shop window and refreshes the money labels.
@@ -52,6 +55,7 @@ class Shop : public Behaviour {
   static void Describe(TypeBuilder<Shop>& b);
 
  private:
+  void OnMoneyChanged(const MoneyChanged&) { LoadMoney(); }
   void LoadShop();
 };
 

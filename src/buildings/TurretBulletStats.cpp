@@ -1,7 +1,7 @@
 #include "buildings/TurretBulletStats.h"
 
+#include "core/Damage.h"
 #include "core/Vocabulary.h"
-#include "enemies/Damage.h"
 #include "platform/physics/Physics.h"
 #include "platform/scene/GameObject.h"
 #include "platform/time/Time.h"

@@ -1,11 +1,13 @@
 #include "character/AmmoBoxSpawner.h"
 
+#include "core/Events.h"
 #include "core/GameLogic.h"
 #include "core/Vocabulary.h"
 #include "platform/app/Application.h"
 #include "platform/app/Random.h"
 #include "platform/physics/Physics.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/Scene.h"
 
 #include <string>
 #include <string_view>
@@ -23,6 +25,18 @@ void AmmoBoxSpawner::Describe(TypeBuilder<AmmoBoxSpawner>& b) {
   NF_STATE(b, gameLogic);
   b.Method("SpawnAmmoBox", &AmmoBoxSpawner::SpawnAmmoBox);
   b.Method("DecreaseAmmoOnGround", &AmmoBoxSpawner::DecreaseAmmoOnGround);
+}
+
+void AmmoBoxSpawner::Awake() {
+  scene().events().Subscribe(*this, &AmmoBoxSpawner::OnWaveBegins);
+  scene().events().Subscribe(*this, &AmmoBoxSpawner::OnMapSwept);
+}
+
+void AmmoBoxSpawner::OnMapSwept(const MapSwept& swept) {
+  // The spawner counts the boxes on the ground; left counted, swept boxes would keep new ones
+  // from falling in later nights.
+  for (int32_t i = 0; i < swept.ammoBoxes; ++i)
+    DecreaseAmmoOnGround();
 }
 
 void AmmoBoxSpawner::Start() {

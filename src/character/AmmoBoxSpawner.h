@@ -11,6 +11,9 @@
 
 namespace nf {
 
+struct MapSwept;
+struct WaveBegins;
+
 class GameLogic;
 
 class AmmoBoxSpawner : public Behaviour {
@@ -33,9 +36,11 @@ class AmmoBoxSpawner : public Behaviour {
   /// The game state on the same object.
   Ref<GameLogic> gameLogic;
 
+  /// Hears the night's wave begin (boxes start to drop) and the map's sweep (boxes go).
+  void Awake() override;
   /// Finds the game state and loads the box templates.
   void Start() override;
-  /// Starts the dropping routine; GameLogic does when the night's wave begins.
+  /// Starts the dropping routine; the night's wave beginning does.
   void SpawnAmmoBox();
   /// One box fewer on the ground: the survivor picked one up.
   void DecreaseAmmoOnGround();
@@ -48,6 +53,8 @@ class AmmoBoxSpawner : public Behaviour {
   /// still happens.
   Routine SpawningAmmoBox();
   void LoadAmmoBoxes();
+  void OnWaveBegins(const WaveBegins&) { SpawnAmmoBox(); }
+  void OnMapSwept(const MapSwept& swept);
   void TryToPlaceBox();
 };
 

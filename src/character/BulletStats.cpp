@@ -1,9 +1,9 @@
 #include "character/BulletStats.h"
 
-#include "buildings/Barrel.h"
+#include "core/Damage.h"
 #include "core/Feedback.h"
+#include "core/Ignitable.h"
 #include "core/Vocabulary.h"
-#include "enemies/Damage.h"
 #include "platform/app/Log.h"
 #include "platform/physics/Physics.h"
 #include "platform/scene/GameObject.h"
@@ -45,8 +45,8 @@ void BulletStats::HitZombie(GameObject& zombie) {
 }
 
 void BulletStats::HitBarrel(GameObject& target) {
-  if (Barrel* barrel = target.GetComponentInParent<Barrel>()) {
-    barrel->StartRoutine(barrel->SetFireEnumerator());
+  if (Ignitable* barrel = target.GetComponentInParent<Ignitable>()) {
+    barrel->Ignite();
   } else {
     log().Error("BulletStats: \"" + target.name() +
                 "\" is tagged Barrel but neither it nor an object above it has a Barrel");

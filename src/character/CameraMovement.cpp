@@ -2,7 +2,7 @@
 
 #include "core/GameLogic.h"
 #include "core/Vocabulary.h"
-#include "menu/MapSetup.h"
+#include "map/MapSetup.h"
 #include "platform/app/Application.h"
 #include "platform/input/Input.h"
 #include "platform/render/Render.h"
@@ -32,6 +32,7 @@ float ClampTo(float v, float lo, float hi) {
 }  // namespace
 
 void CameraMovement::Describe(TypeBuilder<CameraMovement>& b) {
+  b.OtherBase<ViewShake>();
   NF_FIELD(b, smoothSpeed);
   NF_FIELD(b, offset);
   NF_FIELD(b, minPos);

@@ -6,6 +6,7 @@
 // explosion near the survivor) trembles the view on top of that, fading out; it follows the
 // time alone.
 
+#include "core/ViewShake.h"
 #include "platform/reflect/Reflect.h"
 #include "platform/scene/Component.h"
 
@@ -16,7 +17,7 @@ class GameLogic;
 class Input;
 class MapSetup;
 
-class CameraMovement : public Behaviour {
+class CameraMovement : public Behaviour, public ViewShake {
  public:
   /// Fraction of the remaining way to the follow point covered each frame.
   float smoothSpeed = 0;
@@ -54,7 +55,7 @@ class CameraMovement : public Behaviour {
   void LateUpdate() override;
   /// Shakes the view by up to `amplitude` world units, fading to nothing over `seconds`; a shake
   /// weaker than what is left of the current one is not felt.
-  void Shake(float amplitude, float seconds);
+  void Shake(float amplitude, float seconds) override;
   /// How far the shake has moved the view this frame.
   Vec3 shakeOffset() const { return shakeOffset_; }
   /// What is left of the shake's strength, in world units (0 once it has faded).

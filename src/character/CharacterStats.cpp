@@ -3,6 +3,7 @@
 #include "character/CharacterMovement.h"
 #include "character/CharacterShooting.h"
 
+#include "core/Events.h"
 #include "core/GameLogic.h"
 #include "core/Vocabulary.h"
 #include "platform/animation/Animation.h"
@@ -10,6 +11,7 @@
 #include "platform/audio/Audio.h"
 #include "platform/physics/Physics.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/Scene.h"
 #include "platform/time/Time.h"
 #include "platform/ui/UI.h"
 
@@ -19,6 +21,7 @@
 namespace nf {
 
 void CharacterStats::Describe(TypeBuilder<CharacterStats>& b) {
+  b.OtherBase<Biteable>();
   NF_FIELD(b, startingHealth);
   NF_STATE(b, isDead);
   NF_FIELD(b, HealthBar);
@@ -42,6 +45,8 @@ void CharacterStats::Describe(TypeBuilder<CharacterStats>& b) {
 }
 
 void CharacterStats::Awake() {
+  scene().events().Subscribe(*this, &CharacterStats::OnDayBegins);
+  scene().events().Subscribe(*this, &CharacterStats::OnNightBegins);
   characterMovement = GetComponent<CharacterMovement>();
   characterShooting = GetComponent<CharacterShooting>();
   if (Transform* model = transform().GetChild(0))
@@ -99,6 +104,18 @@ Routine CharacterStats::WaitToReset() {
 void CharacterStats::ResetHealth() {
   currentHealth = startingHealth;
   ShowHealth(startingHealth);
+}
+
+bool CharacterStats::IsTheSurvivor() const {
+  return FindWithTag(vocab::kTagCharacter) == &gameObject();
+}
+
+void CharacterStats::OnDayBegins(const DayBegins&) {
+  if (IsTheSurvivor()) StopCharacter();
+}
+
+void CharacterStats::OnNightBegins(const NightBegins&) {
+  if (IsTheSurvivor()) ResetCharacter();
 }
 
 void CharacterStats::ResetCharacter() {

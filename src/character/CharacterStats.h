@@ -3,6 +3,7 @@
 // its pause before the survivor is parked, the reset at nightfall and the parking at daybreak,
 // and the health boxes, money and fuel canisters that the survivor walks into.
 
+#include "core/Biteable.h"
 #include "platform/math/Math.h"
 #include "platform/reflect/Reflect.h"
 #include "platform/scene/Component.h"
@@ -13,10 +14,12 @@ class Animator;
 class AudioSource;
 class CharacterMovement;
 class CharacterShooting;
+struct DayBegins;
 class GameLogic;
 class Image;
+struct NightBegins;
 
-class CharacterStats : public Behaviour {
+class CharacterStats : public Behaviour, public Biteable {
  public:
   /// Health at the start and after every reset.
   float startingHealth = 100;
@@ -51,7 +54,7 @@ class CharacterStats : public Behaviour {
   Vec3 characterStartPos{0, 0, 0};
 
   /// Finds the survivor's walking and shooting, the game state and the model's animation
-  /// controller.
+  /// controller; hears the day and the night begin.
   void Awake() override;
   /// Full health, and the start position noted.
   void Start() override;
@@ -63,6 +66,10 @@ class CharacterStats : public Behaviour {
   /// Hurts the survivor by `damage`; a bite also bleeds 3 points a second for 7 ticks. Ignored
   /// once the survivor is dead, and when the damage is not a finite number.
   void TakeDamage(float damage, bool isBite);
+  /// Felt while the survivor is alive.
+  bool FeelsBites() const override { return !isDead; }
+  /// A zombie's bite: an infectious one bleeds.
+  void TakeBite(float damage, bool infectious) override { TakeDamage(damage, infectious); }
   /// Health back to startingHealth, shown on the bar.
   void ResetHealth();
   /// At nightfall: full health, alive, walking and shooting again.
@@ -73,6 +80,11 @@ class CharacterStats : public Behaviour {
   static void Describe(TypeBuilder<CharacterStats>& b);
 
  private:
+  /// Only the run's survivor (the first figure tagged as the character) is parked by day and
+  /// readied by night; another figure placed in the map is left as it is.
+  bool IsTheSurvivor() const;
+  void OnDayBegins(const DayBegins&);
+  void OnNightBegins(const NightBegins&);
   void ShowHealth(float health);
   void StandStill();
   void SetControls(bool on);

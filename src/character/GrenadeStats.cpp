@@ -1,7 +1,7 @@
 #include "character/GrenadeStats.h"
 
+#include "core/Damage.h"
 #include "core/Feedback.h"
-#include "enemies/Damage.h"
 #include "platform/physics/Physics.h"
 #include "platform/scene/GameObject.h"
 #include "platform/time/Time.h"

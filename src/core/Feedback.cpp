@@ -1,7 +1,7 @@
 #include "core/Feedback.h"
 
-#include "character/CameraMovement.h"
 #include "core/GameOptions.h"
+#include "core/ViewShake.h"
 #include "core/Vocabulary.h"
 #include "platform/app/Application.h"
 #include "platform/haptics/Rumble.h"
@@ -21,9 +21,9 @@ constexpr float kBiteShake = 0.12f, kBiteShakeSeconds = 0.25f;
 constexpr float kBlastRumble = 0.9f, kBlastRumbleSeconds = 0.35f;
 constexpr float kBlastShake = 0.35f, kBlastShakeSeconds = 0.45f;
 
-CameraMovement* ViewOf(const Component& from) {
+ViewShake* ViewOf(const Component& from) {
   GameObject* camera = from.FindWithTag(vocab::kTagMainCamera);
-  return camera ? camera->GetComponent<CameraMovement>() : nullptr;
+  return camera ? camera->GetComponent<ViewShake>() : nullptr;
 }
 
 void Feel(Component& from, float strength, float rumble, float rumbleSeconds, float shake,
@@ -32,7 +32,7 @@ void Feel(Component& from, float strength, float rumble, float rumbleSeconds, fl
   if (options.vibration)
     if (Rumble* r = from.app().system<Rumble>()) r->Play(rumble * strength, rumbleSeconds);
   if (options.screenShake)
-    if (CameraMovement* view = ViewOf(from)) view->Shake(shake * strength, shakeSeconds);
+    if (ViewShake* view = ViewOf(from)) view->Shake(shake * strength, shakeSeconds);
 }
 
 }  // namespace

@@ -1,13 +1,8 @@
 #include "core/GameLogic.h"
 
-#include "buildings/BuildAndDemolish.h"
-#include "buildings/Mine.h"
-#include "buildings/Shop.h"
-#include "character/AmmoBoxSpawner.h"
-#include "character/CharacterStats.h"
-#include "core/MoneyGain.h"
+#include "core/Charge.h"
+#include "core/Events.h"
 #include "core/Vocabulary.h"
-#include "enemies/WaveSpawner.h"
 #include "platform/app/Random.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Render.h"
@@ -39,13 +34,6 @@ void Write(const Ref<Text>& label, const std::string& text) {
   if (Text* t = label.get()) t->text = text;
 }
 
-// Kill counts at which the spawn rate steps up, and the rate from then on.
-constexpr struct {
-  int kills;
-  float rate;
-} kSpawnRates[] = {{10, 1.3f}, {20, 1.8f},  {40, 2.5f}, {70, 3.5f}, {100, 5},
-                   {130, 6},   {150, 7.8f}, {180, 9},   {210, 10}};
-
 }  // namespace
 
 void GameLogic::Describe(TypeBuilder<GameLogic>& b) {
@@ -70,15 +58,9 @@ void GameLogic::Describe(TypeBuilder<GameLogic>& b) {
   NF_FIELD(b, bestNights).Required();
   NF_FIELD(b, minMoney);
   NF_FIELD(b, maxMoney);
-  NF_STATE(b, characterStats);
-  NF_STATE(b, waveSpawner);
-  NF_STATE(b, ammoBoxSpawner);
-  NF_STATE(b, buildAndDemolish);
-  NF_STATE(b, shop);
   NF_FIELD(b, killedZombies);
   NF_STATE(b, dayStarting);
   NF_STATE(b, gameOver);
-  NF_STATE(b, moneyGain);
   NF_FIELD(b, moneyCountTime);
   NF_STATE(b, dawn);
   NF_STATE(b, gridAlpha);
@@ -94,16 +76,9 @@ void GameLogic::Describe(TypeBuilder<GameLogic>& b) {
 }
 
 void GameLogic::Start() {
-  if (GameObject* character = FindWithTag(vocab::kTagCharacter))
-    characterStats = character->GetComponent<CharacterStats>();
-  waveSpawner = GetComponent<WaveSpawner>();
-  ammoBoxSpawner = GetComponent<AmmoBoxSpawner>();
-  buildAndDemolish = GetComponent<BuildAndDemolish>();
-  shop = GetComponent<Shop>();
   if (settings().GetInt(vocab::kModType) == vocab::kModeLongNight) {
     ShowChild(gamePanel, 0, false);
     ShowChild(gamePanel, 1, true);
-    if (WaveSpawner* w = waveSpawner.get()) w->SetSpawnRate(1);
   }
   Show(gamePanel, false);
   StartGame();
@@ -122,7 +97,7 @@ void GameLogic::StartDay() {
   // A run that has ended sees no more days, even when its last zombie falls after the survivor.
   if (gameOver) return;
   dayStarting = true;
-  if (WaveSpawner* w = waveSpawner.get()) w->AwaitNight();
+  scene().events().Publish(DayComing{});
   StartRoutine(DayLight(0, 1, 1.5f, true));
   StartRoutine(FogOfWar(minFog, maxFog, 1.5f));
 }
@@ -199,7 +174,7 @@ void GameLogic::StartingDay() {
   Show(nightLight, false);
   Show(gamePanel, false);
   Show(buildingListPanel, true);
-  if (CharacterStats* c = characterStats.get()) c->StopCharacter();
+  scene().events().Publish(DayBegins{});
   ShowTally();
   const int32_t before = money;
   ClearMap();
@@ -226,7 +201,7 @@ void GameLogic::StartNight() {
   // included), nor once the run is over.
   if (statusMode != StatusMode::Build || dayStarting || gameOver) return;
   statusMode = StatusMode::Play;
-  if (BuildAndDemolish* b = buildAndDemolish.get()) b->StopBuilding();
+  scene().events().Publish(NightBegins{});
   StartRoutine(WaitToStartSpawning(3));
   StartRoutine(DayLight(1, 0, 1.5f, false));
   StartRoutine(FogOfWar(maxFog, minFog, 1.5f));
@@ -235,14 +210,12 @@ void GameLogic::StartNight() {
   Show(buildingListPanel, false);
   // By night the pill counts kills: it shows them from the start, not the nights until one falls.
   ShowTally();
-  if (CharacterStats* c = characterStats.get()) c->ResetCharacter();
 }
 
 Routine GameLogic::WaitToStartSpawning(float time) {
   for (int counter = static_cast<int>(time);; --counter) {
     if (counter <= 0) {
-      if (WaveSpawner* w = waveSpawner.get()) w->SpawnWave();
-      if (AmmoBoxSpawner* a = ammoBoxSpawner.get()) a->SpawnAmmoBox();
+      scene().events().Publish(WaveBegins{});
       co_return;
     }
     if (GameObject* prototype = popUpText.get()) {
@@ -263,7 +236,7 @@ void GameLogic::GameOver() {
   gameOver = true;
   // The run ends on its kills, also when the survivor falls by day.
   ShowTally();
-  if (WaveSpawner* w = waveSpawner.get()) w->StopSpawning();
+  scene().events().Publish(RunOver{});
   StartRoutine(WaitToShowGameOverScreen());
   if (Replay* replay = app().system<Replay>(); replay && first) replay->Mark(vocab::kMarkGameOver);
 }
@@ -302,7 +275,7 @@ void GameLogic::ResetGame() {
   statusMode = StatusMode::Waiting;
   for (GameObject* building : FindGameObjectsWithTag(vocab::kTagBuilding))
     Destroy(*building);
-  if (BuildAndDemolish* b = buildAndDemolish.get()) b->ClearStock();
+  scene().events().Publish(RunReset{});
 }
 
 void GameLogic::ClearMap() {
@@ -311,12 +284,13 @@ void GameLogic::ClearMap() {
   // A mine building goes once its last mine has: its stakes and other parts are no mines.
   for (std::string_view tag : {vocab::kTagMine, vocab::kTagMines})
     for (GameObject* o : FindGameObjectsWithTag(tag))
-      if (Mine::Spent(*o)) Destroy(*o);
+      if (SpentMineBuilding(*o)) Destroy(*o);
+  // The spawner counts the boxes on the ground; left counted, swept boxes would keep new ones
+  // from falling in later nights: the sweep tells how many went.
+  int32_t ammoBoxes = 0;
   for (GameObject* o : FindGameObjectsWithTag(vocab::kTagAmmoBox)) {
     Destroy(*o);
-    // The spawner counts the boxes on the ground; left counted, swept boxes would keep new
-    // ones from falling in later nights.
-    if (AmmoBoxSpawner* spawner = ammoBoxSpawner.get()) spawner->DecreaseAmmoOnGround();
+    ammoBoxes = SaturatingAdd(ammoBoxes, 1);
   }
   for (GameObject* o : FindGameObjectsWithTag(vocab::kTagBullet))
     Destroy(*o);
@@ -326,16 +300,13 @@ void GameLogic::ClearMap() {
   }
   for (GameObject* o : FindGameObjectsWithTag(vocab::kTagHealthBox))
     Destroy(*o);
+  scene().events().Publish(MapSwept{ammoBoxes});
 }
 
 void GameLogic::GetMoney(int m) {
   money = SaturatingAdd(money, m);
   Write(moneyText, std::to_string(money));
-  if (Text* counter = moneyText.get(); counter && m > 0) {
-    MoneyGain* gain = moneyGain.get();
-    if (!gain || !gain->Merge(m)) moneyGain = &MoneyGain::Show(*counter, m);
-  }
-  if (Shop* s = shop.get()) s->LoadMoney();
+  scene().events().Publish(MoneyChanged{money, m});
   settings().SetInt(vocab::kMoney, money);
 }
 
@@ -353,9 +324,7 @@ void GameLogic::ZombieCounter() {
   killedZombies = SaturatingAdd(killedZombies, 1);
   // By day (a zombie that falls after dawn) the pill goes on showing the nights.
   ShowTally();
-  for (const auto& step : kSpawnRates)
-    if (killedZombies == step.kills)
-      if (WaveSpawner* w = waveSpawner.get()) w->SetSpawnRate(step.rate);
+  scene().events().Publish(ZombieKilled{killedZombies});
 }
 
 }  // namespace nf

@@ -9,15 +9,9 @@
 
 namespace nf {
 
-class AmmoBoxSpawner;
-class BuildAndDemolish;
-class CharacterStats;
 class Light;
 class MeshRenderer;
-class MoneyGain;
-class Shop;
 class Text;
-class WaveSpawner;
 
 class GameLogic : public Behaviour {
  public:
@@ -42,18 +36,11 @@ class GameLogic : public Behaviour {
   Ref<Text> bestNights;
   int32_t minMoney = 5;
   int32_t maxMoney = 50;
-  Ref<CharacterStats> characterStats;
-  Ref<WaveSpawner> waveSpawner;
-  Ref<AmmoBoxSpawner> ammoBoxSpawner;
-  Ref<BuildAndDemolish> buildAndDemolish;
-  Ref<Shop> shop;
   int32_t killedZombies = 0;
   /// True from StartDay until the day begins: the night button waits.
   bool dayStarting = false;
   /// True from GameOver on: no more days or nights in this run.
   bool gameOver = false;
-  /// The "+N" floating to the money counter now, or null.
-  Ref<MoneyGain> moneyGain;
   /// Seconds the money pill takes to count up to what the dawn paid.
   float moneyCountTime = 1;
   /// True from a survived night until its day begins: that day's pay is counted up.
@@ -79,8 +66,7 @@ class GameLogic : public Behaviour {
   /// the wave is over. A run that has ended counts no more nights.
   void NightSurvived();
   void GameOver();
-  /// Adds `m` to the money (a negative one spends it); money paid floats up to the counter as
-  /// a gold "+N", the payments of one moment as one sum.
+  /// Adds `m` to the money (a negative one spends it), stores it and announces the change.
   void GetMoney(int m);
   void GetFuel();
   void ZombieCounter();

@@ -30,9 +30,8 @@ int GameOptions::ClampScale(int64_t percent) {
 }
 
 int GameOptions::ClampShadows(int64_t mode) {
-  return mode == Renderer::kShadowsOn || mode == Renderer::kShadowsOff
-             ? static_cast<int>(mode)
-             : Renderer::kShadowsAuto;
+  return mode == Renderer::kShadowsOn || mode == Renderer::kShadowsOff ? static_cast<int>(mode)
+                                                                       : Renderer::kShadowsAuto;
 }
 
 GameOptions GameOptions::Read(const Settings& s) {

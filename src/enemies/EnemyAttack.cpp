@@ -1,7 +1,6 @@
 #include "enemies/EnemyAttack.h"
 
-#include "buildings/BuildingStats.h"
-#include "character/CharacterStats.h"
+#include "core/Biteable.h"
 #include "core/Feedback.h"
 #include "core/Vocabulary.h"
 #include "platform/animation/Animation.h"
@@ -71,18 +70,18 @@ void EnemyAttack::AttackPlayer() {
   if (Animator* a = anim.get()) a->SetTrigger(std::string(vocab::kTriggerAttack));
   canAttack = false;
   const Transform* target = player.get();
-  auto* stats = target ? target->gameObject().GetComponent<CharacterStats>() : nullptr;
+  auto* stats = target ? target->gameObject().GetComponent<Biteable>() : nullptr;
   if (!stats) return;
   // Only a survivor still alive feels it.
-  if (!stats->isDead) FeelBite(*this);
-  stats->TakeDamage(damage, enemyType != EnemyTypes::Human);
+  if (stats->FeelsBites()) FeelBite(*this);
+  stats->TakeBite(damage, enemyType != EnemyTypes::Human);
 }
 
 void EnemyAttack::AttackBuilding(const RaycastHit& hit) {
   if (Animator* a = anim.get()) a->SetTrigger(std::string(vocab::kTriggerAttack));
   canAttack = false;
-  if (auto* building = hit.transform().gameObject().GetComponent<BuildingStats>())
-    building->TakeDamage(damage);
+  if (auto* building = hit.transform().gameObject().GetComponent<Biteable>())
+    building->TakeBite(damage, enemyType != EnemyTypes::Human);
 }
 
 void EnemyAttack::PlayAttackSound() {

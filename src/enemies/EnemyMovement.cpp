@@ -10,6 +10,7 @@
 namespace nf {
 
 void EnemyMovement::Describe(TypeBuilder<EnemyMovement>& b) {
+  b.OtherBase<Slowable>();
   NF_FIELD(b, movementSpeed);
   NF_STATE(b, player);
   NF_STATE(b, rb);

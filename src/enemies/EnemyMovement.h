@@ -2,6 +2,7 @@
 // A zombie's walk: every physics step it turns to face the survivor and its body moves straight
 // at the survivor. Traps slow it (only once it is stunned, and never below a floor) or stop it.
 
+#include "core/Slowable.h"
 #include "platform/reflect/Reflect.h"
 #include "platform/scene/Component.h"
 
@@ -9,7 +10,7 @@ namespace nf {
 
 class Rigidbody;
 
-class EnemyMovement : public Behaviour {
+class EnemyMovement : public Behaviour, public Slowable {
  public:
   /// World units a second: the template's value plus the wave spawner's bonus; traps change it.
   float movementSpeed = 1;
@@ -30,7 +31,9 @@ class EnemyMovement : public Behaviour {
 
   /// Lowers the speed by `slowSpeed`, not below the floor, while the zombie is stunned; a value
   /// that is not a finite number changes nothing.
-  void Slow(float slowSpeed);
+  void Slow(float slowSpeed) override;
+  /// A bear trap's catch: no speed left.
+  void Halt() override { movementSpeed = 0; }
   /// Freezes the body's position and rotation on every axis and marks the zombie stunned, for
   /// the rest of its life.
   void Stun();

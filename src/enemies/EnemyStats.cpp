@@ -1,12 +1,12 @@
 #include "enemies/EnemyStats.h"
 
 #include "core/GameLogic.h"
-#include "core/HealthBar.h"
 #include "core/Vocabulary.h"
 #include "enemies/EnemyAttack.h"
 #include "enemies/EnemyMovement.h"
-#include "platform/app/Random.h"
+#include "hud/HealthBar.h"
 #include "platform/animation/Animation.h"
+#include "platform/app/Random.h"
 #include "platform/audio/Audio.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Render.h"
@@ -33,6 +33,7 @@ void ItemDrop::Describe(TypeBuilder<ItemDrop>& b) {
 }
 
 void EnemyStats::Describe(TypeBuilder<EnemyStats>& b) {
+  b.OtherBase<Hurtable>();
   NF_FIELD(b, health);
   NF_FIELD(b, isDead);
   NF_FIELD(b, zombieSound);
@@ -74,7 +75,8 @@ void EnemyStats::TakeDamage(float damage) {
 
 void EnemyStats::Hurt(float damage) {
   currentHealth -= damage;
-  if (!healthBar && currentHealth < health) healthBar = &HealthBar::AttachTo(*this, healthBarHeight);
+  if (!healthBar && currentHealth < health)
+    healthBar = &HealthBar::AttachTo(*this, healthBarHeight);
   if (HealthBar* bar = healthBar.get()) bar->Show(currentHealth, health);
   if (currentHealth <= 0) Death();
 }

@@ -2,6 +2,7 @@
 // The health of one zombie: damage, burning, and at death the kill report, the drops, and the
 // body that falls over, fades out and is removed.
 
+#include "core/Hurtable.h"
 #include "platform/reflect/Reflect.h"
 #include "platform/scene/Component.h"
 
@@ -27,7 +28,7 @@ struct ItemDrop {
   static void Describe(TypeBuilder<ItemDrop>& b);
 };
 
-class EnemyStats : public Behaviour {
+class EnemyStats : public Behaviour, public Hurtable {
  public:
   float health = 0;
   bool isDead = false;
@@ -58,9 +59,13 @@ class EnemyStats : public Behaviour {
   void Start() override;
   /// Hurts the zombie (a negative damage heals it) and flashes it white; damage that is not a
   /// finite number is ignored.
-  void TakeDamage(float damage);
+  void TakeDamage(float damage) override;
   /// Sets the zombie on fire: `damage` now and each second for `burningTime` ticks.
   void Burning(float damage);
+  /// Fire from a barrel or a fire building: Burning.
+  void Burn(float damage) override { Burning(damage); }
+  /// Dead, as isDead says.
+  bool fallen() const override { return isDead; }
 
   static void Describe(TypeBuilder<EnemyStats>& b);
 

@@ -1,5 +1,6 @@
 #include "enemies/WaveSpawner.h"
 
+#include "core/Events.h"
 #include "core/GameLogic.h"
 #include "core/Vocabulary.h"
 #include "enemies/EnemyAttack.h"
@@ -42,8 +43,34 @@ void WaveSpawner::Describe(TypeBuilder<WaveSpawner>& b) {
   b.Method("SetSpawnRate", &WaveSpawner::SetSpawnRate);
 }
 
+namespace {
+
+// Kill counts at which the spawn rate steps up, and the rate from then on.
+constexpr struct {
+  int kills;
+  float rate;
+} kSpawnRates[] = {{10, 1.3f}, {20, 1.8f},  {40, 2.5f}, {70, 3.5f}, {100, 5},
+                   {130, 6},   {150, 7.8f}, {180, 9},   {210, 10}};
+
+}  // namespace
+
+void WaveSpawner::Awake() {
+  EventChannels& events = scene().events();
+  events.Subscribe(*this, &WaveSpawner::OnDayComing);
+  events.Subscribe(*this, &WaveSpawner::OnWaveBegins);
+  events.Subscribe(*this, &WaveSpawner::OnRunOver);
+  events.Subscribe(*this, &WaveSpawner::OnZombieKilled);
+}
+
 void WaveSpawner::Start() {
   gameLogic = GetComponent<GameLogic>();
+  // The long night is one wave that never grows: it starts at one zombie a second.
+  if (settings().GetInt(vocab::kModType) == vocab::kModeLongNight) SetSpawnRate(1);
+}
+
+void WaveSpawner::OnZombieKilled(const ZombieKilled& killed) {
+  for (const auto& step : kSpawnRates)
+    if (killed.kills == step.kills) SetSpawnRate(step.rate);
 }
 
 int WaveSpawner::WaveSize() const {

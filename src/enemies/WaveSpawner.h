@@ -12,6 +12,10 @@
 namespace nf {
 
 class GameLogic;
+struct DayComing;
+struct RunOver;
+struct WaveBegins;
+struct ZombieKilled;
 
 class WaveSpawner : public Behaviour {
  public:
@@ -33,6 +37,9 @@ class WaveSpawner : public Behaviour {
   /// Zombies of the current wave sent so far.
   int32_t spawnedInWave = 0;
 
+  /// Hears the run: the wave waits by day, comes at the night's end of countdown, stops at
+  /// game over, and grows faster as the kills mount.
+  void Awake() override;
   void Start() override;
   void Update() override;
   void SpawnWave();
@@ -57,6 +64,10 @@ class WaveSpawner : public Behaviour {
   void WaveComplete();
   Routine SpawningWave(int countEnemy);
   void SpawnEnemy();
+  void OnDayComing(const DayComing&) { AwaitNight(); }
+  void OnWaveBegins(const WaveBegins&) { SpawnWave(); }
+  void OnRunOver(const RunOver&) { StopSpawning(); }
+  void OnZombieKilled(const ZombieKilled& killed);
 };
 
 }  // namespace nf

@@ -1,8 +1,8 @@
 #include "menu/MainMenu.h"
 
 #include "core/Fade.h"
-#include "core/SettingsPanel.h"
 #include "core/Vocabulary.h"
+#include "hud/SettingsPanel.h"
 #include "menu/MenuAdManager.h"
 #include "platform/app/Application.h"
 #include "platform/app/Links.h"
@@ -298,9 +298,8 @@ void MainMenu::UnlockMap(int i) {
 void MainMenu::RefreshFuelCanister(int i) {
   // A stored count near the limits of its 32 bits stays within them.
   const int64_t sum = int64_t{settings().GetInt(vocab::kFuelCanister)} + i;
-  const auto count = static_cast<int32_t>(
-      std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(),
-                          std::numeric_limits<int32_t>::max()));
+  const auto count = static_cast<int32_t>(std::clamp<int64_t>(
+      sum, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
   settings().SetInt(vocab::kFuelCanister, count);
   Write(fuelCanisterCounter.get(), std::to_string(count));
 }

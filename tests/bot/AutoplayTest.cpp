@@ -4,10 +4,10 @@
 #include "../platform/TestSupport.h"
 
 #include "bot/Autoplay.h"
+#include "bot/GameStateHash.h"
 #include "buildings/BuildAndDemolish.h"
 #include "character/CharacterStats.h"
 #include "core/GameLogic.h"
-#include "core/GameStateHash.h"
 #include "core/Vocabulary.h"
 #include "game/GameTypes.h"
 #include "platform/console/Console.h"
@@ -25,8 +25,8 @@ constexpr double kFrame = 0.05;
 constexpr int kMaxFrames = 4000;
 
 BotStrategy Plan(Log& log) {
-  return BotStrategy::Load(std::filesystem::path(NIGHTFALL_DEFAULT_ASSETS) / "Bot" / "Strategy.json",
-                           log);
+  return BotStrategy::Load(
+      std::filesystem::path(NIGHTFALL_DEFAULT_ASSETS) / "Bot" / "Strategy.json", log);
 }
 
 ApplicationConfig MapConfig(Platform platform, uint64_t seed) {
@@ -83,7 +83,7 @@ TEST_P(AutoplayNight, PlaysTheFirstNightThroughInput) {
   EXPECT_EQ(bot.report().nights, 1);
   EXPECT_GT(bot.report().spent, 0);
   // What it spent is what its buildings cost, those on the grid and those still in stock.
-  const BuildAndDemolish& catalogue = *logic->buildAndDemolish;
+  const BuildAndDemolish& catalogue = *logic->GetComponent<BuildAndDemolish>();
   int32_t worth = 0;
   for (size_t k = 0; k < catalogue.buildingList.size(); ++k) {
     int owned = catalogue.buildingList[k].amount;
@@ -185,7 +185,6 @@ TEST(BotStrategy, BadEntriesAreReportedAndTheRestIsRead) {
   EXPECT_NE(missing.lines()[0].text.find("None.json"), std::string::npos);
 }
 
-
 // A soak's bot does not end the program when the survivor dies: it loads the map again and
 // plays the next run's day.
 TEST(Autoplay, PlaysOnAfterADeathWhenAskedTo) {
@@ -198,8 +197,10 @@ TEST(Autoplay, PlaysOnAfterADeathWhenAskedTo) {
   int restarts = 0;
   bot.PlayOn([&restarts] { ++restarts; });
   app.RunFrame(kFrame);
-  app.scene().FindWithTag(vocab::kTagCharacter)->GetComponent<CharacterStats>()->TakeDamage(
-      1e6f, false);
+  app.scene()
+      .FindWithTag(vocab::kTagCharacter)
+      ->GetComponent<CharacterStats>()
+      ->TakeDamage(1e6f, false);
   ASSERT_TRUE(app.scene().FindWithTag(vocab::kTagGameLogic)->GetComponent<GameLogic>()->gameOver);
   // The strategy's end delay, then the frame that loads the map again.
   for (int f = 0; f < 200 && restarts == 0; ++f)
@@ -207,8 +208,7 @@ TEST(Autoplay, PlaysOnAfterADeathWhenAskedTo) {
   EXPECT_EQ(restarts, 1);
   app.RunFrame(kFrame);
   EXPECT_FALSE(app.quitRequested());
-  const GameLogic* logic =
-      app.scene().FindWithTag(vocab::kTagGameLogic)->GetComponent<GameLogic>();
+  const GameLogic* logic = app.scene().FindWithTag(vocab::kTagGameLogic)->GetComponent<GameLogic>();
   ASSERT_NE(logic, nullptr);
   EXPECT_FALSE(logic->gameOver);
   EXPECT_FALSE(

@@ -3,7 +3,7 @@
 
 #include "character/BulletStats.h"
 #include "character/GrenadeStats.h"
-#include "enemies/Damage.h"
+#include "core/Damage.h"
 #include "enemies/EnemyStats.h"
 #include "game/GameTypes.h"
 #include "platform/physics/Physics.h"

@@ -5,9 +5,9 @@
 #include "../platform/TestSupport.h"
 
 #include "core/GameOptions.h"
-#include "core/LeftHandedLayout.h"
 #include "core/Vocabulary.h"
 #include "game/GameTypes.h"
+#include "hud/LeftHandedLayout.h"
 #include "platform/audio/Audio.h"
 #include "platform/render/Render.h"
 #include "platform/settings/Settings.h"
@@ -20,10 +20,10 @@
 namespace nf::test {
 namespace {
 
-const std::string_view kAllKeys[] = {
-    vocab::kOptionMusicVolume, vocab::kOptionEffectsVolume, vocab::kOptionVibration,
-    vocab::kOptionLeftHanded,  vocab::kOptionInterfaceScale, vocab::kOptionScreenShake,
-    vocab::kOptionShadows};
+const std::string_view kAllKeys[] = {vocab::kOptionMusicVolume,    vocab::kOptionEffectsVolume,
+                                     vocab::kOptionVibration,      vocab::kOptionLeftHanded,
+                                     vocab::kOptionInterfaceScale, vocab::kOptionScreenShake,
+                                     vocab::kOptionShadows};
 
 TEST(GameOptions, AbsentKeysGiveTheDefaultsAndEveryKeyIsAnOptionNoBuildingCanTake) {
   Settings store;
@@ -51,7 +51,8 @@ TEST(GameOptions, AbsentKeysGiveTheDefaultsAndEveryKeyIsAnOptionNoBuildingCanTak
   changed.screenShake = false;
   changed.shadows = Renderer::kShadowsOff;
   changed.Write(store);
-  for (std::string_view key : kAllKeys) EXPECT_TRUE(store.HasKey(key)) << key;
+  for (std::string_view key : kAllKeys)
+    EXPECT_TRUE(store.HasKey(key)) << key;
   const GameOptions back = GameOptions::Read(store);
   EXPECT_EQ(back.musicVolume, 20);
   EXPECT_EQ(back.effectsVolume, 0);
@@ -69,15 +70,16 @@ TEST(GameOptions, StoredValuesOutOfRangeAreBroughtIntoItNotTrusted) {
     int volume, scale, shadows;
     bool flag;
   } cases[] = {
-      {999, 100, 110, 0, true},  {-5, 0, 80, 0, true},       {55, 55, 80, 0, true},
-      {0, 0, 80, 0, false},      {1, 1, 80, 1, true},        {2, 2, 80, 2, true},
-      {94, 94, 90, 0, true},     {96, 96, 100, 0, true},     {105, 100, 110, 0, true},
+      {999, 100, 110, 0, true},       {-5, 0, 80, 0, true},        {55, 55, 80, 0, true},
+      {0, 0, 80, 0, false},           {1, 1, 80, 1, true},         {2, 2, 80, 2, true},
+      {94, 94, 90, 0, true},          {96, 96, 100, 0, true},      {105, 100, 110, 0, true},
       {INT32_MAX, 100, 110, 0, true}, {INT32_MIN, 0, 80, 0, true}, {-1, 0, 80, 0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored);
     Settings store;
-    for (std::string_view key : kAllKeys) store.SetInt(key, c.stored);
+    for (std::string_view key : kAllKeys)
+      store.SetInt(key, c.stored);
     const GameOptions o = GameOptions::Read(store);
     EXPECT_EQ(o.musicVolume, c.volume);
     EXPECT_EQ(o.effectsVolume, c.volume);

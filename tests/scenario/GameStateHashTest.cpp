@@ -3,12 +3,12 @@
 
 #include "ScriptedGame.h"
 
+#include "bot/GameStateHash.h"
 #include "buildings/BuildAndDemolish.h"
 #include "buildings/BuildingStats.h"
 #include "character/CharacterShooting.h"
 #include "character/CharacterStats.h"
 #include "core/GameLogic.h"
-#include "core/GameStateHash.h"
 #include "enemies/EnemyStats.h"
 
 #include <functional>
@@ -35,7 +35,7 @@ class GameStateHash : public ::testing::Test {
     zombies = game.scene().FindGameObjectsWithTag("Enemy");
     ASSERT_GE(zombies.size(), 2u);
     logic = game.scene().Find("GameLogic")->GetComponent<GameLogic>();
-    survivor = logic->characterStats.get();
+    survivor = game.scene().FindWithTag("Character")->GetComponent<CharacterStats>();
     ASSERT_NE(survivor, nullptr);
   }
   uint64_t Hash() { return HashGameState(game.app); }
@@ -56,7 +56,7 @@ TEST_F(GameStateHash, ChangesWithWhatDefinesTheRunAndComesBackWithIt) {
   auto* building = placed[0]->GetComponent<BuildingStats>();
   auto* shooting = survivor->GetComponent<CharacterShooting>();
   ASSERT_NE(shooting, nullptr);
-  auto* stock = logic->buildAndDemolish.get();
+  auto* stock = logic->GetComponent<BuildAndDemolish>();
   ASSERT_NE(stock, nullptr);
   const Vec3 zombieAt = z.transform().position(), survivorAt = survivor->transform().position();
   struct Change {

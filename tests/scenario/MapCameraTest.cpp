@@ -3,7 +3,7 @@
 
 #include "ScriptedGame.h"
 
-#include "menu/MapSetup.h"
+#include "map/MapSetup.h"
 #include "platform/render/Render.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"

@@ -8,7 +8,7 @@
 #include "character/CharacterStats.h"
 #include "core/GameLogic.h"
 #include "enemies/WaveSpawner.h"
-#include "menu/MapSetup.h"
+#include "map/MapSetup.h"
 #include "platform/physics/Physics.h"
 
 #include <algorithm>

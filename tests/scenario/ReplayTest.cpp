@@ -3,7 +3,7 @@
 
 #include "../platform/TestSupport.h"
 
-#include "core/GameStateHash.h"
+#include "bot/GameStateHash.h"
 #include "game/GameTypes.h"
 #include "platform/console/Console.h"
 #include "platform/replay/Replay.h"

@@ -4,8 +4,8 @@
 
 #include "ScriptedGame.h"
 
-#include "core/ThreatArrows.h"
 #include "enemies/EnemyMovement.h"
+#include "hud/ThreatArrows.h"
 #include "platform/render/Render.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
@@ -57,10 +57,10 @@ class ThreatArrowsTest : public ::testing::TestWithParam<Shape> {
     const Camera& camera = *Camera::main(game.app);
     const Ray ray = camera.ScreenPointToRay(game.app.screenSize() * 0.5f);
     const Vec3 centre = ray.origin + ray.direction * (-ray.origin.y / ray.direction.y);
-    const Vec3 right = glm::normalize(Vec3(camera.transform().right().x, 0,
-                                           camera.transform().right().z));
-    const Vec3 ahead = glm::normalize(Vec3(camera.transform().forward().x, 0,
-                                           camera.transform().forward().z));
+    const Vec3 right =
+        glm::normalize(Vec3(camera.transform().right().x, 0, camera.transform().right().z));
+    const Vec3 ahead =
+        glm::normalize(Vec3(camera.transform().forward().x, 0, camera.transform().forward().z));
     return {centre, right, ahead};
   }
   static Vec2 Centre(const Image& arrow) { return arrow.rectTransform()->screenRect().center(); }
@@ -124,10 +124,10 @@ TEST_P(ThreatArrowsTest, AZombieOffToTheLeftGetsAnArrowOnTheLeftEdgePointingLeft
 TEST_P(ThreatArrowsTest, ZombiesOfOneDirectionShareAnArrowAndNoneShowByDay) {
   GameObject& first = OneZombie();
   const View view = GroundView();
-  GameObject& second = game.scene().Instantiate(first, first.transform().position(),
-                                                first.transform().rotation());
-  GameObject& third = game.scene().Instantiate(first, first.transform().position(),
-                                               first.transform().rotation());
+  GameObject& second =
+      game.scene().Instantiate(first, first.transform().position(), first.transform().rotation());
+  GameObject& third =
+      game.scene().Instantiate(first, first.transform().position(), first.transform().rotation());
   first.transform().SetPosition(view.centre - view.right * 40.0f);
   second.transform().SetPosition(view.centre - view.right * 42.0f + view.ahead * 2.0f);
   third.transform().SetPosition(view.centre + view.right * 40.0f);

@@ -5,6 +5,7 @@
 
 #include "platform/math/Math.h"
 #include "platform/routine/Routine.h"
+#include "platform/scene/EventChannel.h"
 #include "platform/scene/GameObject.h"
 
 #include <memory>
@@ -73,6 +74,8 @@ class Scene {
   size_t objectCount() const { return objects_.size(); }
 
   RoutineScheduler& routines() { return routines_; }
+  /// The scene's announcements: what happens in a run, heard by whoever subscribed.
+  EventChannels& events() { return events_; }
   /// Raised whenever an object changes parent, so services that follow the hierarchy (physics
   /// bodies gather the colliders below them) know to look again.
   uint64_t hierarchyVersion() const { return hierarchyVersion_; }
@@ -144,6 +147,7 @@ class Scene {
   bool anyRemoved_ = false;
   std::unordered_map<const GameObject*, std::string> templatePaths_;
   RoutineScheduler routines_;
+  EventChannels events_;
 };
 
 }  // namespace nf

@@ -1,7 +1,7 @@
 #include "../core/GameFixture.h"
 #include "../platform/TestSupport.h"
 
-#include "menu/MapSetup.h"
+#include "map/MapSetup.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/Render.h"

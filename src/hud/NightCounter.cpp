@@ -1,4 +1,4 @@
-#include "core/NightCounter.h"
+#include "hud/NightCounter.h"
 
 #include "core/GameLogic.h"
 #include "core/Vocabulary.h"

@@ -4,8 +4,8 @@
 #include "buildings/BuildAndDemolish.h"
 #include "character/CameraMovement.h"
 #include "core/Fade.h"
-#include "core/GameButtons.h"
 #include "core/GameLogic.h"
+#include "hud/GameButtons.h"
 #include "platform/render/Render.h"
 #include "platform/time/Time.h"
 #include "platform/ui/UI.h"
@@ -255,8 +255,9 @@ TEST_F(GameButtonsTest, TheSceneNamedLastBeforeTheFadeEndsIsTheOneLoaded) {
 // A map without a camera, a survivor, a pause window or a fader: the buttons go on working
 // where they can; a pause with no window to go on from is refused and told.
 TEST_F(GameButtonsTest, WithoutItsReferencesNoButtonBreaksTheGame) {
-  WriteFile(assets / "scenes/Bare.json",
-            R"({ "objects": [ { "name": "Core", "components": [ { "type": "GameButtons" } ] } ] })");
+  WriteFile(
+      assets / "scenes/Bare.json",
+      R"({ "objects": [ { "name": "Core", "components": [ { "type": "GameButtons" } ] } ] })");
   ASSERT_TRUE(LoadScene(*world, "Bare"));
   Find();
   ASSERT_NE(buttons, nullptr);

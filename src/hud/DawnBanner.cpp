@@ -1,4 +1,4 @@
-#include "core/DawnBanner.h"
+#include "hud/DawnBanner.h"
 
 #include "core/GameLogic.h"
 #include "core/Vocabulary.h"

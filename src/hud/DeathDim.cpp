@@ -1,4 +1,4 @@
-#include "core/DeathDim.h"
+#include "hud/DeathDim.h"
 
 #include "core/GameLogic.h"
 #include "core/Vocabulary.h"

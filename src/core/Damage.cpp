@@ -1,6 +1,6 @@
-#include "enemies/Damage.h"
+#include "core/Damage.h"
 
-#include "enemies/EnemyStats.h"
+#include "core/Hurtable.h"
 #include "platform/physics/Physics.h"
 #include "platform/scene/GameObject.h"
 
@@ -9,7 +9,7 @@
 namespace nf {
 
 void HitDamage(GameObject& zombie, float damage) {
-  if (EnemyStats* stats = zombie.GetComponent<EnemyStats>()) stats->TakeDamage(damage);
+  if (Hurtable* target = zombie.GetComponent<Hurtable>()) target->TakeDamage(damage);
 }
 
 void ExplosionDamage(Physics& physics, const Vec3& centre, float centreDamage, float radius,

@@ -2,8 +2,8 @@
 #include "../platform/TestSupport.h"
 
 #include "buildings/BuildingStats.h"
-#include "core/HealthBar.h"
 #include "enemies/EnemyStats.h"
+#include "hud/HealthBar.h"
 #include "platform/render/Render.h"
 #include "platform/scene/GameObject.h"
 
@@ -51,7 +51,11 @@ class HealthBarTest : public ::testing::Test {
   // The fill's length as a share of the bar's width.
   float FillShare(const char* figure) {
     HealthBar* bar = BarOf(figure)->GetComponent<HealthBar>();
-    return world->scene().Find(std::string(figure) + "/HealthBar/Fill")->transform().localScale().x /
+    return world->scene()
+               .Find(std::string(figure) + "/HealthBar/Fill")
+               ->transform()
+               .localScale()
+               .x /
            bar->width;
   }
 };
@@ -69,7 +73,8 @@ TEST_F(HealthBarTest, AZombiesBarShowsItsWoundsFollowsItAndHidesWhenWhole) {
 
   zombie->transform().SetPosition({6, 0, -4});
   world->Frames(1);
-  EXPECT_LT(glm::distance(bar->transform().position(), Vec3(6, zombie->healthBarHeight, -4)), 1e-4f);
+  EXPECT_LT(glm::distance(bar->transform().position(), Vec3(6, zombie->healthBarHeight, -4)),
+            1e-4f);
   // It faces the camera.
   const Quat camera = world->scene().Find("Camera")->transform().rotation();
   EXPECT_GT(std::abs(glm::dot(bar->transform().rotation(), camera)), 1 - 1e-5f);

@@ -1,4 +1,4 @@
-#include "core/GameStateHash.h"
+#include "bot/GameStateHash.h"
 
 #include "buildings/BuildAndDemolish.h"
 #include "buildings/BuildingStats.h"
@@ -66,7 +66,7 @@ void AddLogic(StateHasher& h, const GameLogic& g) {
   h.Add(g.gameOver);
   h.Add(g.dayStarting);
   // The stock of buildings bought and not yet placed.
-  const BuildAndDemolish* b = g.buildAndDemolish.get();
+  const BuildAndDemolish* b = g.GetComponent<BuildAndDemolish>();
   h.Add(b != nullptr);
   if (!b) return;
   for (const BuildingList& kind : b->buildingList) {
@@ -97,7 +97,8 @@ uint64_t HashGameState(Application& app) {
   h.Add(logic != nullptr);
   if (!logic) return h.value();
   AddLogic(h, *logic);
-  AddSurvivor(h, logic->characterStats.get());
+  GameObject* survivor = scene.FindWithTag(vocab::kTagCharacter);
+  AddSurvivor(h, survivor ? survivor->GetComponent<CharacterStats>() : nullptr);
   AddSet(h, scene, {vocab::kTagEnemy}, [](GameObject& o, StateHasher& item) {
     if (const auto* e = o.GetComponent<EnemyStats>()) {
       item.Add(e->currentHealth);

@@ -16,6 +16,8 @@ class CharacterShooting;
 class Fade;
 class GameAdManager;
 class GameLogic;
+class MoneyGain;
+struct MoneyChanged;
 class Shop;
 
 class GameButtons : public Behaviour {
@@ -36,8 +38,11 @@ class GameButtons : public Behaviour {
   Ref<CameraMovement> cameraMovement;
   /// The survivor's gun, found by the survivor's tag.
   Ref<CharacterShooting> characterShooting;
+  /// The "+N" floating to the money counter now, or null.
+  Ref<MoneyGain> moneyGain;
 
-  /// Ends a pause left in force by the previous map before any of this map's start-up reads it.
+  /// Ends a pause left in force by the previous map before any of this map's start-up reads it;
+  /// hears the money change, to float what was paid up to the counter.
   void Awake() override;
   /// Finds the behaviours the buttons reach.
   void Start() override;
@@ -78,6 +83,8 @@ class GameButtons : public Behaviour {
  private:
   void FreeCamera(bool free);
   bool paused() const;
+  /// Money paid floats up to the counter as a gold "+N", the payments of one moment as one sum.
+  void OnMoneyChanged(const MoneyChanged& changed);
   void LeaveFor(const std::string& sceneName);
 };
 

@@ -1,4 +1,4 @@
-#include "core/LeftHandedLayout.h"
+#include "hud/LeftHandedLayout.h"
 
 #include "core/GameOptions.h"
 #include "platform/scene/GameObject.h"

@@ -1,4 +1,4 @@
-#include "core/HealthBar.h"
+#include "hud/HealthBar.h"
 
 #include "core/Vocabulary.h"
 #include "platform/render/Render.h"
@@ -42,8 +42,8 @@ void HealthBar::Describe(TypeBuilder<HealthBar>& b) {
 }
 
 HealthBar& HealthBar::AttachTo(Behaviour& figure, float height) {
-  GameObject& o = figure.scene().CreateGameObject(std::string(vocab::kHealthBarName),
-                                                  &figure.transform());
+  GameObject& o =
+      figure.scene().CreateGameObject(std::string(vocab::kHealthBarName), &figure.transform());
   o.transform().SetLocalPosition(Vec3(0, std::isfinite(height) ? height : 0, 0));
   auto& bar = o.AddComponent<HealthBar>();
   bar.Build();
@@ -73,11 +73,12 @@ void HealthBar::Show(float current, float full) {
   if (!whole) LateUpdate();
 }
 
-bool HealthBar::shown() const { return gameObject().activeSelf(); }
+bool HealthBar::shown() const {
+  return gameObject().activeSelf();
+}
 
 void HealthBar::LateUpdate() {
-  if (Camera* camera = Camera::main(app()))
-    transform().SetRotation(camera->transform().rotation());
+  if (Camera* camera = Camera::main(app())) transform().SetRotation(camera->transform().rotation());
 }
 
 }  // namespace nf

@@ -1,4 +1,4 @@
-#include "core/MoneyGain.h"
+#include "hud/MoneyGain.h"
 
 #include "core/Vocabulary.h"
 #include "platform/scene/GameObject.h"
@@ -36,8 +36,8 @@ void MoneyGain::Describe(TypeBuilder<MoneyGain>& b) {
 }
 
 MoneyGain& MoneyGain::Show(Text& counter, int32_t amount) {
-  GameObject& o = counter.scene().CreateGameObject(std::string(vocab::kMoneyGainName),
-                                                   &counter.transform());
+  GameObject& o =
+      counter.scene().CreateGameObject(std::string(vocab::kMoneyGainName), &counter.transform());
   auto& rect = o.AddComponent<RectTransform>();
   rect.anchorMin = rect.anchorMax = Vec2(0.5f, 0);
   rect.sizeDelta = Vec2(120, 28);

@@ -1,4 +1,4 @@
-#include "core/ThreatArrows.h"
+#include "hud/ThreatArrows.h"
 
 #include "core/GameLogic.h"
 #include "core/Vocabulary.h"

@@ -1,4 +1,4 @@
-#include "core/SettingsPanel.h"
+#include "hud/SettingsPanel.h"
 
 #include "core/Vocabulary.h"
 #include "platform/app/Application.h"

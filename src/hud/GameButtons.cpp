@@ -1,20 +1,23 @@
-#include "core/GameButtons.h"
+#include "hud/GameButtons.h"
 
 #include "buildings/BuildAndDemolish.h"
 #include "buildings/Shop.h"
 #include "character/CameraMovement.h"
 #include "character/CharacterShooting.h"
+#include "core/Events.h"
 #include "core/Fade.h"
 #include "core/GameAdManager.h"
 #include "core/GameLogic.h"
-#include "core/SettingsPanel.h"
 #include "core/Vocabulary.h"
+#include "hud/MoneyGain.h"
+#include "hud/SettingsPanel.h"
 #include "platform/app/Application.h"
 #include "platform/audio/Audio.h"
 #include "platform/input/Input.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 #include "platform/time/Time.h"
+#include "platform/ui/UI.h"
 
 #include <string>
 
@@ -29,6 +32,7 @@ void GameButtons::Describe(TypeBuilder<GameButtons>& b) {
   NF_STATE(b, adManager);
   NF_STATE(b, cameraMovement);
   NF_STATE(b, characterShooting);
+  NF_STATE(b, moneyGain);
   b.Method("PlayNight", &GameButtons::PlayNight);
   b.Method("Quit", &GameButtons::Quit);
   b.Method("Demolish", &GameButtons::Demolish);
@@ -49,6 +53,15 @@ void GameButtons::Awake() {
   // A map left from the pause window leaves the time scale at 0, and it outlives the scene.
   time().SetTimeScale(1);
   if (Audio* audio = app().system<Audio>()) audio->PauseGame(false);
+  scene().events().Subscribe(*this, &GameButtons::OnMoneyChanged);
+}
+
+void GameButtons::OnMoneyChanged(const MoneyChanged& changed) {
+  const GameLogic* logic = GetComponent<GameLogic>();
+  Text* counter = logic ? logic->moneyText.get() : nullptr;
+  if (!counter || changed.change <= 0) return;
+  MoneyGain* gain = moneyGain.get();
+  if (!gain || !gain->Merge(changed.change)) moneyGain = &MoneyGain::Show(*counter, changed.change);
 }
 
 void GameButtons::OnDestroy() {

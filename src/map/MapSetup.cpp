@@ -1,4 +1,4 @@
-#include "menu/MapSetup.h"
+#include "map/MapSetup.h"
 
 #include "platform/physics/Physics.h"
 #include "platform/render/Mesh.h"
