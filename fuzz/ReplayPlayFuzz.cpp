@@ -6,8 +6,8 @@
 
 #include "FuzzSupport.h"
 
+#include "bot/GameStateHash.h"
 #include "core/GameOptions.h"
-#include "core/GameStateHash.h"
 #include "platform/console/Console.h"
 #include "platform/replay/Replay.h"
 
