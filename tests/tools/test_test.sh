@@ -21,7 +21,7 @@ esac'
 bin="$scratch/bin"
 stand_in "$bin/ctest" 'exit 0'
 # The Clang build: once the soak plays, it fails ("fail") or interrupts the script ("term").
-stand_in "$bin/cmake" 'case " $* " in *" --build --preset clang-check "*)
+stand_in "$bin/cmake" 'case " $* " in *" --build --preset clang "*)
   if [ "$FAKE_SOAK" = play ]; then
     for _ in $(seq 200); do [ -s "$FAKE_PIDS/program" ] && break; sleep 0.05; done
   fi
