@@ -2,6 +2,7 @@
 
 #include "platform/app/Application.h"
 #include "platform/reflect/Reflect.h"
+#include "platform/scene/GameObject.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 
