@@ -1,6 +1,6 @@
 #include "buildings/BuildingStats.h"
 
-#include "hud/HealthBar.h"
+#include "core/HealthShown.h"
 
 #include "platform/audio/Audio.h"
 #include "platform/physics/Physics.h"
@@ -31,9 +31,9 @@ void BuildingStats::TakeDamage(float damage) {
   // Hit before its first frame: what it has now is whole.
   if (!(fullHealth > 0)) fullHealth = health;
   health -= damage;
-  if (!healthBar && health < fullHealth) healthBar = &HealthBar::AttachTo(*this, healthBarHeight);
   // A destroyed building shows no bar: its model is gone.
-  if (HealthBar* bar = healthBar.get()) bar->Show(health > 0 ? health : fullHealth, fullHealth);
+  if (HealthShown* bar = HealthShownOver(*this, healthBar, healthBarHeight, health < fullHealth))
+    bar->Show(health > 0 ? health : fullHealth, fullHealth);
   if (health <= 0) StartRoutine(waitToDestroy());
 }
 

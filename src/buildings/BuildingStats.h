@@ -9,7 +9,6 @@
 namespace nf {
 
 class AudioSource;
-class HealthBar;
 
 class BuildingStats : public Behaviour, public Biteable {
  public:
@@ -23,8 +22,8 @@ class BuildingStats : public Behaviour, public Biteable {
   float healthBarHeight = 1.6f;
   /// The health it was placed with: the bar's whole length.
   float fullHealth = 0;
-  /// The bar over the building, made at its first damage; null before.
-  Ref<HealthBar> healthBar;
+  /// The object of the bar over the building, made at its first damage; null before.
+  Ref<GameObject> healthBar;
 
   void Start() override;
 

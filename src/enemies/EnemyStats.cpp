@@ -1,10 +1,10 @@
 #include "enemies/EnemyStats.h"
 
 #include "core/GameLogic.h"
+#include "core/HealthShown.h"
 #include "core/Vocabulary.h"
 #include "enemies/EnemyAttack.h"
 #include "enemies/EnemyMovement.h"
-#include "hud/HealthBar.h"
 #include "platform/animation/Animation.h"
 #include "platform/app/Random.h"
 #include "platform/audio/Audio.h"
@@ -75,9 +75,8 @@ void EnemyStats::TakeDamage(float damage) {
 
 void EnemyStats::Hurt(float damage) {
   currentHealth -= damage;
-  if (!healthBar && currentHealth < health)
-    healthBar = &HealthBar::AttachTo(*this, healthBarHeight);
-  if (HealthBar* bar = healthBar.get()) bar->Show(currentHealth, health);
+  if (HealthShown* bar = HealthShownOver(*this, healthBar, healthBarHeight, currentHealth < health))
+    bar->Show(currentHealth, health);
   if (currentHealth <= 0) Death();
 }
 
@@ -102,7 +101,7 @@ Routine EnemyStats::HitFlash() {
   if (!flashing) {
     tinted_.clear();
     std::vector<const GameObject*> skip;
-    if (HealthBar* bar = healthBar.get()) skip.push_back(&bar->gameObject());
+    if (GameObject* bar = healthBar.get()) skip.push_back(bar);
     if (GameObject* flames = fire.get()) skip.push_back(flames);
     CollectRenderers(transform(), skip, tinted_);
     for (auto& [r, original] : tinted_)
@@ -200,7 +199,7 @@ void EnemyStats::LayBodyDown() {
   acting.insert(acting.end(), animators.begin(), animators.end());
   for (Behaviour* b : acting)
     b->SetEnabled(false);
-  if (HealthBar* bar = healthBar.get()) bar->gameObject().SetActive(false);
+  if (GameObject* bar = healthBar.get()) bar->SetActive(false);
   if (GameObject* flames = fire.get()) flames->SetActive(false);
 }
 

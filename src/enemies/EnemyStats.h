@@ -15,7 +15,6 @@ namespace nf {
 class AudioClip;
 class AudioSource;
 class GameLogic;
-class HealthBar;
 class MeshRenderer;
 
 /// One entry of a zombie's drop table: `item` drops when minChance <= roll < maxChance, the
@@ -45,8 +44,8 @@ class EnemyStats : public Behaviour, public Hurtable {
   float healthBarHeight = 2.1f;
   /// How long a hit tints the zombie white, in seconds of game time.
   float hitFlashTime = 0.08f;
-  /// The bar over the zombie, made at its first wound; null before.
-  Ref<HealthBar> healthBar;
+  /// The object of the bar over the zombie, made at its first wound; null before.
+  Ref<GameObject> healthBar;
   /// Whether a hit's flash tints the zombie now.
   bool flashing = false;
   /// Seconds the body takes to tip over onto its back at death.

@@ -1,6 +1,5 @@
 #include "hud/HealthBar.h"
 
-#include "core/Vocabulary.h"
 #include "platform/render/Render.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
@@ -34,6 +33,7 @@ MeshRenderer& Strip(Scene& scene, Transform& parent, const char* name,
 }  // namespace
 
 void HealthBar::Describe(TypeBuilder<HealthBar>& b) {
+  b.OtherBase<HealthShown>();
   NF_FIELD(b, width);
   NF_FIELD(b, thickness);
   NF_STATE(b, fraction);
@@ -41,14 +41,8 @@ void HealthBar::Describe(TypeBuilder<HealthBar>& b) {
   NF_INTERNAL(b, fill_);
 }
 
-HealthBar& HealthBar::AttachTo(Behaviour& figure, float height) {
-  GameObject& o =
-      figure.scene().CreateGameObject(std::string(vocab::kHealthBarName), &figure.transform());
-  o.transform().SetLocalPosition(Vec3(0, std::isfinite(height) ? height : 0, 0));
-  auto& bar = o.AddComponent<HealthBar>();
-  bar.Build();
-  o.SetActive(false);
-  return bar;
+void HealthBar::Awake() {
+  Build();
 }
 
 void HealthBar::Build() {
