@@ -5,6 +5,7 @@
 #include "game/GameTypes.h"
 #include "platform/animation/Animation.h"
 #include "platform/app/Application.h"
+#include "platform/engine/Engine.h"
 #include "platform/model/Model.h"
 #include "platform/model/ModelRenderer.h"
 #include "platform/resources/Resources.h"
@@ -64,7 +65,7 @@ struct Walkers {
     return c;
   }
 
-  Application app;
+  Engine app;
   std::string failure;
   std::vector<Animator*> animators;
 };

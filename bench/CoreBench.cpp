@@ -3,6 +3,7 @@
 // figure reads as a ratio.
 
 #include "platform/app/Application.h"
+#include "platform/engine/Engine.h"
 #include "platform/reflect/Reflect.h"
 #include "platform/resources/Resources.h"
 #include "platform/scene/DataFile.h"
@@ -65,7 +66,7 @@ ApplicationConfig MemoryConfig(const fs::path& assets = NIGHTFALL_DEFAULT_ASSETS
 }
 
 void BM_FrameLoop(benchmark::State& state) {
-  Application app(MemoryConfig());
+  Engine app(MemoryConfig());
   app.types().Register<Mover>();
   for (int i = 0; i < state.range(0); ++i)
     app.scene().CreateGameObject("M" + std::to_string(i)).AddComponent<Mover>();
@@ -78,7 +79,7 @@ BENCHMARK(BM_FrameLoop)->Arg(1000)->Arg(10000);
 
 // Lower bound: the same Update calls over a plain array, without the frame around them.
 void BM_FrameLoop_PlainLoop(benchmark::State& state) {
-  Application app(MemoryConfig());
+  Engine app(MemoryConfig());
   std::vector<Mover*> movers;
   for (int i = 0; i < state.range(0); ++i)
     movers.push_back(&app.scene().CreateGameObject("M").AddComponent<Mover>());
@@ -110,7 +111,7 @@ GameObject& MakeTemplate(Application& app) {
 }
 
 void BM_Instantiate10ObjectTemplate(benchmark::State& state) {
-  Application app(MemoryConfig());
+  Engine app(MemoryConfig());
   GameObject& prototype = MakeTemplate(app);
   for (auto _ : state) {
     GameObject& copy = app.scene().Instantiate(prototype, Vec3(1, 0, 2), IdentityQuat());
@@ -123,7 +124,7 @@ BENCHMARK(BM_Instantiate10ObjectTemplate);
 
 // Lower bound: making and removing the same 10 objects and components by hand, without copying.
 void BM_Instantiate_HandBuilt(benchmark::State& state) {
-  Application app(MemoryConfig());
+  Engine app(MemoryConfig());
   Scene& s = app.scene();
   for (auto _ : state) {
     GameObject& root = s.CreateGameObject("Zombie");
@@ -146,7 +147,7 @@ struct TaggedScene {
     for (int i = 0; i < 10000; ++i)
       app.scene().CreateGameObject("O").SetTag(i % 10 == 0 ? "Enemy" : "Untagged");
   }
-  Application app;
+  Engine app;
 };
 
 void BM_FindAllTagged_1000of10000(benchmark::State& state) {
@@ -269,7 +270,7 @@ fs::path Make500ObjectScene() {
 
 void BM_LoadScene500Objects(benchmark::State& state) {
   const fs::path assets = Make500ObjectScene();
-  Application app(MemoryConfig(assets));
+  Engine app(MemoryConfig(assets));
   app.types().Register<Mover>();
   std::string error;
   for (auto _ : state)

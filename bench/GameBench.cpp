@@ -4,6 +4,7 @@
 #include "game/GameTypes.h"
 #include "platform/app/Application.h"
 #include "platform/app/Random.h"
+#include "platform/engine/Engine.h"
 #include "platform/resources/Resources.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
@@ -16,7 +17,7 @@ namespace {
 void BM_MapFrameWithZombies(benchmark::State& state) {
   ApplicationConfig config;
   config.memorySettings = true;
-  Application app(config);
+  Engine app(config);
   RegisterGameTypes(app.types());
   std::string error;
   if (!app.LoadSceneNow("Map_0", &error)) {

@@ -6,6 +6,7 @@
 
 #include "game/GameTypes.h"
 #include "platform/app/Application.h"
+#include "platform/engine/Engine.h"
 #include "platform/render/Render.h"
 #include "platform/scene/DataFile.h"
 #include "platform/scene/Scene.h"
@@ -77,7 +78,7 @@ void BM_MapLoadInWindow(benchmark::State& state) {
   for (auto _ : state) {
     ApplicationConfig config;
     config.memorySettings = true;
-    Application app(config);
+    Engine app(config);
     RegisterGameTypes(app.types());
     Renderer& renderer = *app.system<Renderer>();
     if (!bench::DrawIn(*window, renderer, state)) return;

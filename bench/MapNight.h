@@ -9,6 +9,7 @@
 #include "game/GameTypes.h"
 #include "platform/app/Application.h"
 #include "platform/app/Random.h"
+#include "platform/engine/Engine.h"
 #include "platform/resources/Resources.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
@@ -99,7 +100,7 @@ struct MapNight {
     }
   }
 
-  Application app;
+  Engine app;
   std::string failure;
   Ref<GameLogic> logic;
   Vec3 target{0, 0, 0};

@@ -6,6 +6,7 @@
 
 #include "platform/app/Application.h"
 #include "platform/app/Random.h"
+#include "platform/engine/Engine.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/scene/GameObject.h"
@@ -89,7 +90,7 @@ struct EngineCrowd {
     }
     physics.FixedStep();
   }
-  Application app;
+  Engine app;
   Physics& physics;
   std::vector<Rigidbody*> bodies;
   float halfSide = 0;

@@ -6,6 +6,7 @@
 #include "GlWindow.h"
 
 #include "platform/app/Application.h"
+#include "platform/engine/Engine.h"
 #include "platform/render/Render.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
@@ -70,7 +71,7 @@ struct Crowd {
       figures[i]->SetLocalPosition({std::sin(a) * ring, 0, std::cos(a) * ring});
     }
   }
-  Application app;
+  Engine app;
   std::vector<Transform*> figures;
   float t = 0;
 };

@@ -5,6 +5,7 @@
 
 #include "game/GameTypes.h"
 #include "platform/app/Application.h"
+#include "platform/engine/Engine.h"
 #include "platform/time/Time.h"
 
 #include <unistd.h>
@@ -94,7 +95,7 @@ class Game {
       app.RunFrame(kFrame);
   }
 
-  Application app;
+  Engine app;
 };
 
 }  // namespace nf::fuzz

@@ -5,6 +5,7 @@
 // a sanitizer report, a leak or an exception out of the replay is a finding.
 
 #include "FuzzSupport.h"
+#include "platform/engine/Engine.h"
 
 #include "bot/GameStateHash.h"
 #include "core/GameOptions.h"
@@ -40,7 +41,7 @@ void CutShort(ReplayFile& file) {
 
 void Play(ReplayFile file, const std::filesystem::path& assets) {
   CutShort(file);
-  Application app(Replay::ReplayConfig(file, fuzz::Game::Config(assets)));
+  Engine app(Replay::ReplayConfig(file, fuzz::Game::Config(assets)));
   RegisterGameTypes(app.types());
   GameOptions::Load(app);
   FixedClock clock(file.frameTime);

@@ -11,6 +11,7 @@
 #include "platform/app/Links.h"
 #include "platform/audio/Audio.h"
 #include "platform/console/Console.h"
+#include "platform/engine/Engine.h"
 #include "platform/haptics/Rumble.h"
 #include "platform/input/Input.h"
 #include "platform/render/GlBackend.h"
@@ -660,7 +661,7 @@ int RunReplay(const Options& options) {
   const std::optional<nf::ApplicationConfig> config = MakeConfig(o);
   if (!config) return kExitSetup;
   std::unique_ptr<nf::Window> window;
-  nf::Application app(nf::Replay::ReplayConfig(file, *config));
+  nf::Engine app(nf::Replay::ReplayConfig(file, *config));
   if (!PrepareApplication(app, o)) return kExitSetup;
   nf::Input ignored(app);
   if (!o.headless) {
@@ -698,7 +699,7 @@ int main(int argc, char** argv) {
 
   // The window outlives the application, whose renderer holds GL objects of the window's context.
   std::unique_ptr<nf::Window> window;
-  nf::Application app(*config);
+  nf::Engine app(*config);
   if (!PrepareApplication(app, options)) return kExitSetup;
   if (!options.headless) {
     window = OpenFrontEnds(app, options);

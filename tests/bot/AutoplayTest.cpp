@@ -2,6 +2,7 @@
 // either platform, a recording of its run replayed without it, and its plan's data file.
 
 #include "../platform/TestSupport.h"
+#include "platform/engine/Engine.h"
 
 #include "bot/Autoplay.h"
 #include "bot/GameStateHash.h"
@@ -52,7 +53,7 @@ struct Scheme {
 class AutoplayNight : public ::testing::TestWithParam<Scheme> {};
 
 TEST_P(AutoplayNight, PlaysTheFirstNightThroughInput) {
-  Application app(MapConfig(GetParam().platform, 11));
+  Engine app(MapConfig(GetParam().platform, 11));
   RegisterGameTypes(app.types());
   app.settings().SetInt(vocab::kControl, GetParam().control);
   // Money in hand, so that the second day has a turret to buy whatever the first night dropped.
@@ -116,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(Schemes, AutoplayNight,
 TEST(Autoplay, ARecordedBotRunReplaysWithoutTheBot) {
   ReplayFile file;
   {
-    Application app(MapConfig(Platform::Touch, 4));
+    Engine app(MapConfig(Platform::Touch, 4));
     RegisterGameTypes(app.types());
     auto recording = Replay::Recording(app, kFrame, "Map_0");
     recording->SetStateHash([&app] { return HashGameState(app); });
@@ -134,7 +135,7 @@ TEST(Autoplay, ARecordedBotRunReplaysWithoutTheBot) {
   }
   ASSERT_GE(file.marks.size(), 2u);
   ASSERT_GT(file.steps.size(), 10u);
-  Application app(Replay::ReplayConfig(file, World::Config(NIGHTFALL_DEFAULT_ASSETS, 999)));
+  Engine app(Replay::ReplayConfig(file, World::Config(NIGHTFALL_DEFAULT_ASSETS, 999)));
   RegisterGameTypes(app.types());
   auto checking = Replay::Checking(app, file);
   checking->SetStateHash([&app] { return HashGameState(app); });
@@ -188,7 +189,7 @@ TEST(BotStrategy, BadEntriesAreReportedAndTheRestIsRead) {
 // A soak's bot does not end the program when the survivor dies: it loads the map again and
 // plays the next run's day.
 TEST(Autoplay, PlaysOnAfterADeathWhenAskedTo) {
-  Application app(MapConfig(Platform::Touch, 5));
+  Engine app(MapConfig(Platform::Touch, 5));
   RegisterGameTypes(app.types());
   app.settings().SetInt(vocab::kModType, vocab::kModeLongNight);
   ASSERT_TRUE(app.LoadSceneNow("Map_0"));

@@ -9,6 +9,7 @@
 
 #include "../core/GameFixture.h"
 #include "../platform/TestSupport.h"
+#include "platform/engine/Engine.h"
 
 #include "buildings/BuildAndDemolish.h"
 #include "buildings/Shop.h"
@@ -125,7 +126,7 @@ class BuildingFixture : public ::testing::Test {
     WriteFile(assets / "scenes/Map_0.json", BuildingScene(shopFirst));
     ApplicationConfig config = World::Config(assets, 7);
     config.platform = platform;
-    app = std::make_unique<Application>(config);
+    app = std::make_unique<Engine>(config);
     RegisterGameTypes(app->types());
     for (const auto& [key, value] : stored)
       app->settings().SetInt(key, value);

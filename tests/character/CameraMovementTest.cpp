@@ -1,4 +1,5 @@
 #include "../platform/TestSupport.h"
+#include "platform/engine/Engine.h"
 
 #include "character/CameraMovement.h"
 #include "core/GameLogic.h"
@@ -70,7 +71,7 @@ class CameraMovementTest : public ::testing::Test {
     WriteFile(assets / "scenes/Outpost.json", scene);
     ApplicationConfig config = World::Config(assets, 7);
     config.platform = platform;
-    app = std::make_unique<Application>(config);
+    app = std::make_unique<Engine>(config);
     RegisterGameTypes(app->types());
     std::string error;
     ASSERT_TRUE(app->LoadSceneNow("Outpost", &error)) << error;

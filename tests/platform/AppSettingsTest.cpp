@@ -1,5 +1,6 @@
 #include "SettingsFile.h"
 #include "TestSupport.h"
+#include "platform/engine/Engine.h"
 
 #include <sqlite3.h>
 
@@ -49,7 +50,7 @@ std::unique_ptr<Application> FileBackedApp(const fs::path& assets, const fs::pat
   ApplicationConfig c = World::Config(assets, 7);
   c.memorySettings = false;
   c.dataDir = data;
-  auto app = std::make_unique<Application>(c);
+  auto app = std::make_unique<Engine>(c);
   app->types().Register<LoadWatcher>();
   g_file = data / Settings::kFileName;
   return app;

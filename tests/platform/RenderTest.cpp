@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "platform/engine/Engine.h"
 
 #include "platform/input/Input.h"
 #include "platform/render/Render.h"
@@ -610,7 +611,7 @@ TEST(InputTest, AReleaseAndAPressInOneFrameAreSeenInTwo) {
 TEST(InputTest, OnTheTouchPlatformTheMouseIsAFinger) {
   ApplicationConfig config = World::Config(NIGHTFALL_DEFAULT_ASSETS, 1);
   config.platform = Platform::Touch;
-  Application app(config);
+  Engine app(config);
   Input& input = *app.system<Input>();
   input.MouseDown({50, 60});
   app.RunFrame(0.02);

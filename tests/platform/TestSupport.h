@@ -3,6 +3,7 @@
 // folders, and a behaviour that records its hooks.
 
 #include "platform/app/Application.h"
+#include "platform/engine/Engine.h"
 #include "platform/reflect/Reflect.h"
 #include "platform/resources/Resources.h"
 #include "platform/scene/GameObject.h"
@@ -158,7 +159,7 @@ class World {
   }
 
   static constexpr double kFrame = 0.02;
-  Application app;
+  Engine app;
 };
 
 }  // namespace nf::test

@@ -2,6 +2,7 @@
 // ended by the script's kills, with a tap, a touch, a key and a held aiming joystick on the way.
 
 #include "../platform/TestSupport.h"
+#include "platform/engine/Engine.h"
 
 #include "bot/GameStateHash.h"
 #include "game/GameTypes.h"
@@ -61,7 +62,7 @@ struct Game {
       s->RegisterCommands(*console);
     return *console;
   }
-  Application app;
+  Engine app;
   FixedClock clock{kFrame};
   std::unique_ptr<Console> console;
 };

@@ -3,6 +3,7 @@
 // harness. Every command run must succeed; a failed one fails the test with the console's answer.
 
 #include "../platform/TestSupport.h"
+#include "platform/engine/Engine.h"
 
 #include "game/GameTypes.h"
 #include "platform/console/Console.h"
@@ -21,7 +22,7 @@ class ScriptedGame {
   /// `adjust` changes the configuration first (a settings folder, the platform, the screen).
   explicit ScriptedGame(const std::function<void(ApplicationConfig&)>& adjust = {},
                         uint64_t seed = 7)
-      : owned_(std::make_unique<Application>(Configured(adjust, seed))), app(*owned_) {
+      : owned_(std::make_unique<Engine>(Configured(adjust, seed))), app(*owned_) {
     RegisterGameTypes(app.types());
     console_ = std::make_unique<Console>(app, clock_);
     for (const auto& s : app.systems())

@@ -1,33 +1,14 @@
 #include "platform/app/Application.h"
 
-#include "platform/animation/Animation.h"
-#include "platform/app/Links.h"
-#include "platform/audio/Audio.h"
-#include "platform/haptics/Rumble.h"
-#include "platform/input/Input.h"
-#include "platform/physics/Physics.h"
-#include "platform/render/Renderer.h"
 #include "platform/resources/Resources.h"
 #include "platform/scene/DataFile.h"
 #include "platform/scene/Scene.h"
 #include "platform/settings/Settings.h"
-#include "platform/ui/UiSystem.h"
 
 #include <atomic>
 #include <cmath>
 
 namespace nf {
-
-void RegisterPlatformTypes(TypeRegistry& types) {
-  types.Register<Component>();
-  types.Register<Behaviour>();
-  types.Register<Transform>();
-  RegisterPhysicsTypes(types);
-  RegisterRenderTypes(types);
-  RegisterUiTypes(types);
-  RegisterAnimationTypes(types);
-  RegisterAudioTypes(types);
-}
 
 namespace {
 
@@ -76,13 +57,6 @@ Application::Application(ApplicationConfig config) : config_(std::move(config)) 
   }
   resources_ = std::make_unique<Resources>(*this, config_.assetsDir);
   scene_ = std::make_unique<Scene>(*this, "");
-  AddSystem(std::make_unique<Input>(*this));
-  AddSystem(std::make_unique<Physics>(*this));
-  AddSystem(std::make_unique<Renderer>(*this));
-  AddSystem(std::make_unique<UiSystem>(*this));
-  AddSystem(std::make_unique<Audio>(*this));
-  AddSystem(std::make_unique<LinkOpener>(*this));
-  AddSystem(std::make_unique<Rumble>(*this));
 }
 
 Application::~Application() {

@@ -79,7 +79,7 @@ struct ApplicationConfig {
 class Application {
  public:
   explicit Application(ApplicationConfig config = {});
-  ~Application();
+  virtual ~Application();
   Application(const Application&) = delete;
   Application& operator=(const Application&) = delete;
 

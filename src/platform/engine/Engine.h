@@ -1,0 +1,20 @@
+#pragma once
+
+#include "platform/app/Application.h"
+
+namespace nf {
+
+/// Adds the engine's default services to `app` in frame order: input, physics, renderer, user
+/// interface, audio, link opener, rumble. The order is the order each frame runs them in, and
+/// replays depend on it.
+void AddDefaultServices(Application& app);
+
+/// An Application with the default services in place: what the program, the tests, the fuzz
+/// targets and the benchmarks run. Application itself knows no service.
+class Engine : public Application {
+ public:
+  /// Builds the application from `config` and adds the default services.
+  explicit Engine(ApplicationConfig config = {});
+};
+
+}  // namespace nf
