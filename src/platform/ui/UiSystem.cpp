@@ -174,11 +174,17 @@ void UiSystem::EndPress(int pointerId) {
 }
 
 void UiSystem::EndStalePresses() {
+  // Called for every component switched off while a finger is down (a crowd dying under a held
+  // joystick), so the common answer, nothing stale, costs no allocation.
+  const auto stale = [](const Pointer& p) {
+    return p.handler.id() != ObjectId{} && !StillHolds(p);
+  };
+  if (std::none_of(pointers_.begin(), pointers_.end(), stale)) return;
   // By id: an ending press runs the element's handlers, which may press or release others.
-  std::vector<int> stale;
+  std::vector<int> ids;
   for (const Pointer& p : pointers_)
-    if (p.handler.id() != ObjectId{} && !StillHolds(p)) stale.push_back(p.id);
-  for (int id : stale)
+    if (stale(p)) ids.push_back(p.id);
+  for (int id : ids)
     EndPress(id);
 }
 
