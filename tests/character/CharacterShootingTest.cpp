@@ -64,6 +64,8 @@ constexpr const char* kScene = R"({ "objects": [
                       { "name": "Empty", "active": false, "components": [ { "type": "RectTransform" }, { "type": "Image" } ] } ] },
       { "name": "ShootButton", "tag": "ShootButton", "components": [ { "type": "RectTransform" }, { "type": "Image" } ] },
       { "name": "AmmoPanel", "components": [ { "type": "RectTransform" } ], "children": [
+          { "name": "Pistol", "components": [ { "type": "RectTransform" } ], "children": [
+              { "name": "Marker", "active": false, "components": [ { "type": "RectTransform" } ] } ] },
           { "name": "Explosive", "components": [ { "type": "RectTransform" } ], "children": [
               { "name": "Marker", "active": false, "components": [ { "type": "RectTransform" } ] } ] },
           { "name": "Shells", "components": [ { "type": "RectTransform" } ], "children": [
@@ -508,7 +510,9 @@ TEST_F(CharacterShootingTest, ResettingLetsGoOfTheJoystickAndGoesBackToTheDefaul
   EXPECT_FALSE(gun->circleJoystick->isPressed);
   EXPECT_EQ(gun->pickedAmmo, 0);
   EXPECT_TRUE(gun->isShooting);
-  EXPECT_TRUE(AmmoMarker("Shells"));  // markers are not its business
+  // The marker goes with the kind in hand.
+  EXPECT_FALSE(AmmoMarker("Shells"));
+  EXPECT_TRUE(AmmoMarker("Pistol"));
 
   gun->ChangeAmmo(2);
   gun->circleJoystick->isPressed = true;
