@@ -250,6 +250,43 @@ TEST_F(CharacterShootingTest, AThrowBlocksTheGunAndAShotBlocksThrowing) {
   EXPECT_EQ(Grenades().size(), 1u);
 }
 
+TEST_F(CharacterShootingTest, AGrenadeTappedWhileTheGunIsBusyWaitsAloneUntilItIsReady) {
+  struct Case {
+    const char* what;
+    int grenades;         // of the chosen kind
+    bool resetMeanwhile;  // the survivor's reset (its fall) comes before the gun is ready
+    int thrown;           // once the gun is ready
+  } cases[] = {{"three taps, one throw", 5, false, 1},
+               {"none left, none waits", 0, false, 0},
+               {"a reset drops the waiting one", 5, true, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Load();
+    gun->ammoList[0].fireRate = 1;
+    gun->grenadeList[0].currentGrenadeAmount = c.grenades;
+    gun->IsShooting(true);
+    world->Frames(1);
+    gun->IsShooting(false);
+    ASSERT_EQ(Bullets().size(), 1u);
+    for (int tap = 0; tap < 3; ++tap) {
+      world->Frames(1);
+      gun->ThrowGrenade();
+    }
+    EXPECT_TRUE(Grenades().empty());  // still cooling down
+    EXPECT_EQ(gun->grenadeQueued, c.grenades > 0);
+    if (c.resetMeanwhile) gun->ResetShooting();
+    const float ready = gun->nextFireGun;
+    while (Now() <= ready)
+      world->Frames(1);
+    world->Frames(1);
+    EXPECT_EQ(static_cast<int>(Grenades().size()), c.thrown);
+    EXPECT_EQ(gun->grenadeList[0].currentGrenadeAmount, c.grenades - c.thrown);
+    EXPECT_FALSE(gun->grenadeQueued);
+    Run(3);
+    EXPECT_EQ(gun->grenadeList[0].currentGrenadeAmount, c.grenades - c.thrown);
+  }
+}
+
 TEST_F(CharacterShootingTest, AThrowLeavesTheMuzzleUnturnedWithTheKindsColourTypeAndForce) {
   Object("Survivor")->transform().SetEulerAngles({0, 90, 0});
   world->Frames(1);

@@ -8,6 +8,7 @@
 #include "buildings/PlacingGhost.h"
 #include "platform/audio/Audio.h"
 #include "platform/input/Input.h"
+#include "platform/physics/Physics.h"
 #include "platform/render/Render.h"
 #include "platform/ui/UI.h"
 
@@ -102,6 +103,8 @@ TEST_F(Placing, TheGhostStandsOnTheFingersTileTintedAndMarkedForAFreeAndATakenTi
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->color, c.fits ? Ghost().yesColor : Ghost().noColor);
     EXPECT_LT(copy->color.a, 1);
+    // It only draws: nothing in it meets the rays that place, nor the free-space test.
+    EXPECT_EQ(g.scene().Find("PlacingGhost")->GetComponentInChildren<Collider>(true), nullptr);
     // Nothing is placed while the finger is down; the ghost goes with it.
     EXPECT_EQ(Placed(kTurret).size(), before);
     Fingers().PointerUp(0, Screen(c.finger));
