@@ -60,6 +60,7 @@ NF_NAMED_ENUM(PlaceVerdict, NF_PLACE_VERDICTS)
 struct PlaceAim {
   /// The tile's centre on the ground (whole world units).
   Vec3 tile{0, 0, 0};
+  /// Whether the kind may go there, and if not, why.
   PlaceVerdict verdict = PlaceVerdict::OffGrid;
 };
 
