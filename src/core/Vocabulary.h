@@ -148,6 +148,12 @@ inline constexpr std::string_view kOptionOn = "On";
 inline constexpr std::string_view kOptionOff = "Off";
 inline constexpr std::string_view kOptionPercent = "%";
 
+// The day's notice line at a refused tap on the map, saying why nothing happened.
+inline constexpr std::string_view kRefusedTaken = "Tile taken";
+inline constexpr std::string_view kRefusedOffGrid = "Not on the grid";
+inline constexpr std::string_view kRefusedNoneLeft = "None left: buy more in the shop";
+inline constexpr std::string_view kRefusedNothingHere = "Nothing to take back here";
+
 inline constexpr std::string_view kLogHit = "hit";
 inline constexpr std::string_view kLogJoystickOutsideCanvas =
     "The Joystick is not placed inside a canvas";

@@ -9,6 +9,7 @@
 #include "buildings/DestroyAfter.h"
 #include "buildings/Fire.h"
 #include "buildings/Mine.h"
+#include "buildings/PlacingGhost.h"
 #include "buildings/Shop.h"
 #include "buildings/Turret.h"
 #include "buildings/TurretBulletStats.h"
@@ -81,6 +82,7 @@ void RegisterGameTypes(TypeRegistry& types) {
   types.Register<CharacterMovement>();
   types.Register<CameraMovement>();
   types.Register<BuildAndDemolish>();
+  types.Register<PlacingGhost>();
   types.Register<Shop>();
   types.Register<BuildingStats>();
   types.Register<CharacterShooting>();
