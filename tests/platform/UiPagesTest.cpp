@@ -9,6 +9,7 @@
 #include "platform/input/Input.h"
 #include "platform/ui/UI.h"
 
+#include <limits>
 #include <ostream>
 #include <string>
 
@@ -178,6 +179,15 @@ TEST_P(Pages, AQuickShortSwipeFlicksToTheNextPageAndAStoppedOneDoesNot) {
   Up(Swipe({150, 150}, -40, 2));
   EXPECT_EQ(pages->currentPage(), 2);
   EXPECT_EQ(TotalClicks(), 1);  // the wobble's tap only
+  // A flick speed that is no number above 0 turns flicks off.
+  for (const float off : {0.0f, -300.0f, std::numeric_limits<float>::quiet_NaN()}) {
+    SCOPED_TRACE(off);
+    pages->flingSpeed = off;
+    pages->GoToPage(1, false);
+    Up(Swipe(ButtonCentre(), -40, 2));
+    EXPECT_EQ(pages->currentPage(), 1);
+    w.Frames(60);
+  }
 }
 
 TEST_P(Pages, ASecondFingerLeavesTheFirstPointersDragAlone) {

@@ -133,7 +133,8 @@ int PagedScrollView::PageToSettleOn(float movedPixels, float speed) const {
   const float dp = ui ? ui->PixelsPerDp() : 1;
   // A flick turns the way the pointer was going, from wherever the pages stand; a wobble too
   // short for a drag is no flick.
-  if (std::abs(speed) >= flingSpeed * dp && std::abs(movedPixels) > UiSystem::kDragThreshold * dp)
+  if (flingSpeed > 0 && std::abs(speed) >= flingSpeed * dp &&
+      std::abs(movedPixels) > UiSystem::kDragThreshold * dp)
     return static_cast<int>(speed < 0 ? below + 1 : std::ceil(at) - 1);
   // Otherwise the page shown past the threshold, counted from the page the drag leaves.
   if (at > static_cast<float>(current_))

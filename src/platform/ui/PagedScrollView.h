@@ -23,14 +23,15 @@ class PagedScrollView : public Behaviour, public PointerHandler {
   Ref<RectTransform> indicators;
   Color indicatorColor{1, 1, 1, 0.35f};
   Color currentIndicatorColor{1, 1, 1, 1};
-  /// The buttons that turn to the previous and the next page (optional): each is not
-  /// interactable, and so dimmed, where there is no page its way.
+  /// The button that turns to the previous page (optional): not interactable, and so dimmed,
+  /// on the first page.
   Ref<Selectable> previousButton;
+  /// The button that turns to the next page (optional): not interactable on the last page.
   Ref<Selectable> nextButton;
   /// A swipe longer than this fraction of the page width turns the page.
   float swipeThreshold = 0.15f;
   /// A pointer that lets go moving faster than this (dp a second) turns the page its way,
-  /// however short the swipe: a flick.
+  /// however short the swipe: a flick. None at all when it is no number above 0.
   float flingSpeed = 300;
   /// Fraction of the remaining way covered per second while snapping (higher is quicker).
   float snapSpeed = 12;
@@ -52,6 +53,7 @@ class PagedScrollView : public Behaviour, public PointerHandler {
   void OnPointerDown(const PointerEvent& e) override;
   void OnDrag(const PointerEvent& e) override;
   void OnPointerUp(const PointerEvent& e) override;
+  /// The pages follow the pointer, and take a press on a button of theirs that starts to move.
   bool FollowsDrags() const override { return true; }
   void Update() override;
   static void Describe(TypeBuilder<PagedScrollView>& b);
