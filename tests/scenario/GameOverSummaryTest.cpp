@@ -4,7 +4,16 @@
 
 #include "ScriptedGame.h"
 
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Scene.h"
+#include "platform/ui/UI.h"
+
+#include <algorithm>
+#include <cctype>
+#include <functional>
+#include <ostream>
 #include <string>
+#include <vector>
 
 namespace nf::test {
 namespace {
@@ -130,6 +139,10 @@ TEST_P(GameOverBest, NewBestPopsInWithItsSoundOnlyWhenTheStoredBestIsBeaten) {
   EXPECT_EQ(game.Shown("UI/GameOver/BestCaption"), !c.newBest);
   if (!c.newBest) {
     EXPECT_EQ(Label(game, "UI/GameOver/Best"), std::to_string(c.storedBest));
+    // The moment is there, and never played.
+    game.Run("wait 1");
+    EXPECT_EQ(game.Value("get UI/GameOver/NewBest:MomentPop.shows"), 0);
+    EXPECT_FALSE(game.Shown("UI/GameOver/NewBest"));
     return;
   }
   EXPECT_EQ(Label(game, "UI/GameOver/NewBest/Label"), "New best");
@@ -160,6 +173,102 @@ INSTANTIATE_TEST_SUITE_P(
         Best{"no night survived on a first run", 0, "Map_0_Score", 0, 0, 1, false},
         Best{"long night, more kills than the best", 2, "Map_0_Score_LongNight", 2, 0, 3, true},
         Best{"long night, fewer kills", 2, "Map_0_Score_LongNight", 4, 0, 3, false}));
+
+struct Screen {
+  const char* what;
+  int width, height;
+  ScreenInsets insets;
+};
+
+void PrintTo(const Screen& s, std::ostream* os) {
+  *os << s.what << " (" << s.width << "x" << s.height << ")";
+}
+
+class GameOverLayout : public ::testing::TestWithParam<Screen> {};
+
+// On a phone's screen, with the new best showing: the panel's buttons are at least 48 dp on each
+// side (a dp is 1/360 of the short side), everything it draws but its full-screen backdrop is
+// clear of the notch and the bars, no text is under 12 dp, and its parts do not run into each
+// other.
+TEST_P(GameOverLayout, ReadsOnAPhoneWithButtonsOfAtLeast48DpClearOfTheNotch) {
+  const Screen& s = GetParam();
+  ScriptedGame game([&](ApplicationConfig& c) {
+    c.screenWidth = s.width;
+    c.screenHeight = s.height;
+    c.safeArea = s.insets;
+  });
+  PlayARun(game, 0, "Map_0_Score", 0, 1, 1);
+  game.Run("wait 1");
+  ASSERT_TRUE(game.Shown("UI/GameOver/NewBest"));
+  const float dp = static_cast<float>(std::min(s.width, s.height)) / 360;
+  const Rect safe{{static_cast<float>(s.insets.left), static_cast<float>(s.insets.bottom)},
+                  {static_cast<float>(s.width - s.insets.left - s.insets.right),
+                   static_cast<float>(s.height - s.insets.top - s.insets.bottom)}};
+  auto inside = [&](const Rect& r) {
+    return r.min.x >= safe.min.x - 0.5f && r.min.y >= safe.min.y - 0.5f &&
+           r.min.x + r.size.x <= safe.min.x + safe.size.x + 0.5f &&
+           r.min.y + r.size.y <= safe.min.y + safe.size.y + 0.5f;
+  };
+  GameObject* panel = game.scene().Find("UI/GameOver");
+  ASSERT_TRUE(panel);
+  int buttons = 0, texts = 0;
+  std::function<void(Transform&, const std::string&)> walk = [&](Transform& t,
+                                                                 const std::string& path) {
+    if (!t.gameObject().activeInHierarchy()) return;
+    const std::string here = path + "/" + t.gameObject().name();
+    auto* r = t.gameObject().GetComponent<RectTransform>();
+    if (r && &t != &panel->transform()) {
+      const Rect box = r->screenRect();
+      EXPECT_TRUE(inside(box)) << here << " at " << box.min.x << ", " << box.min.y << " size "
+                               << box.size.x << " x " << box.size.y;
+      if (t.gameObject().GetComponent<Selectable>()) {
+        EXPECT_GE(box.size.x, 48 * dp) << here;
+        EXPECT_GE(box.size.y, 48 * dp) << here;
+        ++buttons;
+      }
+      if (auto* text = t.gameObject().GetComponent<Text>()) {
+        EXPECT_GE(text->fontSize * r->canvas()->scaleFactor(), 12 * dp) << here;
+        ++texts;
+      }
+    }
+    for (Transform* child : t.children())
+      walk(*child, here);
+  };
+  walk(panel->transform(), "");
+  EXPECT_EQ(buttons, 2);
+  EXPECT_GE(texts, 10);
+  const char* parts[] = {"Heading",  "NightsTitle", "OtherTitle",   "MoneyTitle", "ScoreBox",
+                         "OtherBox", "MoneyBox",    "NewBest/Glow", "Again",      "Menu"};
+  for (const char* a : parts)
+    for (const char* b : parts) {
+      if (std::string(a) >= b) continue;
+      const Rect ra = game.scene()
+                          .Find(std::string("UI/GameOver/") + a)
+                          ->GetComponent<RectTransform>()
+                          ->screenRect();
+      const Rect rb = game.scene()
+                          .Find(std::string("UI/GameOver/") + b)
+                          ->GetComponent<RectTransform>()
+                          ->screenRect();
+      const bool apart = ra.min.x + ra.size.x <= rb.min.x || rb.min.x + rb.size.x <= ra.min.x ||
+                         ra.min.y + ra.size.y <= rb.min.y || rb.min.y + rb.size.y <= ra.min.y;
+      EXPECT_TRUE(apart) << a << " runs into " << b;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, GameOverLayout,
+    ::testing::Values(Screen{"wide with a notch on the left", 2340, 1080, {80, 0, 0, 0}},
+                      Screen{"upright", 720, 1280, {0, 0, 0, 0}},
+                      Screen{
+                          "upright with a punch hole and a gesture bar", 720, 1280, {0, 70, 0, 40}},
+                      Screen{"wide with a notch on the right", 2532, 1170, {0, 0, 120, 0}}),
+    [](const ::testing::TestParamInfo<Screen>& info) {
+      std::string name;
+      for (const char* c = info.param.what; *c; ++c)
+        if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+      return name;
+    });
 
 }  // namespace
 }  // namespace nf::test
