@@ -40,8 +40,10 @@
 #include "hud/GameButtons.h"
 #include "hud/HealthBar.h"
 #include "hud/LeftHandedLayout.h"
+#include "hud/MomentPop.h"
 #include "hud/MoneyGain.h"
 #include "hud/NightCounter.h"
+#include "hud/RunSummary.h"
 #include "hud/SettingsPanel.h"
 #include "hud/ThreatArrows.h"
 #include "map/MapSetup.h"
@@ -67,6 +69,8 @@ void RegisterGameTypes(TypeRegistry& types) {
   types.Register<LeftHandedLayout>();
   types.Register<NightCounter>();
   types.Register<DawnBanner>();
+  types.Register<RunSummary>();
+  types.Register<MomentPop>();
   types.Register<DeathDim>();
   types.Register<ThreatArrows>();
   types.Register<GameAdManager>();
