@@ -10,6 +10,7 @@
 #include "buildings/Fire.h"
 #include "buildings/Mine.h"
 #include "buildings/Shop.h"
+#include "buildings/StarterGift.h"
 #include "buildings/Turret.h"
 #include "buildings/TurretBulletStats.h"
 #include "character/AmmoBoxSpawner.h"
@@ -82,6 +83,7 @@ void RegisterGameTypes(TypeRegistry& types) {
   types.Register<CameraMovement>();
   types.Register<BuildAndDemolish>();
   types.Register<Shop>();
+  types.Register<StarterGift>();
   types.Register<BuildingStats>();
   types.Register<CharacterShooting>();
   types.Register<BulletStats>();
