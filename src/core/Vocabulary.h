@@ -152,8 +152,9 @@ inline constexpr std::string_view kMarkGameOver = "game over";
 // The first-day guide's button, on every step but the last and on the last.
 inline constexpr std::string_view kGuideNext = "Next";
 inline constexpr std::string_view kGuideLast = "Got it";
-/// The settings screen's replay button once pressed: the guide waits for the next day.
-inline constexpr std::string_view kGuideQueued = "Ready";
+/// The settings screen's guide button: while the guide is still to show (a new player's, or
+/// once replayed), and once it was finished or skipped.
+inline constexpr std::string_view kGuideQueued = "On";
 inline constexpr std::string_view kGuideReplay = "Show again";
 // The settings screen's values.
 inline constexpr std::string_view kOptionOn = "On";

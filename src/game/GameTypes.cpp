@@ -37,6 +37,7 @@
 #include "enemies/WaveSpawner.h"
 #include "hud/DawnBanner.h"
 #include "hud/DeathDim.h"
+#include "hud/FirstDayGuide.h"
 #include "hud/GameButtons.h"
 #include "hud/HealthBar.h"
 #include "hud/LeftHandedLayout.h"
@@ -68,6 +69,7 @@ void RegisterGameTypes(TypeRegistry& types) {
   types.Register<NightCounter>();
   types.Register<DawnBanner>();
   types.Register<DeathDim>();
+  types.Register<FirstDayGuide>();
   types.Register<ThreatArrows>();
   types.Register<GameAdManager>();
   types.Register<Fade>();
