@@ -265,6 +265,9 @@ void FirstDayGuide::LateUpdate() {
 }
 
 void FirstDayGuide::LayOut(const RectTransform& root, bool portrait, float button) {
+  // Left-handed, the night's weapon rows come to the left: the card goes right, under the
+  // pause button, where the movement joystick leaves the upper part free.
+  const bool right = settings().GetInt(vocab::kOptionLeftHanded) != 0;
   RectTransform* c = card.get();
   RectTransform* next = nextButton.get();
   RectTransform* skip = skipButton.get();
@@ -279,7 +282,8 @@ void FirstDayGuide::LayOut(const RectTransform& root, bool portrait, float butto
   for (const Ref<RectTransform>& r : avoid)
     if (const RectTransform* window = r.get(); window && window->gameObject().activeInHierarchy())
       if (!portrait)
-        cardWidth = std::min(cardWidth, window->rect().min.x - area.min.x - 2 * margin);
+        cardWidth = std::min(cardWidth, right ? area.max().x - window->rect().max().x - 2 * margin
+                                              : window->rect().min.x - area.min.x - 2 * margin);
   cardWidth = std::max(cardWidth, button + 2 * pad);
   const float inner = cardWidth - 2 * pad;
   Vec2 cardSize;
@@ -310,7 +314,7 @@ void FirstDayGuide::LayOut(const RectTransform& root, bool portrait, float butto
   }
   if (Text* t = stepText.get())
     if (RectTransform* r = t->rectTransform()) PlaceTopLeft(*r, {pad, pad}, {inner, caption});
-  PlaceTopLeft(*c, {margin, top}, cardSize);
+  PlaceTopLeft(*c, {right ? area.size.x - margin - cardSize.x : margin, top}, cardSize);
 }
 
 Rect FirstDayGuide::FramedRect(const RectTransform& target) {

@@ -234,55 +234,82 @@ TEST(NewPlayer, TheSettingsScreenShowsItAgain) {
   EXPECT_EQ(Step(g), 0);
 }
 
-// On every screen shape, with the shop closed and open, the guide's buttons are at least 48 dp
-// (1/360 of the screen's short side) each way, inside the safe area, and clear of the shop's
-// window and of each other.
-TEST(NewPlayer, ItsButtonsAreAThumbsSizeInsideTheSafeArea) {
+/// Every shown control under `root` that takes presses (buttons, joysticks), but the guide's.
+void Controls(GameObject& root, std::vector<const GameObject*>& out) {
+  if (!root.activeInHierarchy() || root.name() == "Guide") return;
+  if (root.GetComponent<PointerHandler>()) out.push_back(&root);
+  for (int i = 0; i < root.transform().childCount(); ++i)
+    Controls(root.transform().GetChild(i)->gameObject(), out);
+}
+bool Overlap(const Rect& a, const Rect& b) {
+  return a.min.x < b.max().x && b.min.x < a.max().x && a.min.y < b.max().y && b.min.y < a.max().y;
+}
+
+// On every screen shape, right- and left-handed, by day with the shop closed and open and by
+// night, the guide's buttons are at least 48 dp (1/360 of the screen's short side) each way,
+// inside the safe area, apart, and clear of the controls the player can press then (those of
+// the shop's window while it shows, where there is room beside it).
+TEST(NewPlayer, ItsButtonsAreAThumbsSizeInsideTheSafeAreaAndClearOfTheControls) {
   const Screen screens[] = {
       {"1280x720", 1280, 720, {}},   {"2340x1080 notch", 2340, 1080, {80, 0, 0, 0}},
       {"720x1280", 720, 1280, {}},   {"1024x768", 1024, 768, {}},
       {"2532x1170", 2532, 1170, {}},
   };
+  enum State { Day, ShopOpen, Night };
   for (const Screen& s : screens) {
-    SCOPED_TRACE(s.name);
-    ScriptedGame g(On(FreshDir(s.name), s));
-    StartDay(g);
-    for (bool shop : {false, true}) {
-      SCOPED_TRACE(shop ? "shop open" : "shop closed");
-      if (shop) Tap(g, "UI/DayPanel/ShopButton");
-      g.Run("step 1");
-      ASSERT_TRUE(g.Shown(kCard));
-      const float dp = std::min(s.width, s.height) / 360.0f;
-      const Rect safe{
-          {s.insets.left, s.insets.bottom},
-          {s.width - s.insets.left - s.insets.right, s.height - s.insets.top - s.insets.bottom}};
-      Rect buttons[2];
-      int i = 0;
-      for (const char* name : {"Next", "Skip"}) {
-        SCOPED_TRACE(name);
-        const Rect r = g.scene()
-                           .Find(std::string(kCard) + "/" + name)
-                           ->GetComponent<RectTransform>()
-                           ->screenRect();
-        buttons[i++] = r;
-        EXPECT_GE(r.size.x, 48 * dp);
-        EXPECT_GE(r.size.y, 48 * dp);
-        EXPECT_GE(r.min.x, safe.min.x);
-        EXPECT_GE(r.min.y, safe.min.y);
-        EXPECT_LE(r.max().x, safe.max().x);
-        EXPECT_LE(r.max().y, safe.max().y);
-        if (shop && s.width > s.height) {
-          const Rect window =
-              g.scene().Find("UI/ShopPanel/Window")->GetComponent<RectTransform>()->screenRect();
-          if (window.min.x - safe.min.x >= 48 * dp + 60) {
-            EXPECT_LE(r.max().x, window.min.x) << "over the shop's window";
+    for (bool leftHanded : {false, true}) {
+      SCOPED_TRACE(std::string(s.name) + (leftHanded ? " left-handed" : ""));
+      ScriptedGame g(On(FreshDir(s.name + std::to_string(leftHanded)), s));
+      g.Run(std::string("pref set Option.LeftHanded ") + (leftHanded ? "1" : "0"));
+      StartDay(g);
+      for (State state : {Day, ShopOpen, Night}) {
+        SCOPED_TRACE(state == Day ? "day" : state == ShopOpen ? "shop" : "night");
+        if (state == ShopOpen) Tap(g, "UI/DayPanel/ShopButton");
+        if (state == Night) {
+          Tap(g, "UI/ShopPanel/Window/Close");
+          Tap(g, "UI/DayPanel/NightButton");
+          g.Run("wait 4");
+        }
+        g.Run("step 1");
+        ASSERT_TRUE(g.Shown(kCard));
+        const float dp = std::min(s.width, s.height) / 360.0f;
+        const Rect safe{
+            {s.insets.left, s.insets.bottom},
+            {s.width - s.insets.left - s.insets.right, s.height - s.insets.top - s.insets.bottom}};
+        std::vector<const GameObject*> controls;
+        const Rect window =
+            g.scene().Find("UI/ShopPanel/Window")->GetComponent<RectTransform>()->screenRect();
+        const bool roomBeside =
+            std::max(window.min.x - safe.min.x, safe.max().x - window.max().x) >= 48 * dp + 60;
+        if (state == ShopOpen) {
+          if (roomBeside) Controls(*g.scene().Find("UI/ShopPanel"), controls);
+        } else {
+          Controls(*g.scene().Find("UI"), controls);
+        }
+        Rect buttons[2];
+        int i = 0;
+        for (const char* name : {"Next", "Skip"}) {
+          SCOPED_TRACE(name);
+          const Rect r = g.scene()
+                             .Find(std::string(kCard) + "/" + name)
+                             ->GetComponent<RectTransform>()
+                             ->screenRect();
+          buttons[i++] = r;
+          EXPECT_GE(r.size.x, 48 * dp);
+          EXPECT_GE(r.size.y, 48 * dp);
+          EXPECT_GE(r.min.x, safe.min.x);
+          EXPECT_GE(r.min.y, safe.min.y);
+          EXPECT_LE(r.max().x, safe.max().x);
+          EXPECT_LE(r.max().y, safe.max().y);
+          for (const GameObject* c : controls)
+            EXPECT_FALSE(Overlap(r, c->GetComponent<RectTransform>()->screenRect()))
+                << "over " << c->name();
+          if (state == ShopOpen && roomBeside) {
+            EXPECT_FALSE(Overlap(r, window)) << "over the shop's window";
           }
         }
+        EXPECT_FALSE(Overlap(buttons[0], buttons[1]));
       }
-      const bool apart =
-          buttons[0].max().x <= buttons[1].min.x || buttons[1].max().x <= buttons[0].min.x ||
-          buttons[0].max().y <= buttons[1].min.y || buttons[1].max().y <= buttons[0].min.y;
-      EXPECT_TRUE(apart);
     }
   }
 }
