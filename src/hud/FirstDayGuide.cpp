@@ -2,6 +2,7 @@
 
 #include "core/Events.h"
 #include "core/Vocabulary.h"
+#include "hud/LeftHandedLayout.h"
 #include "platform/app/Application.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
@@ -62,6 +63,7 @@ void FirstDayGuide::Describe(TypeBuilder<FirstDayGuide>& b) {
   NF_FIELD(b, skipButton).Required();
   NF_FIELD(b, frame);
   NF_FIELD(b, avoid);
+  NF_FIELD(b, handedness);
   NF_FIELD(b, top);
   NF_FIELD(b, margin);
   NF_FIELD(b, padding);
@@ -267,7 +269,8 @@ void FirstDayGuide::LateUpdate() {
 void FirstDayGuide::LayOut(const RectTransform& root, bool portrait, float button) {
   // Left-handed, the night's weapon rows come to the left: the card goes right, under the
   // pause button, where the movement joystick leaves the upper part free.
-  const bool right = settings().GetInt(vocab::kOptionLeftHanded) != 0;
+  const LeftHandedLayout* hands = handedness.get();
+  const bool right = hands && hands->mirrored;
   RectTransform* c = card.get();
   RectTransform* next = nextButton.get();
   RectTransform* skip = skipButton.get();

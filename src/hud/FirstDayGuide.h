@@ -27,6 +27,7 @@ struct RunOver;
 struct ShopOpened;
 struct WaveBegins;
 class Image;
+class LeftHandedLayout;
 class RectTransform;
 class Text;
 
@@ -71,6 +72,8 @@ class FirstDayGuide : public Behaviour {
   /// Windows the card keeps clear of while they show (the shop's), by standing narrower; a
   /// control under one of them gets no frame.
   std::vector<Ref<RectTransform>> avoid;
+  /// The interface's left-handed layout: while it is mirrored the card stands on the right.
+  Ref<LeftHandedLayout> handedness;
   /// Canvas units from the safe area's top and left edges to the card (clear of the top bar
   /// and the health bar).
   float top = 118;
