@@ -64,6 +64,7 @@ void BuildingList::Describe(TypeBuilder<BuildingList>& b) {
   NF_FIELD(b, amount);
   NF_FIELD(b, cost);
   NF_FIELD(b, size);
+  NF_FIELD(b, description);
   NF_FIELD(b, amountTextBuildList);
   NF_FIELD(b, amountTextShopList);
   NF_FIELD(b, buildingListObject);
@@ -143,6 +144,26 @@ std::optional<float> BuildAndDemolish::ParseSize(std::string_view field) {
   return value;
 }
 
+std::string BuildAndDemolish::ShownDescription(std::string_view field, bool* cut) {
+  const std::string_view text = Trimmed(field);
+  if (cut) *cut = false;
+  // Counted in characters, not bytes: a continuation byte of UTF-8 starts none.
+  size_t characters = 0, end = 0;
+  while (end < text.size()) {
+    if ((static_cast<unsigned char>(text[end]) & 0xC0) != 0x80) {
+      if (characters == kMaxDescription) break;
+      ++characters;
+    }
+    ++end;
+  }
+  if (end == text.size()) return std::string(text);
+  if (cut) *cut = true;
+  // Back to the last whole word that fits with the ellipsis.
+  size_t space = text.rfind(' ', end > 0 ? end - 1 : 0);
+  if (space == std::string_view::npos || space == 0) space = end;
+  return std::string(Trimmed(text.substr(0, space))) + "\xE2\x80\xA6";  // an ellipsis
+}
+
 float BuildAndDemolish::RoundHalfToEven(float v) {
   const float below = std::floor(v);
   const float over = v - below;
@@ -208,6 +229,17 @@ void BuildAndDemolish::LoadLine(std::string_view line, const std::string& where)
   kind.amount = settings().GetInt(name);
   kind.cost = *cost;
   kind.size = *size;
+  if (fields.size() > 4) {
+    bool cut = false;
+    kind.description = ShownDescription(fields[4], &cut);
+    if (cut)
+      log().Warning(where + "the description of \"" + name + "\" is longer than " +
+                    std::to_string(kMaxDescription) + " characters; its shop entry shows \"" +
+                    kind.description + "\"");
+  }
+  if (fields.size() > 5)
+    log().Warning(where + "\"" + name + "\" has " + std::to_string(fields.size()) +
+                  " fields; those after the fifth (the description) are ignored");
   buildingList.push_back(std::move(kind));
 }
 
@@ -513,6 +545,7 @@ void BuildAndDemolish::Place(const Vec2& screen, bool hideAfter) {
   copy.SetName(std::to_string(pickedBuilding));
   kind.amount = SaturatingAdd(kind.amount, -1);
   ShowAndStoreAmount(pickedBuilding);
+  scene().events().Publish(BuildingPlaced{pickedBuilding});
   if (hideAfter) HideGhost();
 }
 

@@ -43,6 +43,8 @@ struct BuildingList {
   int32_t cost = 0;
   /// The radius of free space a placement needs around its point.
   float size = 0;
+  /// A line on what the kind does, shown in its shop entry; empty when the catalogue has none.
+  std::string description;
   /// The stock label of the kind's entry in the building list.
   Ref<Text> amountTextBuildList;
   /// The stock label of the kind's entry in the shop list.
@@ -67,7 +69,7 @@ struct PlaceAim {
 class BuildAndDemolish : public Behaviour {
  public:
   /// The catalogue: a header line, then one kind a line in tab-separated fields (name, file,
-  /// cost, size).
+  /// cost, size, and optionally a description of what the kind does).
   TextAsset buildingsTextFile;
   /// The kinds in catalogue order; a kind's index names its list entries and placed copies.
   std::vector<BuildingList> buildingList;
@@ -161,6 +163,11 @@ class BuildAndDemolish : public Behaviour {
   static std::optional<int32_t> ParseCost(std::string_view field);
   /// The decimal number of a catalogue field, with a point whatever the language settings.
   static std::optional<float> ParseSize(std::string_view field);
+  /// The longest description a shop entry holds, in characters (UTF-8 sequences count once).
+  static constexpr size_t kMaxDescription = 48;
+  /// A catalogue description as a shop entry shows it: trimmed, and cut at a word with an
+  /// ellipsis past kMaxDescription characters (`cut` tells whether it was).
+  static std::string ShownDescription(std::string_view field, bool* cut = nullptr);
   /// n(v): the nearest whole number, an exact half going to the even neighbour.
   static float RoundHalfToEven(float v);
 

@@ -84,6 +84,8 @@ void Shop::LoadShop() {
       image->sprite = kind.image;
     if (name) name->text = kind.name;
     if (price) price->text = std::to_string(kind.cost);
+    // An entry built without a description line shows none; a kind without one leaves it empty.
+    if (Text* description = LabelOf(EntryPart(entry, 4))) description->text = kind.description;
     Button* button = entry.GetComponent<Button>();
     if (button) {
       // The entry may outlive the shop for the rest of a frame.
@@ -103,6 +105,7 @@ void Shop::LoadShop() {
 void Shop::OpenShop() {
   Show(shopPanel, true);
   LoadMoney();
+  scene().events().Publish(ShopOpened{});
 }
 
 void Shop::CloseShop() {
@@ -151,6 +154,7 @@ void Shop::BuyBuilding() {
   g->GetMoney(-kind.cost);
   kind.amount = SaturatingAdd(kind.amount, 1);
   catalogue->ShowAndStoreAmount(*k);
+  scene().events().Publish(BuildingBought{*k});
 }
 
 }  // namespace nf

@@ -4,6 +4,7 @@
 #include "character/BulletStats.h"
 #include "character/CircleJoystick.h"
 #include "character/GrenadeStats.h"
+#include "core/Events.h"
 #include "core/Vocabulary.h"
 #include "platform/animation/Animation.h"
 #include "platform/audio/Audio.h"
@@ -11,6 +12,7 @@
 #include "platform/physics/Physics.h"
 #include "platform/render/Render.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/Scene.h"
 #include "platform/settings/Settings.h"
 #include "platform/time/Time.h"
 #include "platform/ui/UI.h"
@@ -321,6 +323,7 @@ void CharacterShooting::OnTriggerEnter(Collider& other) {
   PickUp(box, ammunition);
   // A box whose name is bad still leaves the ground, so the count follows what lies there.
   if (AmmoBoxSpawner* spawner = ammoBoxSpawner.get()) spawner->DecreaseAmmoOnGround();
+  scene().events().Publish(PickupTaken{});
   Destroy(box);
 }
 

@@ -142,6 +142,7 @@ void CharacterStats::OnTriggerEnter(Collider& other) {
   } else {
     return;
   }
+  scene().events().Publish(PickupTaken{});
   Destroy(pickup);
 }
 

@@ -24,6 +24,19 @@ struct MoneyChanged {
   int32_t money = 0;
   int32_t change = 0;
 };
+/// The shop window was opened.
+struct ShopOpened {};
+/// One building of catalogue kind `kind` was bought in the shop.
+struct BuildingBought {
+  int32_t kind = 0;
+};
+/// One building of catalogue kind `kind` was placed on the grid.
+struct BuildingPlaced {
+  int32_t kind = 0;
+};
+/// The survivor picked up something lying on the ground: coins, a box of ammunition or
+/// grenades, a health box or a fuel canister.
+struct PickupTaken {};
 /// The survivor fell: the run is over, nothing more spawns.
 struct RunOver {};
 /// The game-over panel shows: the run's buildings are gone, its stock is emptied. `score` is

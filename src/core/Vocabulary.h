@@ -19,6 +19,10 @@ inline constexpr std::string_view kModType = "ModType";
 inline constexpr std::string_view kControl = "Control";
 /// 1 once the news panel has been shown.
 inline constexpr std::string_view kNews = "News";
+/// 1 once a new player's starting gift (money and buildings) has been given: it comes once.
+inline constexpr std::string_view kStarterGift = "StarterGift";
+/// 1 once the first-day guide was finished or skipped; 0 (or absent) shows it on the next day.
+inline constexpr std::string_view kGuideDone = "GuideDone";
 /// Map k's unlocked flag and its scene's name: this prefix, then k in decimal.
 inline constexpr std::string_view kMapPrefix = "Map_";
 /// The number of the map last unlocked whose moment on the menu is still to show, plus one (0
@@ -50,8 +54,8 @@ static_assert(kOptionShadows.substr(0, kOptionPrefix.size()) == kOptionPrefix);
 /// flag ("Map_" and digits) or a best score (any name followed by a score suffix): the stored
 /// amount of a building kind of that name would overwrite it.
 inline bool IsGameStoredKey(std::string_view key) {
-  for (std::string_view own :
-       {kMoney, kFuelCanister, kModType, kControl, kNews, kUnlockToTell, render::kLegacyShadowsKey})
+  for (std::string_view own : {kMoney, kFuelCanister, kModType, kControl, kNews, kUnlockToTell,
+                               kStarterGift, kGuideDone, render::kLegacyShadowsKey})
     if (key == own) return true;
   if (key.substr(0, kOptionPrefix.size()) == kOptionPrefix) return true;
   for (std::string_view suffix : {kScoreClassic, kScoreHorde, kScoreLongNight})
@@ -105,6 +109,8 @@ inline constexpr std::string_view kTagHealthBox = "HealthBox";
 inline constexpr std::string_view kTagFuelCanister = "FuelCanister";
 inline constexpr std::string_view kTagBullet = "Bullet";
 inline constexpr std::string_view kTagBarrel = "Barrel";
+/// The first-day guide's own object, which the settings screen's replay button restarts.
+inline constexpr std::string_view kTagGuide = "Guide";
 /// The settings screen's own object, which the back button closes first.
 inline constexpr std::string_view kTagSettings = "Settings";
 
@@ -153,6 +159,13 @@ inline constexpr std::string_view kMinutesMark = ":";
 // The moments of a run whose game state a recording hashes (and a replay checks).
 inline constexpr std::string_view kMarkDawn = "dawn";
 inline constexpr std::string_view kMarkGameOver = "game over";
+// The first-day guide's button, on every step but the last and on the last.
+inline constexpr std::string_view kGuideNext = "Next";
+inline constexpr std::string_view kGuideLast = "Got it";
+/// The settings screen's guide button: while the guide is still to show (a new player's, or
+/// once replayed), and once it was finished or skipped.
+inline constexpr std::string_view kGuideQueued = "On";
+inline constexpr std::string_view kGuideReplay = "Show again";
 // The settings screen's values.
 inline constexpr std::string_view kOptionOn = "On";
 inline constexpr std::string_view kOptionOff = "Off";

@@ -11,6 +11,7 @@
 #include "buildings/Mine.h"
 #include "buildings/PlacingGhost.h"
 #include "buildings/Shop.h"
+#include "buildings/StarterGift.h"
 #include "buildings/Turret.h"
 #include "buildings/TurretBulletStats.h"
 #include "character/AmmoBoxSpawner.h"
@@ -37,6 +38,7 @@
 #include "enemies/WaveSpawner.h"
 #include "hud/DawnBanner.h"
 #include "hud/DeathDim.h"
+#include "hud/FirstDayGuide.h"
 #include "hud/GameButtons.h"
 #include "hud/HealthBar.h"
 #include "hud/LeftHandedLayout.h"
@@ -72,6 +74,7 @@ void RegisterGameTypes(TypeRegistry& types) {
   types.Register<RunSummary>();
   types.Register<MomentPop>();
   types.Register<DeathDim>();
+  types.Register<FirstDayGuide>();
   types.Register<ThreatArrows>();
   types.Register<GameAdManager>();
   types.Register<Fade>();
@@ -88,6 +91,7 @@ void RegisterGameTypes(TypeRegistry& types) {
   types.Register<BuildAndDemolish>();
   types.Register<PlacingGhost>();
   types.Register<Shop>();
+  types.Register<StarterGift>();
   types.Register<BuildingStats>();
   types.Register<CharacterShooting>();
   types.Register<BulletStats>();

@@ -1,9 +1,11 @@
 #include "hud/SettingsPanel.h"
 
 #include "core/Vocabulary.h"
+#include "hud/FirstDayGuide.h"
 #include "platform/app/Application.h"
 #include "platform/render/Render.h"
 #include "platform/scene/GameObject.h"
+#include "platform/settings/Settings.h"
 #include "platform/ui/UI.h"
 
 #include <string>
@@ -41,6 +43,7 @@ void SettingsPanel::Describe(TypeBuilder<SettingsPanel>& b) {
   NF_FIELD(b, scaleValue);
   NF_FIELD(b, shakeValue);
   NF_FIELD(b, shadowsValue);
+  NF_FIELD(b, guideValue);
   NF_INTERNAL(b, options_);
   b.Method("Open", &SettingsPanel::Open);
   b.Method("Close", &SettingsPanel::Close);
@@ -51,6 +54,7 @@ void SettingsPanel::Describe(TypeBuilder<SettingsPanel>& b) {
   b.Method("ToggleLeftHanded", &SettingsPanel::ToggleLeftHanded);
   b.Method("ToggleShake", &SettingsPanel::ToggleShake);
   b.Method("ToggleShadows", &SettingsPanel::ToggleShadows);
+  b.Method("ReplayGuide", &SettingsPanel::ReplayGuide);
 }
 
 void SettingsPanel::Awake() {
@@ -136,6 +140,13 @@ void SettingsPanel::Change(const GameOptions& changed) {
   ShowValues();
 }
 
+void SettingsPanel::ReplayGuide() {
+  settings().SetInt(vocab::kGuideDone, 0);
+  if (GameObject* holder = FindWithTag(vocab::kTagGuide))
+    if (FirstDayGuide* guide = holder->GetComponent<FirstDayGuide>()) guide->Restart();
+  ShowValues();
+}
+
 bool SettingsPanel::ShadowsShown() const {
   if (const Renderer* r = app().system<Renderer>()) return r->shadows();
   return options_.shadows != Renderer::kShadowsOff;
@@ -149,6 +160,8 @@ void SettingsPanel::ShowValues() {
   Put(scaleValue, Percent(options_.interfaceScale));
   Put(shakeValue, OnOff(options_.screenShake));
   Put(shadowsValue, OnOff(ShadowsShown()));
+  Put(guideValue, std::string(settings().GetInt(vocab::kGuideDone) != 0 ? vocab::kGuideReplay
+                                                                        : vocab::kGuideQueued));
 }
 
 }  // namespace nf

@@ -1,8 +1,9 @@
 #pragma once
 // The settings screen, the same on the main menu and in a map's pause window: steppers for the
 // music and effects volumes and the interface's size, switches for rumble, left-handed
-// controls, screen shake and shadows. Each change is stored at once and applied at once. As its
-// scene starts, the panel reads the stored options and applies them.
+// controls, screen shake and shadows, and a button that shows the first-day guide again. Each
+// change is stored at once and applied at once. As its scene starts, the panel reads the stored
+// options and applies them.
 
 #include "core/GameOptions.h"
 #include "platform/reflect/Reflect.h"
@@ -30,6 +31,8 @@ class SettingsPanel : public Behaviour {
   Ref<Text> shakeValue;
   /// Shows whether the sun casts shadows.
   Ref<Text> shadowsValue;
+  /// The guide button's label: ready to replay, or queued for the next day.
+  Ref<Text> guideValue;
 
   /// Reads the stored options, brings them into range and applies them.
   void Awake() override;
@@ -53,6 +56,9 @@ class SettingsPanel : public Behaviour {
   void ToggleShake();
   /// The sun's shadows on, or off again (from what the renderer draws now).
   void ToggleShadows();
+  /// Shows the first-day guide again: stored as not done, and started over at once on a map
+  /// (its first step shows by day).
+  void ReplayGuide();
   /// Closes the scene's settings screen (found by its tag) if it is open: what the back button
   /// does first. True when there was one to close.
   static bool CloseOpen(const Component& from);

@@ -58,6 +58,8 @@ TEST_P(AutoplayNight, PlaysTheFirstNightThroughInput) {
   app.settings().SetInt(vocab::kControl, GetParam().control);
   // Money in hand, so that the second day has a turret to buy whatever the first night dropped.
   app.settings().SetInt(vocab::kMoney, 100);
+  // That money alone: the new player's gift was had before.
+  app.settings().SetInt(vocab::kStarterGift, 1);
   int pointer = 0, mouse = 0, keys = 0;
   app.system<Input>()->SetRecorder([&](const Input::Event& e) {
     using K = Input::Kind;

@@ -38,12 +38,13 @@ inline constexpr const char* kShopComponent = R"(
         "gameMoneyText": "@Hud/GameMoney:Text", "shopListTemplate": "@Templates/ShopEntry",
         "shopListParent": "@Hud/ShopList" })";
 
-/// The scene; `shopFirst` lists the shop before the catalogue on the central object.
-inline std::string BuildingScene(bool shopFirst = false) {
+/// The scene; `shopFirst` lists the shop before the catalogue on the central object, and
+/// `extra` adds components after them (a starting gift).
+inline std::string BuildingScene(bool shopFirst = false, const std::string& extra = "") {
   return std::string(R"({ "objects": [
   { "name": "Core", "tag": "GameLogic", "components": [
 )") + kBareGameLogic +
-         "," + (shopFirst ? kShopComponent : kBuilderComponent) + "," +
+         extra + "," + (shopFirst ? kShopComponent : kBuilderComponent) + "," +
          (shopFirst ? kBuilderComponent : kShopComponent) + R"( ] },
   { "name": "Setup", "components": [ { "type": "MapSetup", "mapGrid": "@Yard", "sizeX": 80, "sizeZ": 50 } ] },
   { "name": "Yard", "tag": "Grid", "layer": 6, "transform": { "position": [-40, 0, -25] }, "components": [
@@ -88,7 +89,8 @@ inline std::string BuildingScene(bool shopFirst = false) {
                                                    { "type": "Image", "raycastTarget": false } ] },
               { "name": "Name", "components": [ { "type": "RectTransform", "sizeDelta": [0, 0] }, { "type": "Text" } ] },
               { "name": "Amount", "components": [ { "type": "RectTransform", "sizeDelta": [0, 0] }, { "type": "Text" } ] },
-              { "name": "Price", "components": [ { "type": "RectTransform", "sizeDelta": [0, 0] }, { "type": "Text" } ] } ] } ] } ] },
+              { "name": "Price", "components": [ { "type": "RectTransform", "sizeDelta": [0, 0] }, { "type": "Text" } ] },
+              { "name": "Description", "components": [ { "type": "RectTransform", "sizeDelta": [0, 0] }, { "type": "Text" } ] } ] } ] } ] },
 )" + kBareGameStateObjects +
          R"( ] })";
 }
@@ -104,6 +106,8 @@ class BuildingFixture : public ::testing::Test {
   GameLogic* logic = nullptr;
   BuildAndDemolish* builder = nullptr;
   Shop* shop = nullptr;
+  /// Components the next Load adds to the central object, each after a comma.
+  std::string extraCore;
 
   void Load(const std::string& catalogue = kTwoKinds, const std::map<std::string, int>& stored = {},
             Platform platform = Platform::Desktop, bool shopFirst = false) {
@@ -112,7 +116,8 @@ class BuildingFixture : public ::testing::Test {
     std::filesystem::create_directories(assets / "Resources/Images/Buildings");
     std::filesystem::copy_file(std::filesystem::path(NIGHTFALL_DEFAULT_ASSETS) /
                                    "Resources/Images/Buildings/Barricade.png",
-                               assets / "Resources/Images/Buildings/Wall.png");
+                               assets / "Resources/Images/Buildings/Wall.png",
+                               std::filesystem::copy_options::overwrite_existing);
     WriteFile(assets / "Resources/Prefabs/Buildings/Wall.json",
               R"({ "name": "Wall", "tag": "Building", "layer": 9, "components": [
                    { "type": "BoxCollider", "size": [1, 1, 1], "center": [0, 0.5, 0] } ] })");
@@ -123,7 +128,7 @@ class BuildingFixture : public ::testing::Test {
                      "transform": { "position": [0, 0, 3] }, "components": [
                      { "type": "BoxCollider", "size": [0.4, 0.2, 0.4] } ] },
                      { "name": "Charge", "components": [ { "type": "Mine" } ] } ] })");
-    WriteFile(assets / "scenes/Map_0.json", BuildingScene(shopFirst));
+    WriteFile(assets / "scenes/Map_0.json", BuildingScene(shopFirst, extraCore));
     ApplicationConfig config = World::Config(assets, 7);
     config.platform = platform;
     app = std::make_unique<Engine>(config);

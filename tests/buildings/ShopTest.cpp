@@ -31,6 +31,65 @@ TEST_F(ShopTest, TheListShowsEachKindWithPictureNamePriceAndStock) {
   }
 }
 
+// What each entry says its kind does comes from the catalogue's fifth field: one without it
+// shows no line and no complaint, a line too long for the entry is cut at a word and named with
+// its file and line, and fields past it are named and ignored.
+TEST_F(ShopTest, EachEntrySaysWhatItsKindDoesFromTheCatalogue) {
+  const std::string longText =
+      "Stops every zombie that walks into it and cuts it, then it stands again";
+  struct Case {
+    const char* name;
+    std::string line;
+    std::string shown;
+    std::string complaint;  // in the warning, or empty for none
+  };
+  const Case cases[] = {
+      {"described", "Wall\tWall\t12\t1\t Stops zombies ", "Stops zombies", ""},
+      {"without one", "Wall\tWall\t12\t1", "", ""},
+      {"empty", "Wall\tWall\t12\t1\t", "", ""},
+      {"too long", "Wall\tWall\t12\t1\t" + longText,
+       "Stops every zombie that walks into it and cuts\xE2\x80\xA6",
+       "Buildings.txt:2: the description of \"Wall\" is longer than 48 characters"},
+      {"extra field", "Wall\tWall\t12\t1\tStops zombies\tred", "Stops zombies",
+       "Buildings.txt:2: \"Wall\" has 6 fields; those after the fifth (the description) are "
+       "ignored"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Load("Name\tFile\tCost\tSize\tDescription\n" + c.line);
+    ASSERT_EQ(builder->buildingList.size(), 1u);
+    EXPECT_EQ(builder->buildingList[0].description, c.shown);
+    EXPECT_EQ(EntryLabel("ShopList", 0, 4), c.shown);
+    // The entry's other parts are as ever.
+    EXPECT_EQ(EntryLabel("ShopList", 0, 1), "Wall");
+    EXPECT_EQ(EntryLabel("ShopList", 0, 3), "12");
+    const std::vector<std::string> warnings = LogTexts(Log::Level::Warning);
+    if (c.complaint.empty()) {
+      EXPECT_TRUE(warnings.empty()) << warnings.front();
+    } else {
+      ASSERT_EQ(warnings.size(), 1u);
+      EXPECT_NE(warnings[0].find(c.complaint), std::string::npos) << warnings[0];
+    }
+    EXPECT_TRUE(LogTexts(Log::Level::Error).empty());
+  }
+}
+
+TEST_F(ShopTest, ADescriptionIsCutByCharactersNotBytes) {
+  // 46 two-byte letters, a space and one more make 48 characters and fit; one letter more is
+  // cut at the space, and a word too long for the entry is cut inside it rather than dropped.
+  std::string letters;
+  for (int i = 0; i < 46; ++i)
+    letters += "\xC3\xA9";
+  EXPECT_EQ(BuildAndDemolish::ShownDescription(letters + " \xC3\xA9"), letters + " \xC3\xA9");
+  bool cut = false;
+  EXPECT_EQ(BuildAndDemolish::ShownDescription(letters + " \xC3\xA9\xC3\xA9", &cut),
+            letters + "\xE2\x80\xA6");
+  EXPECT_TRUE(cut);
+  const std::string word(60, 'z');
+  EXPECT_EQ(BuildAndDemolish::ShownDescription(word, &cut), std::string(48, 'z') + "\xE2\x80\xA6");
+  EXPECT_TRUE(cut);
+}
+
 TEST_F(ShopTest, MoneyEqualToThePriceBuysOneAndLeavesNothing) {
   Load(kTwoKinds, {{"Money", 12}, {"Wall", 2}});
   Tap("ShopList", 0);

@@ -72,6 +72,8 @@ TEST_P(BuildingsData, BoughtTurretsPlacedOnTheGridKillZombiesAndTheStockOutlives
   {
     ScriptedGame g(Playing(data, GetParam()), kSeed);
     g.Run("pref set Money 500");
+    // Past the new player's gift: the money and the stock are the test's own.
+    g.Run("pref set StarterGift 1");
     g.Run("scene Map_0");
     g.Run("wait 1.6");
     ASSERT_EQ(g.Value("get #GameLogic:GameLogic.statusMode"), 1);  // Build

@@ -44,6 +44,8 @@ TEST_F(MapFlow, ThePauseButtonHoldsTheCountdownAndContinueLetsTheNightGoOn) {
 }
 
 TEST_F(MapFlow, TheDaysButtonsOpenTheWindowsAndTheFreeMoneyPaysNothing) {
+  // A player who has had the new player's gift and spent it.
+  game.Run("pref set StarterGift 1");
   game.Run("pref set Money 0");
   game.Run("scene Map_0");
   game.Run("wait 1.6");

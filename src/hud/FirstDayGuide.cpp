@@ -1,0 +1,377 @@
+#include "hud/FirstDayGuide.h"
+
+#include "core/Events.h"
+#include "core/Vocabulary.h"
+#include "hud/LeftHandedLayout.h"
+#include "platform/app/Application.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Scene.h"
+#include "platform/settings/Settings.h"
+#include "platform/time/Time.h"
+#include "platform/ui/UI.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace nf {
+
+namespace {
+
+std::string_view Trimmed(std::string_view s) {
+  constexpr std::string_view kSpace = " \t\r\n\v\f";
+  const size_t first = s.find_first_not_of(kSpace);
+  if (first == std::string_view::npos) return {};
+  return s.substr(first, s.find_last_not_of(kSpace) - first + 1);
+}
+
+std::vector<std::string_view> Fields(std::string_view line) {
+  std::vector<std::string_view> fields;
+  for (size_t begin = 0;;) {
+    const size_t tab = line.find('\t', begin);
+    fields.push_back(line.substr(begin, tab == std::string_view::npos ? tab : tab - begin));
+    if (tab == std::string_view::npos) return fields;
+    begin = tab + 1;
+  }
+}
+
+// Places an element by its top-left corner, `at` from its parent's top-left corner (y down).
+void PlaceTopLeft(RectTransform& r, const Vec2& at, const Vec2& size) {
+  r.anchorMin = {0, 1};
+  r.anchorMax = {0, 1};
+  r.pivot = {0, 1};
+  r.anchoredPosition = {at.x, -at.y};
+  r.sizeDelta = size;
+}
+
+}  // namespace
+
+void GuideStep::Describe(TypeBuilder<GuideStep>& b) {
+  NF_FIELD(b, night);
+  NF_FIELD(b, action);
+  NF_FIELD(b, pointsAt);
+  NF_FIELD(b, text);
+  NF_FIELD(b, where);
+}
+
+void FirstDayGuide::Describe(TypeBuilder<FirstDayGuide>& b) {
+  NF_FIELD(b, guideTextFile);
+  NF_FIELD(b, card).Required();
+  NF_FIELD(b, stepText);
+  NF_FIELD(b, message).Required();
+  NF_FIELD(b, nextButton).Required();
+  NF_FIELD(b, nextLabel);
+  NF_FIELD(b, skipButton).Required();
+  NF_FIELD(b, frame);
+  NF_FIELD(b, avoid);
+  NF_FIELD(b, handedness);
+  NF_FIELD(b, top);
+  NF_FIELD(b, margin);
+  NF_FIELD(b, padding);
+  NF_FIELD(b, width);
+  NF_FIELD(b, messageHeight);
+  NF_FIELD(b, minButtonDp);
+  NF_FIELD(b, minButtonUnits);
+  NF_STATE(b, steps);
+  NF_STATE(b, current);
+  NF_STATE(b, isDay);
+  NF_STATE(b, isWave);
+  NF_STATE(b, runOver);
+  NF_INTERNAL(b, target_);
+  NF_INTERNAL(b, reportedTarget_);
+  b.Method("Next", &FirstDayGuide::Next);
+  b.Method("Skip", &FirstDayGuide::Skip);
+  b.Method("Restart", &FirstDayGuide::Restart);
+}
+
+bool FirstDayGuide::ParseAction(std::string_view name, GuideAction& action) {
+  if (name == "-" || name.empty()) {
+    action = GuideAction::None;
+    return true;
+  }
+  for (const EnumEntry& entry : EnumNames(GuideAction{}))
+    if (name == entry.name && entry.value != static_cast<int>(GuideAction::None)) {
+      action = static_cast<GuideAction>(entry.value);
+      return true;
+    }
+  return false;
+}
+
+void FirstDayGuide::Awake() {
+  EventChannels& events = scene().events();
+  events.Subscribe(*this, &FirstDayGuide::OnDayBegins);
+  events.Subscribe(*this, &FirstDayGuide::OnDayComing);
+  events.Subscribe(*this, &FirstDayGuide::OnNightBegins);
+  events.Subscribe(*this, &FirstDayGuide::OnWaveBegins);
+  events.Subscribe(*this, &FirstDayGuide::OnRunOver);
+  events.Subscribe(*this, &FirstDayGuide::OnShopOpened);
+  events.Subscribe(*this, &FirstDayGuide::OnBuildingBought);
+  events.Subscribe(*this, &FirstDayGuide::OnBuildingPlaced);
+  events.Subscribe(*this, &FirstDayGuide::OnPickupTaken);
+  Show(false);
+}
+
+void FirstDayGuide::Start() {
+  LoadSteps();
+  if (!steps.empty() && settings().GetInt(vocab::kGuideDone) == 0) GoTo(0);
+}
+
+void FirstDayGuide::LoadSteps() {
+  steps.clear();
+  if (!guideTextFile) {
+    log().Error("FirstDayGuide on \"" + gameObject().name() + "\": no steps file; no guide");
+    return;
+  }
+  const std::string& text = guideTextFile.text();
+  const std::string file = resources().FileFor(guideTextFile.path(), ".txt").string();
+  // Lines end at line feeds; the first one is the header.
+  size_t begin = text.find('\n');
+  for (int line = 2; begin != std::string::npos; ++line) {
+    ++begin;
+    const size_t end = text.find('\n', begin);
+    const std::string_view row =
+        std::string_view(text).substr(begin, end == std::string::npos ? end : end - begin);
+    if (!Trimmed(row).empty()) LoadLine(row, file + ":" + std::to_string(line) + ": ");
+    begin = end;
+  }
+}
+
+void FirstDayGuide::LoadLine(std::string_view line, const std::string& where) {
+  const std::vector<std::string_view> fields = Fields(line);
+  if (fields.size() != 4) {
+    log().Error(where + "a guide step needs four tab-separated fields (when, waits for, points " +
+                "at, text), not " + std::to_string(fields.size()) + "; step skipped");
+    return;
+  }
+  GuideStep step;
+  const std::string_view when = Trimmed(fields[0]);
+  std::string problem;
+  if (when != "day" && when != "night")
+    problem = "the field \"when\" is \"" + std::string(when) + "\", not day or night";
+  else if (!ParseAction(Trimmed(fields[1]), step.action))
+    problem = "the field \"waits for\" is \"" + std::string(Trimmed(fields[1])) +
+              "\", not Shop, Buy, Place, Night, Pickup or -";
+  else if (Trimmed(fields[3]).empty())
+    problem = "the field \"text\" is empty";
+  if (!problem.empty()) {
+    log().Error(where + problem + "; step skipped");
+    return;
+  }
+  step.night = when == "night";
+  step.pointsAt = std::string(Trimmed(fields[2]));
+  step.text = std::string(Trimmed(fields[3]));
+  step.where = where;
+  steps.push_back(std::move(step));
+}
+
+void FirstDayGuide::OnNightBegins(const NightBegins&) {
+  isDay = false;
+  Done(GuideAction::Night);
+}
+
+void FirstDayGuide::Done(GuideAction action) {
+  if (current < 0) return;
+  for (size_t i = static_cast<size_t>(current); i < steps.size(); ++i)
+    if (steps[i].action == action) {
+      GoTo(static_cast<int32_t>(i) + 1);
+      return;
+    }
+}
+
+void FirstDayGuide::Next() {
+  if (current >= 0) GoTo(current + 1);
+}
+
+void FirstDayGuide::Skip() {
+  if (current >= 0) Finish();
+}
+
+void FirstDayGuide::Restart() {
+  settings().SetInt(vocab::kGuideDone, 0);
+  if (steps.empty()) LoadSteps();
+  if (!steps.empty()) GoTo(0);
+}
+
+void FirstDayGuide::GoTo(int32_t step) {
+  if (step < 0 || static_cast<size_t>(step) >= steps.size()) {
+    Finish();
+    return;
+  }
+  current = step;
+  target_ = nullptr;
+  ShowStep();
+}
+
+void FirstDayGuide::Finish() {
+  current = -1;
+  target_ = nullptr;
+  settings().SetInt(vocab::kGuideDone, 1);
+  Show(false);
+}
+
+bool FirstDayGuide::Showing() const {
+  if (current < 0 || runOver) return false;
+  const GuideStep& step = steps[static_cast<size_t>(current)];
+  return step.night ? isWave : isDay;
+}
+
+void FirstDayGuide::ShowStep() {
+  const GuideStep& step = steps[static_cast<size_t>(current)];
+  if (Text* t = message.get()) t->text = step.text;
+  if (Text* t = stepText.get())
+    t->text = std::to_string(current + 1) + " / " + std::to_string(steps.size());
+  const bool last = static_cast<size_t>(current) + 1 == steps.size();
+  if (Text* t = nextLabel.get())
+    t->text = std::string(last ? vocab::kGuideLast : vocab::kGuideNext);
+}
+
+RectTransform* FirstDayGuide::Target() {
+  if (RectTransform* t = target_.get()) return t;
+  const GuideStep& step = steps[static_cast<size_t>(current)];
+  if (step.pointsAt.empty()) return nullptr;
+  // From the interface's root, the guide's parent; the shop's entries come as it starts.
+  Transform* root = transform().parent();
+  Transform* found = root ? root->Find(step.pointsAt) : nullptr;
+  if (found) {
+    target_ = found->gameObject().GetComponent<RectTransform>();
+    return target_.get();
+  }
+  if (reportedTarget_ != current) {
+    reportedTarget_ = current;
+    log().Error(step.where + "the field \"points at\" names \"" + step.pointsAt +
+                "\", which the interface does not hold; the step points at nothing");
+  }
+  return nullptr;
+}
+
+void FirstDayGuide::Show(bool shown) {
+  if (RectTransform* c = card.get())
+    if (c->gameObject().activeSelf() != shown) c->gameObject().SetActive(shown);
+  if (!shown)
+    if (RectTransform* f = frame.get())
+      if (f->gameObject().activeSelf()) f->gameObject().SetActive(false);
+}
+
+void FirstDayGuide::LateUpdate() {
+  const bool shown = Showing();
+  Show(shown);
+  const RectTransform* root = GetComponent<RectTransform>();
+  const Canvas* canvas = root ? root->canvas() : nullptr;
+  if (!shown || !canvas) return;
+  const Vec2 screen = app().screenSize();
+  const float scale = canvas->scaleFactor();
+  // A dp is 1/360 of the screen's short side; the buttons stay a thumb's size in it.
+  const float dp = std::min(screen.x, screen.y) / 360.0f / (scale > 0 ? scale : 1.0f);
+  const float button = std::max(minButtonUnits, std::ceil(minButtonDp * dp) + 2);
+  LayOut(*root, screen.y > screen.x, button);
+  PlaceFrame(*root);
+}
+
+void FirstDayGuide::LayOut(const RectTransform& root, bool portrait, float button) {
+  // Left-handed, the night's weapon rows come to the left: the card goes right, under the
+  // pause button, where the movement joystick leaves the upper part free.
+  const LeftHandedLayout* hands = handedness.get();
+  const bool right = hands && hands->mirrored;
+  RectTransform* c = card.get();
+  RectTransform* next = nextButton.get();
+  RectTransform* skip = skipButton.get();
+  Text* text = message.get();
+  RectTransform* textRect = text ? text->rectTransform() : nullptr;
+  if (!c || !next || !skip || !textRect) return;
+  const Rect area = root.rect();
+  const float pad = padding;
+  const float caption = stepText ? 24.0f : 0.0f;
+  float cardWidth = portrait ? area.size.x - 2 * margin : width;
+  // Narrower beside a window that shows, as far as the buttons allow.
+  for (const Ref<RectTransform>& r : avoid)
+    if (const RectTransform* window = r.get(); window && window->gameObject().activeInHierarchy())
+      if (!portrait)
+        cardWidth = std::min(cardWidth, right ? area.max().x - window->rect().max().x - 2 * margin
+                                              : window->rect().min.x - area.min.x - 2 * margin);
+  cardWidth = std::max(cardWidth, button + 2 * pad);
+  const float inner = cardWidth - 2 * pad;
+  Vec2 cardSize;
+  if (portrait) {
+    // The message on the left, the buttons side by side on the right.
+    const float buttonWidth = std::max(button, 140.0f);
+    const float buttons = 2 * buttonWidth + pad;
+    cardSize = {cardWidth, 2 * pad + std::max(caption + messageHeight, button)};
+    PlaceTopLeft(*textRect, {pad, pad + caption}, {inner - buttons - pad, messageHeight});
+    PlaceTopLeft(*next, {cardWidth - pad - buttons, pad}, {buttonWidth, button});
+    PlaceTopLeft(*skip, {cardWidth - pad - buttonWidth, pad}, {buttonWidth, button});
+  } else if (inner >= 2 * button + pad) {
+    // The message above, the two buttons side by side under it.
+    const float buttonWidth = (inner - pad) / 2;
+    const float below = pad + caption + messageHeight + pad;
+    cardSize = {cardWidth, below + button + pad};
+    PlaceTopLeft(*textRect, {pad, pad + caption}, {inner, messageHeight});
+    PlaceTopLeft(*next, {pad, below}, {buttonWidth, button});
+    PlaceTopLeft(*skip, {2 * pad + buttonWidth, below}, {buttonWidth, button});
+  } else {
+    // Too narrow for both in a row: the message taller, the buttons stacked.
+    const float tall = messageHeight * 1.6f;
+    const float below = pad + caption + tall + pad;
+    cardSize = {cardWidth, below + 2 * button + 2 * pad};
+    PlaceTopLeft(*textRect, {pad, pad + caption}, {inner, tall});
+    PlaceTopLeft(*next, {pad, below}, {inner, button});
+    PlaceTopLeft(*skip, {pad, below + button + pad}, {inner, button});
+  }
+  if (Text* t = stepText.get())
+    if (RectTransform* r = t->rectTransform()) PlaceTopLeft(*r, {pad, pad}, {inner, caption});
+  PlaceTopLeft(*c, {right ? area.size.x - margin - cardSize.x : margin, top}, cardSize);
+}
+
+Rect FirstDayGuide::FramedRect(const RectTransform& target) {
+  Rect r = target.rect();
+  // A list is framed around the entries it holds, not the room it leaves for more.
+  if (!target.gameObject().GetComponent<LayoutGroup>()) return r;
+  bool any = false;
+  Vec2 low{0, 0}, high{0, 0};
+  for (int i = 0; i < target.transform().childCount(); ++i) {
+    const GameObject& child = target.transform().GetChild(i)->gameObject();
+    const RectTransform* entry = child.GetComponent<RectTransform>();
+    if (!entry || !child.activeSelf()) continue;
+    const Rect e = entry->rect();
+    low = any ? glm::min(low, e.min) : e.min;
+    high = any ? glm::max(high, e.max()) : e.max();
+    any = true;
+  }
+  if (any) r = {low, high - low};
+  return r;
+}
+
+bool FirstDayGuide::Covered(const RectTransform& target) const {
+  for (const Ref<RectTransform>& r : avoid) {
+    const RectTransform* window = r.get();
+    if (!window || !window->gameObject().activeInHierarchy()) continue;
+    // A control inside the window is what the window shows; any other lies under it.
+    const Transform* t = &target.transform();
+    while (t && t != &window->transform())
+      t = t->parent();
+    if (!t) return true;
+  }
+  return false;
+}
+
+void FirstDayGuide::PlaceFrame(const RectTransform& root) {
+  RectTransform* f = frame.get();
+  if (!f) return;
+  const RectTransform* target = Target();
+  const bool shown = target && target->gameObject().activeInHierarchy() && !Covered(*target);
+  if (f->gameObject().activeSelf() != shown) f->gameObject().SetActive(shown);
+  if (!shown) return;
+  // Around the control, a little outside it, from the guide's own lower-left corner.
+  constexpr float kOutside = 6;
+  const Rect r = FramedRect(*target);
+  f->anchorMin = {0, 0};
+  f->anchorMax = {0, 0};
+  f->pivot = {0, 0};
+  f->anchoredPosition = r.min - root.rect().min - Vec2(kOutside, kOutside);
+  f->sizeDelta = r.size + Vec2(2 * kOutside, 2 * kOutside);
+  // A slow pulse draws the eye without flashing.
+  const float alpha = 0.65f + 0.35f * std::sin(time().time() * 4.0f);
+  for (int i = 0; i < f->transform().childCount(); ++i)
+    if (Image* bar = f->transform().GetChild(i)->gameObject().GetComponent<Image>())
+      bar->color.a = alpha;
+}
+
+}  // namespace nf
