@@ -9,6 +9,7 @@
 #include "buildings/DestroyAfter.h"
 #include "buildings/Fire.h"
 #include "buildings/Mine.h"
+#include "buildings/ScorchMark.h"
 #include "buildings/Shop.h"
 #include "buildings/Turret.h"
 #include "buildings/TurretBulletStats.h"
@@ -89,6 +90,7 @@ void RegisterGameTypes(TypeRegistry& types) {
   types.Register<Barrel>();
   types.Register<Fire>();
   types.Register<DestroyAfter>();
+  types.Register<ScorchMark>();
   types.Register<Mine>();
   types.Register<BearTrap>();
   types.Register<Blade>();
