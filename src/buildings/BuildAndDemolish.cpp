@@ -5,6 +5,7 @@
 #include "core/GameLogic.h"
 #include "core/Vocabulary.h"
 #include "platform/app/Application.h"
+#include "platform/audio/Audio.h"
 #include "platform/input/Input.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Render.h"
@@ -79,6 +80,8 @@ void BuildAndDemolish::Describe(TypeBuilder<BuildAndDemolish>& b) {
   NF_FIELD(b, buildingListTemplate);
   NF_FIELD(b, canvasBuildingParent);
   NF_STATE(b, gameLogic);
+  NF_FIELD(b, placeSound);
+  NF_FIELD(b, demolishSound);
   NF_STATE(b, pickedBuilding);
   NF_STATE(b, buildMode);
   NF_STATE(b, questionedBuilding);
@@ -298,6 +301,7 @@ void BuildAndDemolish::Return(GameObject& building, int k) {
     ShowAndStoreAmount(k);
   }
   Destroy(building);
+  if (AudioSource* sound = demolishSound.get()) sound->PlayOneShot(sound->clip);
 }
 
 bool BuildAndDemolish::Asking() const {
@@ -351,6 +355,7 @@ void BuildAndDemolish::Place(const Vec2& screen) {
   copy.SetName(std::to_string(pickedBuilding));
   kind.amount = SaturatingAdd(kind.amount, -1);
   ShowAndStoreAmount(pickedBuilding);
+  if (AudioSource* sound = placeSound.get()) sound->PlayOneShot(sound->clip);
 }
 
 bool BuildAndDemolish::PressOverUi(std::optional<int> fingerId) const {

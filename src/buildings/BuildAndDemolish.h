@@ -18,6 +18,8 @@
 
 namespace nf {
 
+class AudioSource;
+
 class GameLogic;
 struct NightBegins;
 struct RunReset;
@@ -71,6 +73,9 @@ class BuildAndDemolish : public Behaviour {
   Ref<Transform> canvasBuildingParent;
   /// The game state on the same object.
   Ref<GameLogic> gameLogic;
+  /// Heard when a building is set down and when one is taken away.
+  Ref<AudioSource> placeSound;
+  Ref<AudioSource> demolishSound;
   /// The picked kind's index, -1 for none.
   int32_t pickedBuilding = -1;
   /// What a press on the map does.

@@ -32,10 +32,10 @@ TEST(PickupSound, EachKindOfPickupIsHeardWithItsSound) {
     GameObject* pickup = world->app.resources().LoadTemplate(c.pickup);
     ASSERT_TRUE(pickup);
     const Audio& audio = *world->app.system<Audio>();
-    const int before = audio.RecentlyPlayedCount(c.sound);
+    const int before = audio.PlayedCount(c.sound);
     world->scene().Instantiate(*pickup, survivor->transform().position(), IdentityQuat());
     world->Frames(5);
-    EXPECT_EQ(audio.RecentlyPlayedCount(c.sound) - before, 1);
+    EXPECT_EQ(audio.PlayedCount(c.sound) - before, 1);
   }
 }
 

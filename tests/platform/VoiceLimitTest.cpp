@@ -70,7 +70,7 @@ TEST_F(VoiceLimitTest, ACrowdDyingInOneFrameIsVoicedAFewTimesEachClipApart) {
   PlayFrom(200, groan);
   PlayFrom(5, shot);
   EXPECT_EQ(device->started, 2 * audio.voiceLimit.startsPerFrame);
-  EXPECT_EQ(audio.RecentlyPlayedCount("Sounds/Groan"), audio.voiceLimit.startsPerFrame);
+  EXPECT_EQ(audio.PlayedCount("Sounds/Groan"), audio.voiceLimit.startsPerFrame);
   // Frame after frame the crowd goes on dying: never more of one clip at once than the cap.
   for (int frame = 0; frame < 10; ++frame) {
     w.Frames(1);
@@ -146,16 +146,16 @@ TEST(ClickSound, AButtonPressedClicksWithTheProjectsSoundAndNothingElseDoes) {
                         {"a tap on it switched off", {150, 150}, false, 0}};
   for (const Case& c : cases) {
     button.interactable = c.interactable;
-    const int before = audio.RecentlyPlayedCount("Sounds/Tick");
+    const int before = audio.PlayedCount("Sounds/Tick");
     ui.Press(-1, c.at);
     ui.Release(-1, c.at);
     w.Frames(1);
-    EXPECT_EQ(audio.RecentlyPlayedCount("Sounds/Tick") - before, c.heard) << c.what;
+    EXPECT_EQ(audio.PlayedCount("Sounds/Tick") - before, c.heard) << c.what;
   }
   // A click made by code is no press: it is not heard.
   button.interactable = true;
   button.Click();
-  EXPECT_EQ(audio.RecentlyPlayedCount("Sounds/Tick"), 1);
+  EXPECT_EQ(audio.PlayedCount("Sounds/Tick"), 1);
   EXPECT_EQ(clicks, 2);
 }
 

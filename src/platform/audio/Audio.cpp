@@ -381,6 +381,10 @@ int Audio::Play(const AudioClip& clip, float volume, float pitch, bool loop) {
   else
     recent_[played_ % kPlayedKept] = clip.path();
   ++played_;
+  if (const auto it = counts_.find(clip.path()); it != counts_.end())
+    ++it->second;
+  else
+    counts_.emplace(clip.path(), 1);
   return voice;
 }
 
@@ -393,8 +397,9 @@ std::vector<std::string> Audio::RecentlyPlayed() const {
   return out;
 }
 
-int Audio::RecentlyPlayedCount(std::string_view path) const {
-  return static_cast<int>(std::count(recent_.begin(), recent_.end(), path));
+int Audio::PlayedCount(std::string_view path) const {
+  const auto it = counts_.find(path);
+  return it == counts_.end() ? 0 : it->second;
 }
 
 void Audio::RegisterCommands(Console& console) {

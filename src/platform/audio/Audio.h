@@ -19,6 +19,8 @@
 #include "platform/scene/Component.h"
 
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -146,8 +148,8 @@ class Audio final : public EngineSystem {
   /// The clips voiced most recently (their resource paths), oldest first, at most kPlayedKept:
   /// what the player heard, for tests and the console's `sounds`.
   std::vector<std::string> RecentlyPlayed() const;
-  /// How many of the recently voiced clips were `path`.
-  int RecentlyPlayedCount(std::string_view path) const;
+  /// How many times the clip at `path` was voiced since the service began.
+  int PlayedCount(std::string_view path) const;
   static constexpr size_t kPlayedKept = 64;
 
   void BeginFrame() override;
@@ -159,6 +161,7 @@ class Audio final : public EngineSystem {
   // A ring of the last kPlayedKept clips voiced; played_ counts every one.
   std::vector<std::string> recent_;
   size_t played_ = 0;
+  std::map<std::string, int, std::less<>> counts_;
   bool background_ = false, game_ = false;
   bool held() const { return background_ || game_; }
 };
