@@ -87,6 +87,18 @@ TEST_F(ParticlesTest, ASeededSystemDrawsTheSameParticlesEveryRunAndAnotherSeedOt
   EXPECT_GT(glm::distance(a.front(), a.back()), 0.01f);
 }
 
+TEST_F(ParticlesTest, ParticlesDrawNothingFromTheGamesGenerator) {
+  const auto before = w.app.random().position();
+  ParticleSystem& s = Make("Unseeded");
+  s.burst = 50;
+  s.rate = 100;
+  s.speed = {1, 5};
+  s.Play();
+  w.Frames(10);
+  EXPECT_GT(s.particleCount(), 50);
+  EXPECT_EQ(w.app.random().position(), before);
+}
+
 TEST_F(ParticlesTest, ManySystemsOfOneLookDrawInOneBatch) {
   const auto flash = w.app.resources().LoadMaterial("Materials/Flash");
   ASSERT_TRUE(flash);

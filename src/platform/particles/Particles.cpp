@@ -26,12 +26,10 @@ float Finite(float v, float fallback = 0) {
 
 }  // namespace
 
-Random& ParticleSystem::Generator() {
-  return seed ? own_ : random();
-}
-
 void ParticleSystem::Awake() {
-  own_.SetSeed(static_cast<uint64_t>(static_cast<uint32_t>(seed)));
+  Particles* service = app().system<Particles>();
+  own_.SetSeed(seed ? static_cast<uint64_t>(static_cast<uint32_t>(seed))
+                    : (service ? service->NextSeed() : 1));
   particles_.reserve(static_cast<size_t>(std::clamp(maxParticles, 0, kMostParticles)));
 }
 
@@ -48,7 +46,7 @@ void ParticleSystem::Play() {
 
 // A way in the cone `spread` opens around `direction`: a random way, folded towards it.
 Vec3 ParticleSystem::Direction() {
-  Random& r = Generator();
+  Random& r = own_;
   const float z = r.Range(-1.0f, 1.0f), a = r.Range(0.0f, 2 * kPi);
   const float s = std::sqrt(std::max(0.0f, 1 - z * z));
   Vec3 any(s * std::cos(a), z, s * std::sin(a));
@@ -65,7 +63,7 @@ Vec3 ParticleSystem::Direction() {
 void ParticleSystem::Emit(int count) {
   const size_t room = static_cast<size_t>(std::clamp(maxParticles, 0, kMostParticles));
   const Vec3 origin = transform().position();
-  Random& r = Generator();
+  Random& r = own_;
   for (int i = 0; i < count && particles_.size() < room; ++i) {
     Particle p{};
     const Vec3 way = Direction();

@@ -10,7 +10,9 @@
 // (spread 0: exactly so, 1: anywhere in the half-space around it, 2: any way at all), falls by
 // `gravity`, slows by `drag`, grows from its size to `endSize` times it and turns from
 // `startColor` to `endColor`. A system with a seed draws the same particles every run; one
-// without draws from the game's generator, which a seeded run also repeats.
+// without is given a seed of its own by the service, in the order systems wake, so a run
+// repeats them as well. Particles never draw from the game's generator: how an effect looks
+// changes nothing of the play.
 
 #include "platform/app/Application.h"
 #include "platform/app/Random.h"
@@ -63,7 +65,7 @@ class ParticleSystem : public Behaviour {
   float drag = 0;
   /// Degrees a second a particle may turn, at most (each turns at its own rate).
   float spin = 0;
-  /// 0: particles come from the game's generator; otherwise from this seed's own sequence.
+  /// The seed of this system's own sequence; 0: one the service hands out.
   int32_t seed = 0;
 
   /// Starts emitting afresh (a burst, then the rate); particles already out fly on.
@@ -102,7 +104,6 @@ class ParticleSystem : public Behaviour {
   Particles* service_ = nullptr;
   size_t index_ = 0;  // place in the service's list
   friend class Particles;
-  Random& Generator();
   Vec3 Direction();
 };
 
@@ -113,6 +114,8 @@ class Particles final : public EngineSystem, public SceneContributor {
   ~Particles() override;
   /// Systems enabled in the running scene.
   size_t systemCount() const { return systems_.size(); }
+  /// A seed for a system that names none: the next of a sequence that starts with the run.
+  uint64_t NextSeed() { return ++seeds_; }
   void AddInstances(Renderer& renderer) override;
 
   // For the components.
@@ -122,6 +125,7 @@ class Particles final : public EngineSystem, public SceneContributor {
  private:
   Application& app_;
   std::vector<ParticleSystem*> systems_;
+  uint64_t seeds_ = 0;
 };
 
 /// Registers the particle component for data files.
