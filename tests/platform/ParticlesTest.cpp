@@ -5,6 +5,8 @@
 #include "platform/render/Render.h"
 #include "platform/resources/Resources.h"
 
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -85,6 +87,41 @@ TEST_F(ParticlesTest, ASeededSystemDrawsTheSameParticlesEveryRunAndAnotherSeedOt
   EXPECT_NE(a, other);
   // They fly apart: not all from one point.
   EXPECT_GT(glm::distance(a.front(), a.back()), 0.01f);
+}
+
+TEST_F(ParticlesTest, NumbersThatMakeNoSenseEmitNothingOrABoundedFewAndNeverBreakTheFrame) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* what;
+    int32_t most, burst;
+    Vec2 lifetime, speed, size;
+    float gravity, endSize;
+    int expected;
+  } cases[] = {
+      {"room for none", -5, 10, {1, 1}, {1, 1}, {1, 1}, 0, 1, 0},
+      {"room beyond the bound", 1 << 30, 5000, {1, 1}, {1, 1}, {1, 1}, 0, 1, 4096},
+      {"no numbers", 10, 10, {nan, nan}, {inf, -inf}, {nan, 1}, nan, nan, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ParticleSystem& s = Make(c.what);
+    s.maxParticles = c.most;
+    s.burst = c.burst;
+    s.lifetime = c.lifetime;
+    s.speed = c.speed;
+    s.size = c.size;
+    s.gravity = c.gravity;
+    s.endSize = c.endSize;
+    s.Play();
+    EXPECT_EQ(s.particleCount(), c.expected);
+    s.Simulate(nan);
+    s.Simulate(-1);
+    w.Frames(1);
+    for (const DrawInstance& i : Drawn())
+      EXPECT_TRUE(std::isfinite(i.model[3].x) && std::isfinite(i.model[0].x));
+    s.gameObject().SetActive(false);
+  }
 }
 
 TEST_F(ParticlesTest, ParticlesDrawNothingFromTheGamesGenerator) {

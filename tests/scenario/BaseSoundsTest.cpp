@@ -61,6 +61,12 @@ TEST(BaseSounds, BuyingPlacingDemolishingAWaveAndAReloadAreEachHeard) {
   EXPECT_EQ(Heard(g, "Sounds/WaveStart") - waves, 1);
   EXPECT_GE(Heard(g, "Sounds/Reload"), 1);
   EXPECT_GT(Heard(g, "Sounds/Click"), clicks);
+  // The console tells what was heard last, the latest at the end.
+  const Json recent = g.Value("sounds");
+  ASSERT_TRUE(recent.is_array());
+  ASSERT_FALSE(recent.empty());
+  EXPECT_LE(recent.size(), Audio::kPlayedKept);
+  EXPECT_EQ(recent.back(), g.app.system<Audio>()->RecentlyPlayed().back());
 }
 
 }  // namespace nf::test
