@@ -1,11 +1,15 @@
 #include "buildings/Barrel.h"
 
+#include "core/Feedback.h"
 #include "core/GameLogic.h"
 #include "core/Hurtable.h"
 #include "core/Vocabulary.h"
 #include "platform/log/Log.h"
 #include "platform/physics/Physics.h"
 #include "platform/scene/GameObject.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace nf {
 
@@ -17,6 +21,9 @@ void Barrel::Describe(TypeBuilder<Barrel>& b) {
   NF_FIELD(b, fireParticle);
   NF_FIELD(b, barrelCollider1);
   NF_FIELD(b, barrelCollider2);
+  NF_FIELD(b, explosionEffect);
+  NF_FIELD(b, chainRadius);
+  NF_FIELD(b, chainDelay);
   NF_STATE(b, isBurning);
   NF_STATE(b, gameLogic);
   b.Method("SetFire", &Barrel::SetFire);
@@ -32,16 +39,29 @@ void Barrel::Update() {
 }
 
 void Barrel::SetFire() {
-  StartRoutine(SetFireEnumerator());
+  // A barrel burns once: more shots, or its neighbours going up, change nothing.
+  if (!isBurning) StartRoutine(SetFireEnumerator());
 }
 
 Routine Barrel::SetFireEnumerator() {
   isBurning = true;
+  const Vec3 at = transform().position();
+  if (const GameObject* effect = explosionEffect.get()) {
+    Instantiate(*effect, at, IdentityQuat());
+    FeelExplosion(*this, at);
+  }
   if (GameObject* model = barrel.get()) Destroy(*model);
   for (const Ref<Collider>& c : {barrelCollider1, barrelCollider2})
     if (Collider* collider = c.get()) collider->SetEnabled(false);
   if (GameObject* flames = fireParticle.get()) flames->SetActive(true);
-  co_await Seconds{fireTime};
+  if (chainRadius > 0) {
+    const float delay = std::isfinite(chainDelay) ? std::max(0.0f, chainDelay) : 0;
+    co_await Seconds{delay};
+    IgniteNeighbours();
+    co_await Seconds{std::max(0.0f, fireTime - delay)};
+  } else {
+    co_await Seconds{fireTime};
+  }
   RemoveBuilding();
 }
 
@@ -56,6 +76,15 @@ void Barrel::OnTriggerExit(Collider& other) {
 void Barrel::BurnZombie(Collider& other) {
   if (!isBurning || !other.gameObject().CompareTag(vocab::kTagEnemy)) return;
   if (Hurtable* zombie = other.gameObject().GetComponent<Hurtable>()) zombie->Burn(damage);
+}
+
+void Barrel::IgniteNeighbours() {
+  const Vec3 at = transform().position();
+  for (GameObject* body : FindGameObjectsWithTag(vocab::kTagBarrel)) {
+    Barrel* other = body->GetComponentInParent<Barrel>();
+    if (!other || other == this || other->isBurning) continue;
+    if (glm::distance(other->transform().position(), at) <= chainRadius) other->SetFire();
+  }
 }
 
 void Barrel::RemoveBuilding() {

@@ -1,7 +1,9 @@
 #pragma once
 // A barrel building that catches fire when the survivor shoots it: the intact model goes, the
 // flames show, and every zombie walking into or out of the burning area is set burning. The
-// building is gone after fireTime seconds, or as soon as the day begins.
+// building is gone after fireTime seconds, or as soon as the day begins. The fuel goes up in a
+// blast as it catches, and a moment later sets alight the other barrels within chainRadius, so
+// a row of barrels goes up one after another.
 
 #include "core/Ignitable.h"
 #include "platform/reflect/Reflect.h"
@@ -25,6 +27,12 @@ class Barrel : public Behaviour, public Ignitable {
   /// bullets pass through.
   Ref<Collider> barrelCollider1;
   Ref<Collider> barrelCollider2;
+  /// What the fuel going up looks and sounds like (an explosion's template); none when null.
+  Ref<GameObject> explosionEffect;
+  /// Other barrels within this distance catch fire chainDelay seconds after this one; 0 for
+  /// none.
+  float chainRadius = 0;
+  float chainDelay = 0.3f;
   /// True from the moment the barrel catches fire.
   bool isBurning = false;
   /// The game state, found by its tag.
@@ -45,13 +53,15 @@ class Barrel : public Behaviour, public Ignitable {
   /// seconds later the building goes. The survivor's bullets start it directly.
   Routine SetFireEnumerator();
   /// A shot hit it: the fire routine starts on the barrel.
-  void Ignite() override { StartRoutine(SetFireEnumerator()); }
+  void Ignite() override { SetFire(); }
 
   static void Describe(TypeBuilder<Barrel>& b);
 
  private:
   void BurnZombie(Collider& other);
   void RemoveBuilding();
+  // Sets alight the barrels within chainRadius that do not burn yet.
+  void IgniteNeighbours();
 };
 
 }  // namespace nf

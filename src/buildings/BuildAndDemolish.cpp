@@ -6,6 +6,7 @@
 #include "core/GameLogic.h"
 #include "core/Vocabulary.h"
 #include "platform/app/Application.h"
+#include "platform/audio/Audio.h"
 #include "platform/input/Input.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Render.h"
@@ -83,6 +84,8 @@ void BuildAndDemolish::Describe(TypeBuilder<BuildAndDemolish>& b) {
   NF_FIELD(b, placingGhost);
   NF_FIELD(b, tapSlop);
   NF_STATE(b, gameLogic);
+  NF_FIELD(b, placeSound);
+  NF_FIELD(b, demolishSound);
   NF_STATE(b, pickedBuilding);
   NF_STATE(b, buildMode);
   NF_STATE(b, questionedBuilding);
@@ -461,6 +464,7 @@ void BuildAndDemolish::Return(GameObject& building, int k) {
     ShowAndStoreAmount(k);
   }
   Destroy(building);
+  if (AudioSource* sound = demolishSound.get()) sound->PlayOneShot(sound->clip);
 }
 
 bool BuildAndDemolish::Asking() const {
@@ -547,6 +551,7 @@ void BuildAndDemolish::Place(const Vec2& screen, bool hideAfter) {
   ShowAndStoreAmount(pickedBuilding);
   scene().events().Publish(BuildingPlaced{pickedBuilding});
   if (hideAfter) HideGhost();
+  if (AudioSource* sound = placeSound.get()) sound->PlayOneShot(sound->clip);
 }
 
 bool BuildAndDemolish::PressOverUi(std::optional<int> fingerId) const {

@@ -20,6 +20,8 @@
 
 namespace nf {
 
+class AudioSource;
+
 class GameLogic;
 class PlacingGhost;
 struct NightBegins;
@@ -96,6 +98,9 @@ class BuildAndDemolish : public Behaviour {
   float tapSlop = 0.04f;
   /// The game state on the same object.
   Ref<GameLogic> gameLogic;
+  /// Heard when a building is set down and when one is taken away.
+  Ref<AudioSource> placeSound;
+  Ref<AudioSource> demolishSound;
   /// The picked kind's index, -1 for none.
   int32_t pickedBuilding = -1;
   /// What a press on the map does.

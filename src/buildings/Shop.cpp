@@ -4,6 +4,7 @@
 #include "core/Events.h"
 #include "core/GameLogic.h"
 #include "platform/app/Application.h"
+#include "platform/audio/Audio.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 #include "platform/ui/UI.h"
@@ -36,6 +37,7 @@ void Shop::Describe(TypeBuilder<Shop>& b) {
   NF_FIELD(b, shopPanel);
   NF_FIELD(b, moneyShopPanel);
   NF_FIELD(b, notEnoughtMoneyPanel);
+  NF_FIELD(b, buySound);
   NF_FIELD(b, shopMoneyText);
   NF_FIELD(b, gameMoneyText);
   NF_FIELD(b, shopListTemplate);
@@ -155,6 +157,7 @@ void Shop::BuyBuilding() {
   kind.amount = SaturatingAdd(kind.amount, 1);
   catalogue->ShowAndStoreAmount(*k);
   scene().events().Publish(BuildingBought{*k});
+  if (AudioSource* sound = buySound.get()) sound->PlayOneShot(sound->clip);
 }
 
 }  // namespace nf

@@ -8,6 +8,8 @@
 
 namespace nf {
 
+class AudioSource;
+
 class BuildAndDemolish;
 class GameLogic;
 struct MoneyChanged;
@@ -21,6 +23,8 @@ class Shop : public Behaviour {
   Ref<GameObject> moneyShopPanel;
   /// Shown when a purchase costs more than the player has.
   Ref<GameObject> notEnoughtMoneyPanel;
+  /// Heard when a building is bought.
+  Ref<AudioSource> buySound;
   /// The money shown in the shop.
   Ref<Text> shopMoneyText;
   /// The money shown on the game's screen.

@@ -41,6 +41,7 @@ void Turret::Describe(TypeBuilder<Turret>& b) {
   NF_FIELD(b, shotPos).Required();
   NF_FIELD(b, partToRotate).Required();
   NF_FIELD(b, shootingSound);
+  NF_FIELD(b, reloadSound);
   NF_FIELD(b, fireCountDown);
   NF_STATE(b, reloadCountDown);
   NF_STATE(b, magazineCurrentSize);
@@ -111,6 +112,7 @@ void Turret::Shoot() {
     if (reloadCountDown <= 0) {
       reloadCountDown = reloadTime;
       magazineCurrentSize = magazineSize;
+      if (AudioSource* sound = reloadSound.get()) sound->PlayOneShot(sound->clip);
     } else {
       reloadCountDown -= dt;
     }

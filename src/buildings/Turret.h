@@ -39,6 +39,8 @@ class Turret : public Behaviour {
   Ref<Transform> partToRotate;
   /// Played once per shot.
   Ref<AudioSource> shootingSound;
+  /// Heard as an emptied magazine is filled again.
+  Ref<AudioSource> reloadSound;
   /// Seconds left until the next shot may be fired.
   float fireCountDown = 0;
   /// Seconds left in the current reload; reloadTime before the first frame.

@@ -93,6 +93,7 @@ void CharacterShooting::Describe(TypeBuilder<CharacterShooting>& b) {
   NF_FIELD(b, grenadeTemplate).Required();
   NF_FIELD(b, shotPos).Required();
   NF_FIELD(b, gunSound);
+  NF_FIELD(b, boxSound);
   NF_FIELD(b, ammoList);
   NF_FIELD(b, grenadeList);
   NF_FIELD(b, shotgunPattern);
@@ -321,6 +322,7 @@ void CharacterShooting::OnTriggerEnter(Collider& other) {
   const bool ammunition = box.CompareTag(vocab::kTagAmmoBox);
   if (box.isRemoved() || (!ammunition && !box.CompareTag(vocab::kTagGrenadeBox))) return;
   PickUp(box, ammunition);
+  if (AudioSource* sound = boxSound.get()) sound->PlayOneShot(sound->clip);
   // A box whose name is bad still leaves the ground, so the count follows what lies there.
   if (AmmoBoxSpawner* spawner = ammoBoxSpawner.get()) spawner->DecreaseAmmoOnGround();
   scene().events().Publish(PickupTaken{});

@@ -77,6 +77,8 @@ class CharacterShooting : public Behaviour {
   Ref<Transform> shotPos;
   /// Played once a shot.
   Ref<AudioSource> gunSound;
+  /// Heard as the survivor picks up an ammunition or a grenade box.
+  Ref<AudioSource> boxSound;
   /// The ammunition kinds; entry 0 is the default kind.
   std::vector<AmmoList> ammoList;
   /// The grenade kinds.

@@ -29,6 +29,9 @@ void CharacterStats::Describe(TypeBuilder<CharacterStats>& b) {
   NF_FIELD(b, flashSpeed);
   NF_FIELD(b, flashColour);
   NF_FIELD(b, dieSound);
+  NF_FIELD(b, healthSound);
+  NF_FIELD(b, moneySound);
+  NF_FIELD(b, fuelSound);
   NF_FIELD(b, minMoney);
   NF_FIELD(b, maxMoney);
   NF_STATE(b, currentHealth);
@@ -132,17 +135,22 @@ void CharacterStats::StopCharacter() {
 
 void CharacterStats::OnTriggerEnter(Collider& other) {
   GameObject& pickup = other.gameObject();
+  Ref<AudioSource> heard;
   if (pickup.CompareTag(vocab::kTagHealthBox)) {
     ResetHealth();
+    heard = healthSound;
   } else if (pickup.CompareTag(vocab::kTagMoneyPickup)) {
     const int amount = random().Range(minMoney, maxMoney);
     if (GameLogic* g = gameLogic.get()) g->GetMoney(amount);
+    heard = moneySound;
   } else if (pickup.CompareTag(vocab::kTagFuelCanister)) {
     if (GameLogic* g = gameLogic.get()) g->GetFuel();
+    heard = fuelSound;
   } else {
     return;
   }
   scene().events().Publish(PickupTaken{});
+  if (AudioSource* sound = heard.get()) sound->PlayOneShot(sound->clip);
   Destroy(pickup);
 }
 

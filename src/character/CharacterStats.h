@@ -35,6 +35,11 @@ class CharacterStats : public Behaviour, public Biteable {
   Color flashColour{1, 0, 0, 0.1f};
   /// Played at death.
   Ref<AudioSource> dieSound;
+  /// Heard as the survivor picks up a health box, money and a fuel canister (each plays its
+  /// clip over whatever it plays already).
+  Ref<AudioSource> healthSound;
+  Ref<AudioSource> moneySound;
+  Ref<AudioSource> fuelSound;
   /// A money pickup pays from minMoney up to maxMoney, maxMoney itself excluded.
   int32_t minMoney = 5;
   int32_t maxMoney = 50;

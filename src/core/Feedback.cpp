@@ -42,6 +42,7 @@ void FeelBite(Component& from) {
 }
 
 void FeelExplosion(Component& from, const Vec3& centre) {
+  // Where the music is to duck under the blast, once the audio service can lower a group.
   const GameObject* survivor = from.FindWithTag(vocab::kTagCharacter);
   if (!survivor) return;
   const float distance = glm::distance(survivor->transform().position(), centre);

@@ -37,6 +37,7 @@ void EnemyStats::Describe(TypeBuilder<EnemyStats>& b) {
   NF_FIELD(b, health);
   NF_FIELD(b, isDead);
   NF_FIELD(b, zombieSound);
+  NF_FIELD(b, deathEffect);
   NF_FIELD(b, fire);
   NF_FIELD(b, itemsDrop);
   NF_FIELD(b, sound);
@@ -147,6 +148,7 @@ void EnemyStats::Death() {
   for (const ItemDrop& drop : itemsDrop)
     if (drop.minChance <= roll && roll < drop.maxChance && drop.item)
       Instantiate(*drop.item, Vec3(p.x, 0, p.z), IdentityQuat());
+  if (GameObject* effect = deathEffect.get()) Instantiate(*effect, p, IdentityQuat());
   LayBodyDown();
   StartRoutine(Collapse());
 }

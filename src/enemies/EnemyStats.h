@@ -34,6 +34,9 @@ class EnemyStats : public Behaviour, public Hurtable {
   Ref<AudioSource> zombieSound;
   Ref<GameObject> fire;
   std::vector<ItemDrop> itemsDrop;
+  /// What its death leaves for a moment where it fell (a puff of dust and blood); none when
+  /// null.
+  Ref<GameObject> deathEffect;
   std::vector<std::shared_ptr<const AudioClip>> sound;
   float currentHealth = 0;
   bool isBurning = false;

@@ -7,6 +7,7 @@
 #include "enemies/EnemyMovement.h"
 #include "enemies/EnemyStats.h"
 #include "platform/app/Random.h"
+#include "platform/audio/Audio.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 #include "platform/settings/Settings.h"
@@ -21,6 +22,7 @@ void WaveSpawner::Describe(TypeBuilder<WaveSpawner>& b) {
   NF_FIELD(b, zombies).Required();
   NF_FIELD(b, radiusSpawn);
   NF_FIELD(b, spawnPos).Required();
+  NF_FIELD(b, waveSound);
   NF_FIELD(b, waveState);
   NF_FIELD(b, spawnRate);
   NF_FIELD(b, startSpawnSize);
@@ -88,6 +90,7 @@ int WaveSpawner::WaveSize() const {
 void WaveSpawner::SpawnWave() {
   countEnemyInWave = WaveSize();
   spawnedInWave = 0;
+  if (AudioSource* sound = waveSound.get()) sound->PlayOneShot(sound->clip);
   StartRoutine(SpawningWave(countEnemyInWave));
 }
 

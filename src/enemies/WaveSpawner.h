@@ -11,6 +11,7 @@
 
 namespace nf {
 
+class AudioSource;
 class GameLogic;
 struct DayComing;
 struct RunOver;
@@ -34,6 +35,8 @@ class WaveSpawner : public Behaviour {
   int32_t countEnemyInWave = 1;
   float searchCountDown = 1;
   Ref<GameLogic> gameLogic;
+  /// Heard as each wave begins to come.
+  Ref<AudioSource> waveSound;
   /// Zombies of the current wave sent so far.
   int32_t spawnedInWave = 0;
 

@@ -10,6 +10,7 @@
 #include "buildings/Fire.h"
 #include "buildings/Mine.h"
 #include "buildings/PlacingGhost.h"
+#include "buildings/ScorchMark.h"
 #include "buildings/Shop.h"
 #include "buildings/StarterGift.h"
 #include "buildings/Turret.h"
@@ -99,6 +100,7 @@ void RegisterGameTypes(TypeRegistry& types) {
   types.Register<Barrel>();
   types.Register<Fire>();
   types.Register<DestroyAfter>();
+  types.Register<ScorchMark>();
   types.Register<Mine>();
   types.Register<BearTrap>();
   types.Register<Blade>();

@@ -1,5 +1,4 @@
 #include "../core/GameFixture.h"
-#include "../core/GameFixture.h"
 #include "../platform/TestSupport.h"
 
 #include "buildings/Barrel.h"
@@ -21,7 +20,8 @@ namespace {
 const std::string kScene = std::string(R"({ "objects": [
   { "name": "Core", "tag": "GameLogic", "components": [
 )") + kBareGameLogic + R"( ] },
-)" + kBareGameStateObjects + R"(,
+)" + kBareGameStateObjects +
+                           R"(,
   { "name": "Templates", "active": false, "children": [
       { "name": "BarrelBuilding", "tag": "Building", "children": [
           { "name": "Barrel", "components": [
@@ -220,6 +220,36 @@ TEST_F(FireTest, ABurningBarrelBurnsZombiesOnTheWayInAndOutAndOnlyOnceItBurns) {
   EXPECT_FLOAT_EQ(passer.currentHealth, 100 - 12);
   EXPECT_FLOAT_EQ(early.currentHealth, 100 - 6);  // burnt on the way out only
   EXPECT_EQ(HitLines(), 0);                       // barrels write nothing
+}
+
+TEST_F(FireTest, ABarrelGoesUpInABlastAndSetsTheBarrelsWithinItsReachAlightOneAfterAnother) {
+  // A row two units apart, and one farther than the reach from any of them.
+  std::vector<Barrel*> row;
+  for (float x : {0.0f, 2.0f, 4.0f, 9.0f}) {
+    Barrel& b = PlaceBarrel({x, 0, 0});
+    b.fireTime = 100;
+    b.chainRadius = 2.5f;
+    b.chainDelay = 0.3f;
+    b.explosionEffect = world->scene().Find("Templates/Blast");
+    row.push_back(&b);
+  }
+  auto burning = [&] {
+    std::vector<bool> out;
+    for (Barrel* b : row)
+      out.push_back(b->isBurning);
+    return out;
+  };
+  row[0]->SetFire();
+  row[0]->SetFire();  // a second shot changes nothing
+  EXPECT_EQ(burning(), (std::vector<bool>{true, false, false, false}));
+  EXPECT_EQ(world->scene().FindGameObjectsWithTag("Blast").size(), 1u);
+  Run(0.32);
+  EXPECT_EQ(burning(), (std::vector<bool>{true, true, false, false}));
+  Run(0.3);
+  EXPECT_EQ(burning(), (std::vector<bool>{true, true, true, false}));
+  Run(2);
+  EXPECT_EQ(burning(), (std::vector<bool>{true, true, true, false}));
+  EXPECT_EQ(world->scene().FindGameObjectsWithTag("Blast").size(), 3u);
 }
 
 TEST_F(FireTest, ABarrelWithoutABuildingAroundItIsRemovedAloneWithAnError) {

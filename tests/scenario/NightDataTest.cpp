@@ -435,7 +435,8 @@ TEST_F(NightData, EffectsMoveAndTheOneShotsLeaveNothingBehindOnceTheyHavePlayed)
         EXPECT_GT(l->transform().position().y, l->range) << l->gameObject().name();
       break;
     }
-    w.Seconds(1.2);
+    // An explosion's smoke rolls on for about a second and a half after its clip.
+    w.Seconds(1.6);
     EXPECT_FALSE(alive);
   }
   // A fire stands its flames up when a grenade leaves it (turned -90 degrees about x), lights

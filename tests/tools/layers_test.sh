@@ -32,7 +32,7 @@ declare -A engine_rank=(
   [app]=5
   [console]=6
   [input]=7 [haptics]=7 [render]=7 [audio]=7
-  [physics]=8 [model]=8
+  [physics]=8 [model]=8 [particles]=8
   [ui]=9
   [animation]=10
   [replay]=11 [window]=11 [web]=11

@@ -12,17 +12,18 @@ namespace nf {
 
 namespace {
 
-// The project file's "storeUrl", or "" when it has none (or there is no project file); a value
-// that is no text is refused with the file and the field. Which addresses may be opened is the
-// link opener's to judge.
-std::string ReadStoreUrl(const std::filesystem::path& file) {
+// A text field of the project file, or "" when it has none (or there is no project file); a
+// value that is no text is refused with the file and the field. What the text may be (which
+// addresses may be opened, which sound is a resource) is for its user to judge.
+std::string ReadProjectText(const std::filesystem::path& file, const char* field,
+                            const char* what) {
   std::error_code ec;
   if (std::filesystem::status(file, ec).type() == std::filesystem::file_type::not_found) return "";
   const Json j = ParseDataFile(file);
-  if (!j.is_object() || !j.contains("storeUrl")) return "";
-  if (!j["storeUrl"].is_string())
-    throw DataError(file.string() + ": field \"storeUrl\": expected a web address (text)");
-  return j["storeUrl"].get<std::string>();
+  if (!j.is_object() || !j.contains(field)) return "";
+  if (!j[field].is_string())
+    throw DataError(file.string() + ": field \"" + field + "\": expected " + what + " (text)");
+  return j[field].get<std::string>();
 }
 
 }  // namespace
@@ -35,7 +36,8 @@ Application::Application(ApplicationConfig config) : config_(std::move(config)) 
   try {
     const auto project = config_.assetsDir / "Project.json";
     layers_.Load(project);
-    storeUrl_ = ReadStoreUrl(project);
+    storeUrl_ = ReadProjectText(project, "storeUrl", "a web address");
+    clickSound_ = ReadProjectText(project, "clickSound", "a sound's resource path");
   } catch (const DataError& e) {
     projectError_ = e.what();
     log_.Error(projectError_);

@@ -98,6 +98,9 @@ class Application {
   /// The address of the store page of our other games, from the project file's "storeUrl";
   /// empty when the project names none.
   const std::string& storeUrl() const { return storeUrl_; }
+  /// The sound every button of the interface makes when clicked, from the project file's
+  /// "clickSound" (a resource path, "Sounds/Click"); empty when the project names none.
+  const std::string& clickSound() const { return clickSound_; }
 
   /// The running scene (an empty one named "" before the first load).
   Scene& scene() { return *scene_; }
@@ -175,6 +178,7 @@ class Application {
   Layers layers_;
   std::string projectError_;
   std::string storeUrl_;
+  std::string clickSound_;
   std::unique_ptr<Settings> settings_;
   std::unique_ptr<Resources> resources_;
   std::vector<std::unique_ptr<EngineSystem>> systems_;

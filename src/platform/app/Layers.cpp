@@ -96,8 +96,10 @@ void Layers::Load(const std::filesystem::path& file) {
   };
   if (!j.is_object()) fail("a project file is {\"layers\": {...}, \"ignoreCollisions\": [...]}");
   for (auto it = j.begin(); it != j.end(); ++it)
-    // The store link is the application's (Application::storeUrl).
-    if (it.key() != "layers" && it.key() != "ignoreCollisions" && it.key() != "storeUrl")
+    // The store link and the click sound are the application's (Application::storeUrl,
+    // Application::clickSound).
+    if (it.key() != "layers" && it.key() != "ignoreCollisions" && it.key() != "storeUrl" &&
+        it.key() != "clickSound")
       fail("unknown key \"" + it.key() + "\"");
   if (j.contains("layers")) {
     const Json& layers = j["layers"];

@@ -1,6 +1,7 @@
 #include "platform/audio/Audio.h"
 
 #include "platform/app/Random.h"
+#include "platform/console/Console.h"
 #include "platform/reflect/DataObject.h"
 #include "platform/reflect/LoadContext.h"
 #include "platform/resources/Resources.h"
@@ -313,6 +314,11 @@ std::shared_ptr<AudioClip> AudioClip::Synthesize(const Json& recipe, LoadContext
   return clip;
 }
 
+std::shared_ptr<const AudioClip> AudioClip::Load(Resources& resources, std::string_view path,
+                                                 std::string* error) {
+  return LoadClip(resources, path, error);
+}
+
 const Codec& AudioClip::SharedCodec() {
   static const SharedResourceCodec<AudioClip> codec("a sound", &LoadClip);
   return codec;
@@ -354,11 +360,54 @@ Audio::~Audio() = default;
 
 void Audio::SetDevice(std::unique_ptr<AudioDevice> device) {
   device_ = device ? std::move(device) : std::make_unique<NullAudioDevice>();
+  voiceLimit.Clear();
   if (held()) device_->Pause(true);
 }
 
 void Audio::BeginFrame() {
   device_->Advance(app_.time().unscaledDeltaTime());
+}
+
+int Audio::Play(const AudioClip& clip, float volume, float pitch, bool loop) {
+  const int64_t frame = app_.time().frameCount();
+  int evict = 0;
+  if (!voiceLimit.Admit(clip.id(), volume, frame, *device_, &evict)) return 0;
+  if (evict) device_->Stop(evict);
+  const int voice = device_->Play(clip, volume, pitch, loop);
+  if (!voice) return 0;
+  voiceLimit.Started(clip.id(), voice, volume, frame);
+  if (recent_.size() < kPlayedKept)
+    recent_.push_back(clip.path());
+  else
+    recent_[played_ % kPlayedKept] = clip.path();
+  ++played_;
+  if (const auto it = counts_.find(clip.path()); it != counts_.end())
+    ++it->second;
+  else
+    counts_.emplace(clip.path(), 1);
+  return voice;
+}
+
+std::vector<std::string> Audio::RecentlyPlayed() const {
+  if (recent_.size() < kPlayedKept) return recent_;
+  std::vector<std::string> out;
+  out.reserve(kPlayedKept);
+  for (size_t i = 0; i < kPlayedKept; ++i)
+    out.push_back(recent_[(played_ + i) % kPlayedKept]);
+  return out;
+}
+
+int Audio::PlayedCount(std::string_view path) const {
+  const auto it = counts_.find(path);
+  return it == counts_.end() ? 0 : it->second;
+}
+
+void Audio::RegisterCommands(Console& console) {
+  console.Register({"sounds", "sounds", "the clips voiced most recently, oldest first",
+                    [this](const std::vector<std::string>& args, const std::string&) -> Json {
+                      if (!args.empty()) throw DataError("usage: sounds");
+                      return Json{{"value", RecentlyPlayed()}};
+                    }});
 }
 
 Audio* AudioSource::audio() const {
@@ -370,13 +419,12 @@ void AudioSource::Play() {
   if (!a || !clip) return;
   Stop();
   lastVolume_ = volume * a->GroupVolume(group);
-  voice_ = a->device().Play(*clip, lastVolume_, pitch, loop);
+  voice_ = a->Play(*clip, lastVolume_, pitch, loop);
 }
 
 void AudioSource::PlayOneShot(const std::shared_ptr<const AudioClip>& oneShot, float volumeScale) {
   Audio* a = audio();
-  if (a && oneShot)
-    a->device().Play(*oneShot, volume * volumeScale * a->GroupVolume(group), pitch, false);
+  if (a && oneShot) a->Play(*oneShot, volume * volumeScale * a->GroupVolume(group), pitch, false);
 }
 
 void AudioSource::Stop() {

@@ -13,19 +13,24 @@
 // "tremolo" ({ "rate": Hz, "depth": fraction }), "lowpass" and "highpass" (Hz), "seed".
 
 #include "platform/app/Application.h"
+#include "platform/audio/VoiceLimit.h"
 #include "platform/reflect/EnumList.h"
 #include "platform/reflect/Reflect.h"
 #include "platform/scene/Component.h"
 
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 namespace nf {
 
 class LoadContext;
+class Resources;
 
 class AudioClip {
  public:
@@ -52,6 +57,9 @@ class AudioClip {
   static std::shared_ptr<AudioClip> Synthesize(const Json& recipe, LoadContext& ctx,
                                                const std::string& path);
   static const Codec& SharedCodec();
+  /// The sound at a resource path (a WAV file or a recipe), cached; null with the reason.
+  static std::shared_ptr<const AudioClip> Load(Resources& resources, std::string_view path,
+                                               std::string* error);
 
  private:
   std::string path_;
@@ -131,11 +139,29 @@ class Audio final : public EngineSystem {
   /// Whether the voices are held, for the background or the game's pause.
   bool paused() const { return held(); }
 
+  /// Starts a voice of `clip` at `volume` (the group's volume already in it), as far as the
+  /// voice limit lets sounds of that clip pile up (see VoiceLimit); 0 when it is not voiced.
+  /// Every source plays through here.
+  int Play(const AudioClip& clip, float volume, float pitch, bool loop);
+  /// How sounds of one clip may pile up.
+  VoiceLimit voiceLimit;
+  /// The clips voiced most recently (their resource paths), oldest first, at most kPlayedKept:
+  /// what the player heard, for tests and the console's `sounds`.
+  std::vector<std::string> RecentlyPlayed() const;
+  /// How many times the clip at `path` was voiced since the service began.
+  int PlayedCount(std::string_view path) const;
+  static constexpr size_t kPlayedKept = 64;
+
   void BeginFrame() override;
+  void RegisterCommands(Console& console) override;
 
  private:
   Application& app_;
   std::unique_ptr<AudioDevice> device_;
+  // A ring of the last kPlayedKept clips voiced; played_ counts every one.
+  std::vector<std::string> recent_;
+  size_t played_ = 0;
+  std::map<std::string, int, std::less<>> counts_;
   bool background_ = false, game_ = false;
   bool held() const { return background_ || game_; }
 };

@@ -6,6 +6,7 @@
 #include "platform/haptics/Rumble.h"
 #include "platform/input/Input.h"
 #include "platform/model/ModelRenderer.h"
+#include "platform/particles/Particles.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/internal/GlBackend.h"
@@ -28,12 +29,14 @@ void RegisterPlatformTypes(TypeRegistry& types) {
   RegisterUiTypes(types);
   RegisterAnimationTypes(types);
   RegisterAudioTypes(types);
+  RegisterParticleTypes(types);
 }
 
 void AddDefaultServices(Application& app) {
   app.AddSystem(std::make_unique<Input>(app));
   app.AddSystem(std::make_unique<Physics>(app));
   app.AddSystem(std::make_unique<Renderer>(app));
+  app.AddSystem(std::make_unique<Particles>(app));
   app.AddSystem(std::make_unique<UiSystem>(app));
   app.AddSystem(std::make_unique<Audio>(app));
   app.AddSystem(std::make_unique<LinkOpener>(app));

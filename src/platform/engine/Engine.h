@@ -6,9 +6,9 @@
 
 namespace nf {
 
-/// Adds the engine's default services to `app` in frame order: input, physics, renderer, user
-/// interface, audio, link opener, rumble. The order is the order each frame runs them in, and
-/// replays depend on it.
+/// Adds the engine's default services to `app` in frame order: input, physics, renderer,
+/// particles, user interface, audio, link opener, rumble. The order is the order each frame runs
+/// them in, and replays depend on it.
 void AddDefaultServices(Application& app);
 
 class Renderer;

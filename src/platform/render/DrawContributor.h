@@ -13,3 +13,17 @@ class DrawContributor {
 };
 
 }  // namespace nf
+
+namespace nf {
+
+class Renderer;
+
+/// Adds instances to the frame's 3D batches while the renderer gathers them (particles):
+/// through Renderer::AddInstance, into the batches the mesh renderers fill.
+class SceneContributor {
+ public:
+  virtual ~SceneContributor() = default;
+  virtual void AddInstances(Renderer& renderer) = 0;
+};
+
+}  // namespace nf

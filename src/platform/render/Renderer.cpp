@@ -33,6 +33,11 @@ float RimLightOf(const Material& m) {
   return std::isfinite(rim) && rim > 0 ? rim : 0;
 }
 
+MaterialKind KindOf(const Material& m) {
+  return {m.shader, m.mainTexture.get(), m.mainTextureScale,
+          m.shader == ShaderKind::Fog ? m.GetFloat(Material::kFogRadius) : 0, RimLightOf(m)};
+}
+
 }  // namespace
 
 // Which batch of a list draws a mesh with a material kind; one entry per batch.
@@ -501,9 +506,7 @@ void Renderer::Collect() {
     const DrawInstance instance{skinned ? Mat4(1) : world, m.color * r->color,
                                 skinned ? AddBones(*skin, f) : 0};
     if (seen) {
-      const MaterialKind kind{m.shader, m.mainTexture.get(), m.mainTextureScale,
-                              m.shader == ShaderKind::Fog ? m.GetFloat(Material::kFogRadius) : 0,
-                              RimLightOf(m)};
+      const MaterialKind kind = KindOf(m);
       const std::shared_ptr<const Mesh> drawn =
           m.shader == ShaderKind::Fog ? veils_->For(mesh, world, kind.fogRadius) : mesh;
       DrawBatch& batch = batchIndex_->For(f.batches, drawn, kind, m.mainTexture, skinned, blended);
@@ -522,6 +525,8 @@ void Renderer::Collect() {
           .instances.push_back(instance);
     }
   }
+  for (SceneContributor* c : sceneContributors_)
+    c->AddInstances(*this);
   const auto veils =
       std::stable_partition(f.batches.begin(), f.batches.end(),
                             [](const DrawBatch& b) { return b.kind.shader != ShaderKind::Fog; });
@@ -536,6 +541,20 @@ void Renderer::Collect() {
   if (f.hasCamera && !std::all_of(f.batches.begin(), blendedBodies, small))
     std::stable_partition(f.batches.begin(), blendedBodies, small);
   veils_->Sweep();
+}
+
+void Renderer::AddInstance(const std::shared_ptr<const Mesh>& mesh, const Material& material,
+                           const Mat4& world, const Color& color, bool blended) {
+  if (!mesh || mesh->triangles.empty() || material.shader == ShaderKind::Fog) return;
+  DrawBatch& batch = batchIndex_->For(frame_.batches, mesh, KindOf(material), material.mainTexture,
+                                      false, blended);
+  batch.instances.push_back({world, material.color * color, 0});
+  ++frame_.instanceCount;
+}
+
+void Renderer::RemoveSceneContributor(SceneContributor& c) {
+  sceneContributors_.erase(std::remove(sceneContributors_.begin(), sceneContributors_.end(), &c),
+                           sceneContributors_.end());
 }
 
 void Renderer::RemoveContributor(DrawContributor& c) {

@@ -43,6 +43,14 @@ class Renderer final : public EngineSystem {
   }
   void AddContributor(DrawContributor& c) { contributors_.push_back(&c); }
   void RemoveContributor(DrawContributor& c);
+  /// What adds instances to the 3D batches as they are gathered (the particles).
+  void AddSceneContributor(SceneContributor& c) { sceneContributors_.push_back(&c); }
+  void RemoveSceneContributor(SceneContributor& c);
+  /// For a scene contributor, while the frame is gathered: one instance of `mesh` drawn with
+  /// `material`'s kind, at `world`, its colour times `color`; in the see-through batches when
+  /// `blended`. It casts no shadow.
+  void AddInstance(const std::shared_ptr<const Mesh>& mesh, const Material& material,
+                   const Mat4& world, const Color& color, bool blended);
 
   /// Writes the last frame as a PNG; false with a reason when there is no picture to write.
   bool Screenshot(const std::filesystem::path& file, std::string* error = nullptr);
@@ -93,6 +101,7 @@ class Renderer final : public EngineSystem {
   int shadowsMode_ = kShadowsAuto;
   DrawList frame_;
   std::vector<DrawContributor*> contributors_;
+  std::vector<SceneContributor*> sceneContributors_;
   struct BatchIndex;
   struct Culling;
   std::unique_ptr<BatchIndex> batchIndex_, shadowIndex_;

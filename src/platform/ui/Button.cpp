@@ -4,6 +4,7 @@
 #include "platform/reflect/Reflect.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UiInternal.h"
+#include "platform/ui/UiSystem.h"
 
 namespace nf {
 
@@ -20,7 +21,10 @@ void Button::Click() {
 }
 
 void Button::OnPointerClick(const PointerEvent&) {
-  if (interactable) Click();
+  if (!interactable) return;
+  // The click is heard before its handlers run: one may load another scene.
+  if (UiSystem* ui = app().system<UiSystem>()) ui->PlayClick();
+  Click();
 }
 
 void Button::Describe(TypeBuilder<Button>& b) {

@@ -1,9 +1,11 @@
 #include "platform/ui/UiSystem.h"
 
 #include "platform/app/Application.h"
+#include "platform/audio/Audio.h"
 #include "platform/console/Console.h"
 #include "platform/input/Input.h"
 #include "platform/reflect/Reflect.h"
+#include "platform/resources/Resources.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 #include "platform/ui/Font.h"
@@ -308,6 +310,21 @@ void UiSystem::Release(int pointerId, const Vec2& screen) {
       break;
     }
   }
+}
+
+void UiSystem::PlayClick() {
+  if (!clickLoaded_) {
+    clickLoaded_ = true;
+    const std::string& path = app_.clickSound();
+    std::string error;
+    if (!path.empty()) clickSound_ = AudioClip::Load(app_.resources(), path, &error);
+    if (!path.empty() && !clickSound_)
+      app_.log().Error("assets/Project.json: field \"clickSound\": " + error +
+                       "; the buttons click silently");
+  }
+  Audio* audio = app_.system<Audio>();
+  if (audio && clickSound_)
+    audio->Play(*clickSound_, audio->GroupVolume(AudioGroup::Effects), 1, false);
 }
 
 void UiSystem::BeginFrame() {

@@ -17,6 +17,8 @@
 
 namespace nf {
 
+class AudioClip;
+
 class Font;
 class TypeRegistry;
 
@@ -73,6 +75,10 @@ class UiSystem final : public EngineSystem, public DrawContributor {
   void SetInterfaceScale(float scale);
   static constexpr float kMinInterfaceScale = 0.5f, kMaxInterfaceScale = 2;
 
+  /// The click every button makes (the project file's "clickSound"), at the effects volume.
+  /// A sound that cannot be loaded is reported once and the buttons click silently.
+  void PlayClick();
+
   void BeginFrame() override;
   /// A press whose element this leaves hidden or switched off ends here, with no click.
   void ComponentDisabled(Component& component) override;
@@ -82,6 +88,8 @@ class UiSystem final : public EngineSystem, public DrawContributor {
   void RegisterCommands(Console& console) override;
 
  private:
+  std::shared_ptr<const AudioClip> clickSound_;
+  bool clickLoaded_ = false;
   struct Pointer {
     int id;
     Ref<Component> handler;  // a PointerHandler
