@@ -453,6 +453,71 @@ TEST_F(UiTest, TheConsolesPointerCommandsTakeQuotedPathsOfNamesWithSpaces) {
   EXPECT_EQ(j.Horizontal(), 1);
 }
 
+// The controls list holds what a finger can reach: a control's part inside its mask, not one a
+// window's backdrop covers, not a picture that takes no press; the screen's size beside.
+TEST_F(UiTest, TheControlsCommandListsTheReachableControlsWithTheirRectangles) {
+  FixedClock clock(0.02);
+  Console console(w.app, clock);
+  ui.RegisterCommands(console);
+  Element("Play", {100, 100}, {200, 80}).AddComponent<Button>();
+  Element("Picture", {400, 100}, {200, 80});
+  GameObject& view = Element("View", {700, 100}, {100, 100});
+  view.AddComponent<Mask>();
+  Element("Half", {750, 120}, {100, 50}, &view).AddComponent<Button>();
+  Element("Under", {100, 400}, {80, 80}).AddComponent<Button>();
+  GameObject& backdrop = Element("Backdrop", {0, 300}, {1280, 420});
+  Element("Ok", {500, 500}, {120, 60}, &backdrop).AddComponent<Button>();
+  const Json answer = *console.Execute("controls");
+  ASSERT_EQ(answer["ok"], true) << answer.dump();
+  EXPECT_EQ(answer["screenWidth"], 1280);
+  EXPECT_EQ(answer["screenHeight"], 720);
+  std::vector<std::string> listed;
+  for (const Json& c : answer["controls"])
+    listed.push_back(c["path"].get<std::string>() + " " + c["x"].dump() + " " + c["y"].dump() +
+                     " " + c["width"].dump() + " " + c["height"].dump());
+  EXPECT_THAT(listed, ElementsAre("Canvas/Play 100.0 100.0 200.0 80.0",
+                                  "Canvas/View/Half 750.0 120.0 50.0 50.0",
+                                  "Canvas/Backdrop/Ok 500.0 500.0 120.0 60.0"));
+  EXPECT_EQ(console.Execute("controls now")->at("ok"), false);
+}
+
+// A canvas's touch size holds its controls to that many dp whatever the interface's size,
+// grown about their pivots; an element's own least size in dp holds too; a row places its
+// controls by the sizes they grow to.
+TEST_F(UiTest, ControlsKeepTheCanvasTouchSizeInDpAtEveryInterfaceSize) {
+  Canvas& c = *canvas->GetComponent<Canvas>();
+  c.matchShortSide = true;
+  c.minTouchSize = 48;  // 96 px on a 720-pixel short side
+  GameObject& row = Element("Row", {100, 100}, {400, 64}, nullptr, false);
+  auto& group = row.AddComponent<LayoutGroup>();
+  group.kind = LayoutGroup::Kind::Horizontal;
+  group.spacing = {10, 0};
+  group.childAlignment = TextAnchor::LowerLeft;
+  GameObject& a = Element("A", {0, 0}, {64, 64}, &row);
+  a.AddComponent<Button>();
+  GameObject& b = Element("B", {0, 0}, {64, 64}, &row);
+  b.AddComponent<Button>();
+  GameObject& panel = Element("Panel", {600, 100}, {50, 50}, nullptr, false);
+  panel.GetComponent<RectTransform>()->minSize = {100, 0};
+  for (float scale : {0.8f, 1.0f, 1.5f}) {
+    SCOPED_TRACE(scale);
+    ui.SetInterfaceScale(scale);
+    ui.Layout();
+    const Rect ra = a.GetComponent<RectTransform>()->screenRect();
+    const Rect rb = b.GetComponent<RectTransform>()->screenRect();
+    const float least = std::max(96.0f, 64 * scale);
+    EXPECT_NEAR(ra.size.x, least, 1e-3f);
+    EXPECT_NEAR(ra.size.y, least, 1e-3f);
+    EXPECT_NEAR(rb.min.x - ra.max().x, 10 * scale, 1e-3f);
+    EXPECT_NEAR(panel.GetComponent<RectTransform>()->screenRect().size.x,
+                std::max(200.0f, 50 * scale), 1e-3f);
+  }
+  // Back at a size that needs no growth, the controls are their own size again.
+  ui.SetInterfaceScale(2);
+  ui.Layout();
+  EXPECT_NEAR(a.GetComponent<RectTransform>()->screenRect().size.x, 128, 1e-3f);
+}
+
 TEST_F(UiTest, TheScrollViewSnapsToPagesAndShowsItsIndicators) {
   GameObject& view = Element("View", {100, 100}, {300, 200});
   GameObject& content = Element("Content", {100, 100}, {300, 200}, &view, false);

@@ -7,6 +7,8 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiInternal.h"
 
+#include <glm/common.hpp>
+
 #include <algorithm>
 #include <cmath>
 
@@ -23,9 +25,17 @@ void LayoutGroup::Arrange() {
   }
   const Rect area{{padding[0], padding[3]},
                   self->rect().size - Vec2(padding[0] + padding[1], padding[2] + padding[3])};
-  std::vector<Vec2> sizes;
-  for (RectTransform* r : items)
-    sizes.push_back(kind == Kind::Grid ? cellSize : r->sizeDelta);
+  // Controls keep the canvas's touch size: the places follow the sizes they will have, while
+  // each keeps its own size to grow from (a larger interface may need no growth).
+  Vec2 cell = cellSize;
+  if (kind == Kind::Grid)
+    for (RectTransform* r : items)
+      cell = glm::max(cell, r->MinSize());
+  std::vector<Vec2> own, sizes;
+  for (RectTransform* r : items) {
+    own.push_back(kind == Kind::Grid ? cellSize : r->sizeDelta);
+    sizes.push_back(kind == Kind::Grid ? cell : glm::max(r->sizeDelta, r->MinSize()));
+  }
   // Places from the content's top-left, y down.
   std::vector<Vec2> places;
   Vec2 content{0, 0};
@@ -33,15 +43,15 @@ void LayoutGroup::Arrange() {
     const int cols =
         columns > 0
             ? columns
-            : std::max(1, static_cast<int>((area.size.x + spacing.x) / (cellSize.x + spacing.x)));
+            : std::max(1, static_cast<int>((area.size.x + spacing.x) / (cell.x + spacing.x)));
     for (size_t i = 0; i < items.size(); ++i) {
       const int c = static_cast<int>(i) % cols, row = static_cast<int>(i) / cols;
-      places.push_back({c * (cellSize.x + spacing.x), row * (cellSize.y + spacing.y)});
+      places.push_back({c * (cell.x + spacing.x), row * (cell.y + spacing.y)});
     }
     const int rows = (static_cast<int>(items.size()) + cols - 1) / cols;
     const int used = std::min(cols, static_cast<int>(items.size()));
-    content = {used * cellSize.x + std::max(0, used - 1) * spacing.x,
-               rows * cellSize.y + std::max(0, rows - 1) * spacing.y};
+    content = {used * cell.x + std::max(0, used - 1) * spacing.x,
+               rows * cell.y + std::max(0, rows - 1) * spacing.y};
   } else {
     const bool row = kind == Kind::Horizontal;
     float cursor = 0;
@@ -59,7 +69,7 @@ void LayoutGroup::Arrange() {
     RectTransform& r = *items[i];
     r.anchorMin = r.anchorMax = {0, 0};
     r.pivot = {0, 1};
-    r.sizeDelta = sizes[i];
+    r.sizeDelta = own[i];
     r.anchoredPosition = {origin.x + places[i].x, top - places[i].y};
   }
 }

@@ -4,8 +4,13 @@
 #include "platform/reflect/Reflect.h"
 #include "platform/scene/GameObject.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/PointerEvent.h"
 #include "platform/ui/SafeArea.h"
 #include "platform/ui/UiInternal.h"
+
+#include <glm/common.hpp>
+
+#include <algorithm>
 
 namespace nf {
 
@@ -26,7 +31,26 @@ Rect RectTransform::rect() const {
   out.size = hi - lo + sizeDelta;
   const Vec2 reference = lo + (hi - lo) * pivot;
   out.min = reference + anchoredPosition - pivot * out.size;
+  const Vec2 least = MinSize();
+  if (least.x > out.size.x || least.y > out.size.y) {
+    const Vec2 grown = glm::max(out.size, least);
+    out.min -= (grown - out.size) * pivot;
+    out.size = grown;
+  }
   return out;
+}
+
+Vec2 RectTransform::MinSize() const {
+  bool control = false;
+  for (const auto& c : gameObject().components())
+    if (dynamic_cast<const PointerHandler*>(c.get()) && c->isActiveAndEnabled()) control = true;
+  const bool own = minSize.x > 0 || minSize.y > 0;
+  if (!control && !own) return {0, 0};
+  const Canvas* c = canvas();
+  if (!c) return {0, 0};
+  const float unit = c->unitsPerDp();
+  const float touch = control ? std::max(c->minTouchSize, 0.0f) : 0;
+  return glm::max(minSize, Vec2(touch, touch)) * unit;
 }
 
 Rect RectTransform::screenRect() const {
@@ -63,6 +87,7 @@ void RectTransform::Describe(TypeBuilder<RectTransform>& b) {
   NF_FIELD(b, pivot);
   NF_FIELD(b, anchoredPosition);
   NF_FIELD(b, sizeDelta);
+  NF_FIELD(b, minSize);
 }
 
 }  // namespace nf

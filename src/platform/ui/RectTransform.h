@@ -24,9 +24,16 @@ class RectTransform : public Component {
   Vec2 anchoredPosition{0, 0};
   /// The size beyond what the anchors stretch it to (its size, when the anchors meet).
   Vec2 sizeDelta{100, 100};
+  /// The least width and height in dp (a 360th of the screen's short side), whatever the
+  /// interface's size: room for the controls an element holds. 0 for none.
+  Vec2 minSize{0, 0};
 
-  /// The element's rectangle in canvas units, within its canvas.
+  /// The element's rectangle in canvas units, within its canvas: a control's is grown about its
+  /// pivot to the canvas's least touch size (Canvas::minTouchSize).
   Rect rect() const;
+  /// The least size of the element in canvas units: its own minSize, and the canvas's touch
+  /// size for a control (an element with a switched-on component that takes the pointer).
+  Vec2 MinSize() const;
   /// The element's rectangle in screen pixels.
   Rect screenRect() const;
   Vec2 size() const { return rect().size; }
