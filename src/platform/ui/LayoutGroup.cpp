@@ -27,22 +27,23 @@ void LayoutGroup::Arrange() {
                   self->rect().size - Vec2(padding[0] + padding[1], padding[2] + padding[3])};
   // Controls keep the canvas's touch size: the places follow the sizes they will have, while
   // each keeps its own size to grow from (a larger interface may need no growth).
-  Vec2 cell = cellSize;
-  if (kind == Kind::Grid)
-    for (RectTransform* r : items)
-      cell = glm::max(cell, r->MinSize());
+  Vec2 least{0, 0};
+  for (RectTransform* r : items)
+    least = glm::max(least, r->MinSize());
+  const auto [fitted, fittedColumns] = FitCells(items.size(), area.size, least);
+  const Vec2 cell = glm::max(fitted, least);
   std::vector<Vec2> own, sizes;
   for (RectTransform* r : items) {
-    own.push_back(kind == Kind::Grid ? cellSize : r->sizeDelta);
-    sizes.push_back(kind == Kind::Grid ? cell : glm::max(r->sizeDelta, r->MinSize()));
+    own.push_back(kind == Kind::Grid ? fitted : r->sizeDelta);
+    sizes.push_back(kind == Kind::Grid ? cell : r->Bounded(r->sizeDelta));
   }
   // Places from the content's top-left, y down.
   std::vector<Vec2> places;
   Vec2 content{0, 0};
   if (kind == Kind::Grid) {
     const int cols =
-        columns > 0
-            ? columns
+        fittedColumns > 0
+            ? fittedColumns
             : std::max(1, static_cast<int>((area.size.x + spacing.x) / (cell.x + spacing.x)));
     for (size_t i = 0; i < items.size(); ++i) {
       const int c = static_cast<int>(i) % cols, row = static_cast<int>(i) / cols;
@@ -62,8 +63,13 @@ void LayoutGroup::Arrange() {
                     : Vec2(std::max(content.x, s.x), cursor - spacing.y);
     }
   }
+  Rect placed = area;
+  if (fitContent && kind != Kind::Grid) {
+    self->sizeDelta = content + Vec2(padding[0] + padding[1], padding[2] + padding[3]);
+    placed.size = content;
+  }
   // The block of children sits in the padded area by the alignment.
-  const Vec2 origin = Align(childAlignment, area, content);
+  const Vec2 origin = Align(childAlignment, placed, content);
   const float top = origin.y + content.y;
   for (size_t i = 0; i < items.size(); ++i) {
     RectTransform& r = *items[i];
@@ -74,12 +80,37 @@ void LayoutGroup::Arrange() {
   }
 }
 
+std::pair<Vec2, int> LayoutGroup::FitCells(size_t count, const Vec2& area,
+                                           const Vec2& least) const {
+  if (kind != Kind::Grid || !shrinkToFit || count == 0 || cellSize.x <= 0 || cellSize.y <= 0)
+    return {cellSize, columns};
+  const int n = static_cast<int>(count);
+  float best = 0;
+  int bestColumns = 1;
+  for (int cols = columns > 0 ? columns : 1; cols <= (columns > 0 ? columns : n); ++cols) {
+    const int rows = (n + cols - 1) / cols;
+    const float across = (area.x - static_cast<float>(cols - 1) * spacing.x) / (cols * cellSize.x);
+    const float down = (area.y - static_cast<float>(rows - 1) * spacing.y) / (rows * cellSize.y);
+    const float k = std::min({1.0f, across, down});
+    // On a tie the wider arrangement: rows read better than a tall column.
+    if (k >= best - 1e-4f) {
+      best = k;
+      bestColumns = cols;
+    }
+  }
+  // Past the children's least sizes the cells stop shrinking, and the grid may overflow.
+  const float floor = std::max(least.x / cellSize.x, least.y / cellSize.y);
+  return {cellSize * std::max(best, std::min(floor, 1.0f)), bestColumns};
+}
+
 void LayoutGroup::Describe(TypeBuilder<LayoutGroup>& b) {
   NF_FIELD(b, kind);
   NF_FIELD(b, padding);
   NF_FIELD(b, spacing);
   NF_FIELD(b, cellSize);
   NF_FIELD(b, columns);
+  NF_FIELD(b, shrinkToFit);
+  NF_FIELD(b, fitContent);
   NF_FIELD(b, childAlignment);
 }
 

@@ -31,13 +31,24 @@ Rect RectTransform::rect() const {
   out.size = hi - lo + sizeDelta;
   const Vec2 reference = lo + (hi - lo) * pivot;
   out.min = reference + anchoredPosition - pivot * out.size;
-  const Vec2 least = MinSize();
-  if (least.x > out.size.x || least.y > out.size.y) {
-    const Vec2 grown = glm::max(out.size, least);
-    out.min -= (grown - out.size) * pivot;
-    out.size = grown;
+  const Vec2 size = Bounded(out.size);
+  // Grown or shrunk about the pivot, which stays where the anchors put it.
+  if (size != out.size) {
+    out.min -= (size - out.size) * pivot;
+    out.size = size;
   }
   return out;
+}
+
+Vec2 RectTransform::Bounded(const Vec2& size) const {
+  Vec2 out = size;
+  if (maxSize.x > 0 || maxSize.y > 0) {
+    const Canvas* c = canvas();
+    const float unit = c ? c->unitsPerDp() : 1;
+    if (maxSize.x > 0) out.x = std::min(out.x, maxSize.x * unit);
+    if (maxSize.y > 0) out.y = std::min(out.y, maxSize.y * unit);
+  }
+  return glm::max(out, MinSize());
 }
 
 Vec2 RectTransform::MinSize() const {
@@ -88,6 +99,7 @@ void RectTransform::Describe(TypeBuilder<RectTransform>& b) {
   NF_FIELD(b, anchoredPosition);
   NF_FIELD(b, sizeDelta);
   NF_FIELD(b, minSize);
+  NF_FIELD(b, maxSize);
 }
 
 }  // namespace nf

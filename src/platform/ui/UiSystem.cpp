@@ -142,6 +142,8 @@ void UiSystem::Layout() {
       if (!t.gameObject().activeInHierarchy()) return;
       if (auto* p = t.gameObject().GetComponent<PortraitLayout>(); p && p->isActiveAndEnabled())
         p->Apply(portrait);
+      for (const auto& c : t.gameObject().components())
+        if (auto* b = dynamic_cast<Beside*>(c.get()); b && b->isActiveAndEnabled()) b->Arrange();
       // Parents first: a list inside a list takes its place before it arranges its own.
       if (auto* g = t.gameObject().GetComponent<LayoutGroup>(); g && g->isActiveAndEnabled())
         g->Arrange();
@@ -359,6 +361,7 @@ void RegisterUiTypes(TypeRegistry& types) {
   types.Register<PortraitLayout>();
   types.Register<Mask>();
   types.Register<SafeArea>();
+  types.Register<Beside>();
   types.Register<FixedJoystick>();
   types.Register<PagedScrollView>();
 }

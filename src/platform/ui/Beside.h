@@ -1,0 +1,37 @@
+#pragma once
+// Keeping an element beside another, whatever size either grows to.
+
+#include "platform/reflect/EnumList.h"
+#include "platform/scene/Component.h"
+
+namespace nf {
+
+class RectTransform;
+
+/// Places its element just above, below, left or right of another element (one laid out before
+/// it), a gap apart, by the rectangles both have now: when controls grow to their touch size,
+/// or the interface's size changes, a column of them stays a column and a row a row. Above and
+/// below place only the height, left and right only the side-to-side place, so an element may
+/// have one of each.
+class Beside : public Behaviour {
+ public:
+  /// Which side of the target.
+#define NF_BESIDE_SIDES(X) X(Above, 0) X(Below, 1) X(Left, 2) X(Right, 3)
+  NF_ENUM(Side, NF_BESIDE_SIDES);
+  Ref<RectTransform> target;
+  Side side = Side::Above;
+  /// Canvas units between the two.
+  float gap = 8;
+  /// Places the element only on a screen taller than wide (with a PortraitLayout, the upright
+  /// place of an element that has another place on a wide screen).
+  bool portraitOnly = false;
+
+  /// Moves the element to its place (done by the interface before layout groups arrange).
+  void Arrange();
+  /// Left becomes right and right left (the element changes sides with its target).
+  void MirrorX();
+  static void Describe(TypeBuilder<Beside>& b);
+};
+NF_ENUM_NAMES(Beside::Side, NF_BESIDE_SIDES)
+
+}  // namespace nf
