@@ -98,9 +98,13 @@ std::pair<Vec2, int> LayoutGroup::FitCells(size_t count, const Vec2& area,
       bestColumns = cols;
     }
   }
-  // Past the children's least sizes the cells stop shrinking, and the grid may overflow.
-  const float floor = std::max(least.x / cellSize.x, least.y / cellSize.y);
-  return {cellSize * std::max(best, std::min(floor, 1.0f)), bestColumns};
+  // Past the children's least sizes the cells stop shrinking: as many columns as hold them
+  // across, and the rows run past the area.
+  const float floor = std::min(std::max(least.x / cellSize.x, least.y / cellSize.y), 1.0f);
+  if (best >= floor) return {cellSize * best, bestColumns};
+  const Vec2 cell = cellSize * floor;
+  const int across = std::max(1, static_cast<int>((area.x + spacing.x) / (cell.x + spacing.x)));
+  return {cell, columns > 0 ? columns : std::min(across, n)};
 }
 
 void LayoutGroup::Describe(TypeBuilder<LayoutGroup>& b) {

@@ -31,11 +31,16 @@ Rect RectTransform::rect() const {
   out.size = hi - lo + sizeDelta;
   const Vec2 reference = lo + (hi - lo) * pivot;
   out.min = reference + anchoredPosition - pivot * out.size;
-  const Vec2 size = Bounded(out.size);
+  Vec2 size = Bounded(out.size);
+  if (fitParent) size = glm::min(size, glm::max(parent.size - 2 * fitMargin, Vec2(0, 0)));
   // Grown or shrunk about the pivot, which stays where the anchors put it.
   if (size != out.size) {
     out.min -= (size - out.size) * pivot;
     out.size = size;
+  }
+  if (fitParent) {
+    const Vec2 lo = parent.min + fitMargin, hi = parent.max() - fitMargin - out.size;
+    out.min = glm::clamp(out.min, lo, glm::max(lo, hi));
   }
   return out;
 }
@@ -100,6 +105,8 @@ void RectTransform::Describe(TypeBuilder<RectTransform>& b) {
   NF_FIELD(b, sizeDelta);
   NF_FIELD(b, minSize);
   NF_FIELD(b, maxSize);
+  NF_FIELD(b, fitParent);
+  NF_FIELD(b, fitMargin);
 }
 
 }  // namespace nf

@@ -30,6 +30,11 @@ class RectTransform : public Component {
   /// The most width and height in dp, whatever the interface's size (a large joystick stays a
   /// thumb's reach on a large interface); the least sizes win over it. 0 for none.
   Vec2 maxSize{0, 0};
+  /// Keeps the element inside its parent (a window on a small screen or a large interface):
+  /// its size is held to the parent's less fitMargin on each side, and its place within it.
+  bool fitParent = false;
+  /// Canvas units kept clear along each side of the parent when fitParent holds.
+  float fitMargin = 16;
 
   /// The element's rectangle in canvas units, within its canvas: a control's is grown about its
   /// pivot to the canvas's least touch size (Canvas::minTouchSize).
