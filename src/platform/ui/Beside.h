@@ -22,9 +22,11 @@ class Beside : public Behaviour {
   Side side = Side::Above;
   /// Canvas units between the two.
   float gap = 8;
-  /// Places the element only on a screen taller than wide (with a PortraitLayout, the upright
-  /// place of an element that has another place on a wide screen).
-  bool portraitOnly = false;
+  /// On which screens it places the element: any, only wide ones or only upright ones (with a
+  /// PortraitLayout, an element with a place of its own for each).
+#define NF_BESIDE_SCREENS(X) X(Any, 0) X(Landscape, 1) X(Portrait, 2)
+  NF_ENUM(Screens, NF_BESIDE_SCREENS);
+  Screens screens = Screens::Any;
 
   /// Moves the element to its place (done by the interface before layout groups arrange).
   void Arrange();
@@ -33,5 +35,6 @@ class Beside : public Behaviour {
   static void Describe(TypeBuilder<Beside>& b);
 };
 NF_ENUM_NAMES(Beside::Side, NF_BESIDE_SIDES)
+NF_ENUM_NAMES(Beside::Screens, NF_BESIDE_SCREENS)
 
 }  // namespace nf
