@@ -85,26 +85,29 @@ std::pair<Vec2, int> LayoutGroup::FitCells(size_t count, const Vec2& area,
   if (kind != Kind::Grid || !shrinkToFit || count == 0 || cellSize.x <= 0 || cellSize.y <= 0)
     return {cellSize, columns};
   const int n = static_cast<int>(count);
-  float best = 0;
+  // Past the children's least sizes the cells stop shrinking: the rows may run past the area.
+  const Vec2 floor = glm::min(least / cellSize, Vec2(1, 1));
+  Vec2 best{0, 0};
+  float bestScore = -1;
   int bestColumns = 1;
   for (int cols = columns > 0 ? columns : 1; cols <= (columns > 0 ? columns : n); ++cols) {
     const int rows = (n + cols - 1) / cols;
     const float across = (area.x - static_cast<float>(cols - 1) * spacing.x) / (cols * cellSize.x);
     const float down = (area.y - static_cast<float>(rows - 1) * spacing.y) / (rows * cellSize.y);
-    const float k = std::min({1.0f, across, down});
-    // On a tie the wider arrangement: rows read better than a tall column.
-    if (k >= best - 1e-4f) {
+    Vec2 k = glm::min(Vec2(across, down), Vec2(1, 1));
+    if (keepCellShape) k = Vec2(std::min(k.x, k.y));
+    k = glm::max(k, keepCellShape ? Vec2(std::max(floor.x, floor.y)) : floor);
+    // Largest cells that fit; failing that, rows that fit across and run past the top or
+    // bottom; on a tie the wider arrangement, as rows read better than a tall column.
+    const float score = std::min(k.x, k.y) + (k.x <= across + 1e-4f ? 10.0f : 0.0f) +
+                        (k.y <= down + 1e-4f ? 5.0f : 0.0f);
+    if (score >= bestScore - 1e-4f) {
       best = k;
+      bestScore = score;
       bestColumns = cols;
     }
   }
-  // Past the children's least sizes the cells stop shrinking: as many columns as hold them
-  // across, and the rows run past the area.
-  const float floor = std::min(std::max(least.x / cellSize.x, least.y / cellSize.y), 1.0f);
-  if (best >= floor) return {cellSize * best, bestColumns};
-  const Vec2 cell = cellSize * floor;
-  const int across = std::max(1, static_cast<int>((area.x + spacing.x) / (cell.x + spacing.x)));
-  return {cell, columns > 0 ? columns : std::min(across, n)};
+  return {cellSize * best, bestColumns};
 }
 
 void LayoutGroup::Describe(TypeBuilder<LayoutGroup>& b) {
@@ -114,6 +117,7 @@ void LayoutGroup::Describe(TypeBuilder<LayoutGroup>& b) {
   NF_FIELD(b, cellSize);
   NF_FIELD(b, columns);
   NF_FIELD(b, shrinkToFit);
+  NF_FIELD(b, keepCellShape);
   NF_FIELD(b, fitContent);
   NF_FIELD(b, childAlignment);
 }

@@ -29,6 +29,9 @@ class LayoutGroup : public Behaviour {
   /// A grid whose cells do not all fit its area shrinks them alike (keeping their shape, never
   /// below the children's least sizes) and picks the columns that keep them largest.
   bool shrinkToFit = false;
+  /// Whether shrinking keeps the cells' shape; otherwise their width and height shrink apart
+  /// (rows of a list narrow before they lose height).
+  bool keepCellShape = true;
   /// A row or a column takes the size of its children (and its padding), about its pivot.
   bool fitContent = false;
   TextAnchor childAlignment = TextAnchor::UpperLeft;

@@ -150,6 +150,9 @@ void UiSystem::Layout() {
       for (Transform* child : t.children())
         walk(*child);
     };
+    // Twice: an element placed beside one that comes later in the tree sees that one's place
+    // of this frame on the second walk.
+    walk(c->transform());
     walk(c->transform());
   }
 }
