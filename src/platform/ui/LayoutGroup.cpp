@@ -64,9 +64,14 @@ void LayoutGroup::Arrange() {
     }
   }
   Rect placed = area;
-  if (fitContent && kind != Kind::Grid) {
-    self->sizeDelta = content + Vec2(padding[0] + padding[1], padding[2] + padding[3]);
-    placed.size = content;
+  if (fitContent) {
+    // Along each way its anchors do not stretch it, the group takes its content's size.
+    const Vec2 padded = content + Vec2(padding[0] + padding[1], padding[2] + padding[3]);
+    for (int axis = 0; axis < 2; ++axis) {
+      if (self->anchorMin[axis] != self->anchorMax[axis]) continue;
+      self->sizeDelta[axis] = padded[axis];
+      placed.size[axis] = content[axis];
+    }
   }
   // The block of children sits in the padded area by the alignment.
   const Vec2 origin = Align(childAlignment, placed, content);

@@ -32,7 +32,8 @@ class LayoutGroup : public Behaviour {
   /// Whether shrinking keeps the cells' shape; otherwise their width and height shrink apart
   /// (rows of a list narrow before they lose height).
   bool keepCellShape = true;
-  /// A row or a column takes the size of its children (and its padding), about its pivot.
+  /// The group takes the size of its children (and its padding), about its pivot, along each
+  /// way its anchors do not stretch it.
   bool fitContent = false;
   TextAnchor childAlignment = TextAnchor::UpperLeft;
 
