@@ -129,6 +129,10 @@ class Controls : public ::testing::TestWithParam<Screen> {
   void MainMenu() {
     game().Run("scene MainMenu");
     game().Run("wait 1.5");
+    ExpectHeld("the news of the first start");
+    game().Run("back");
+    game().Run("step 2");
+    ASSERT_FALSE(game().Shown("UI/NewsPanel"));
     ExpectHeld("the main menu");
     game().Run("tap UI/PreviousPage");
     game().Run("wait 1");
@@ -140,12 +144,13 @@ class Controls : public ::testing::TestWithParam<Screen> {
     game().Run("tap UI/PreviousPage");
     game().Run("wait 1");
     game().Run("tap UI/Maps/Content/MapPage/Map_0");
+    ASSERT_TRUE(game().Shown("UI/Maps/Content/MapPage/Map_0/Modes"));
     ExpectHeld("a map card's modes");
     game().Run("tap UI/Maps/Content/MapPage/Map_1");
     game().Run("step 1");
+    ASSERT_TRUE(game().Shown("UI/UnlockPanel"));
     ExpectHeld("the window that unlocks a map");
-    for (const char* window : {"UnlockPanel", "NotEnoughPanel", "ShopPanel", "ControlPanel",
-                               "NewsPanel", "QuitPanel"}) {
+    for (const char* window : {"NotEnoughPanel", "ShopPanel", "ControlPanel", "QuitPanel"}) {
       game().Run("call Menu:MainMenu.Close");
       Show(std::string("UI/") + window, true);
       ExpectHeld(std::string("the main menu's ") + window);

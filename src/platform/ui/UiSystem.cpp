@@ -187,7 +187,8 @@ std::vector<UiSystem::Control> UiSystem::Controls() const {
     if (!r || std::any_of(out.begin(), out.end(), [&](const Control& c) { return c.object == o; }))
       continue;
     const Rect box = Clipped(r->screenRect(), drawn[i].clip);
-    if (box.size.x <= 0 || box.size.y <= 0) continue;
+    // Less than half a pixel showing is out of a finger's reach (a page's edge at its mask).
+    if (box.size.x < 0.5f || box.size.y < 0.5f) continue;
     // A target drawn later over all of it, outside the control itself, takes every press.
     bool covered = false;
     for (size_t j = i + 1; j < drawn.size() && !covered; ++j)
