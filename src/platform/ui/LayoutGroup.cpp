@@ -102,10 +102,12 @@ std::pair<Vec2, int> LayoutGroup::FitCells(size_t count, const Vec2& area,
     Vec2 k = glm::min(Vec2(across, down), Vec2(1, 1));
     if (keepCellShape) k = Vec2(std::min(k.x, k.y));
     k = glm::max(k, keepCellShape ? Vec2(std::max(floor.x, floor.y)) : floor);
-    // Largest cells that fit; failing that, rows that fit across and run past the top or
-    // bottom; on a tie the wider arrangement, as rows read better than a tall column.
+    // Largest cells that fit; failing that, rows that fit across and run least past the top
+    // or bottom; on a tie the wider arrangement, as rows read better than a tall column.
+    const float tall = static_cast<float>(rows) * (cellSize.y * k.y + spacing.y) - spacing.y;
+    const float over = area.y > 0 ? std::max(0.0f, tall - area.y) / area.y : 0;
     const float score = std::min(k.x, k.y) + (k.x <= across + 1e-4f ? 10.0f : 0.0f) +
-                        (k.y <= down + 1e-4f ? 5.0f : 0.0f);
+                        (k.y <= down + 1e-4f ? 5.0f : -over);
     if (score >= bestScore - 1e-4f) {
       best = k;
       bestScore = score;
