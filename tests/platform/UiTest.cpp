@@ -518,6 +518,76 @@ TEST_F(UiTest, ControlsKeepTheCanvasTouchSizeInDpAtEveryInterfaceSize) {
   EXPECT_NEAR(a.GetComponent<RectTransform>()->screenRect().size.x, 128, 1e-3f);
 }
 
+// The layout rules that keep a screen holding as controls grow: beside another element (moved,
+// or a stretched one's near edge), a window kept inside its parent, a row that takes its
+// content's size, a grid that shrinks its cells to fit, and a most size in dp.
+TEST_F(UiTest, LayoutRulesKeepElementsBesideEachOtherInsideAndFitted) {
+  Canvas& c = *canvas->GetComponent<Canvas>();
+  c.matchShortSide = true;
+  c.minTouchSize = 48;
+  GameObject& base = Element("Base", {1000, 20}, {100, 64});
+  base.AddComponent<Button>();
+  GameObject& above = Element("Above", {1000, 100}, {100, 64});
+  above.AddComponent<Button>();
+  auto& onTop = above.AddComponent<Beside>();
+  onTop.target = base.GetComponent<RectTransform>();
+  onTop.gap = 10;
+  // A list stretched across the screen keeps its left edge and stops short of the base.
+  GameObject& list = Element("List", {0, 20}, {0, 64}, nullptr, false);
+  auto& lr = *list.GetComponent<RectTransform>();
+  lr.anchorMax = {1, 0};
+  lr.anchoredPosition = {40, 20};
+  lr.sizeDelta = {-80, 64};
+  auto& short_ = list.AddComponent<Beside>();
+  short_.target = base.GetComponent<RectTransform>();
+  short_.side = Beside::Side::Left;
+  short_.gap = 20;
+  GameObject& window = Element("Window", {0, 0}, {2000, 300}, nullptr, false);
+  auto& wr = *window.GetComponent<RectTransform>();
+  wr.anchorMin = wr.anchorMax = wr.pivot = {0.5f, 0.5f};
+  wr.anchoredPosition = {0, 0};
+  wr.fitParent = true;
+  GameObject& row = Element("Row", {0, 0}, {10, 10}, &window, false);
+  auto& rowGroup = row.AddComponent<LayoutGroup>();
+  rowGroup.kind = LayoutGroup::Kind::Horizontal;
+  rowGroup.spacing = {10, 0};
+  rowGroup.fitContent = true;
+  for (const char* name : {"A", "B"})
+    Element(name, {0, 0}, {64, 64}, &row).AddComponent<Button>();
+  GameObject& grid = Element("Grid", {0, 400}, {300, 100}, nullptr, false);
+  auto& gridGroup = grid.AddComponent<LayoutGroup>();
+  gridGroup.kind = LayoutGroup::Kind::Grid;
+  gridGroup.cellSize = {200, 100};
+  gridGroup.spacing = {0, 0};
+  gridGroup.shrinkToFit = true;
+  for (int i = 0; i < 3; ++i)
+    Element("Cell" + std::to_string(i), {0, 0}, {10, 10}, &grid, false);
+  GameObject& big = Element("Big", {400, 300}, {400, 400});
+  big.GetComponent<RectTransform>()->maxSize = {100, 100};  // 200 px on a 720-pixel side
+
+  for (float scale : {0.8f, 1.0f, 1.5f}) {
+    SCOPED_TRACE(scale);
+    ui.SetInterfaceScale(scale);
+    ui.Layout();
+    const auto at = [](GameObject& o) { return o.GetComponent<RectTransform>()->screenRect(); };
+    EXPECT_NEAR(at(above).min.y, at(base).max().y + 10 * scale, 1e-2f);
+    EXPECT_NEAR(at(list).min.x, 40 * scale, 1e-2f);
+    EXPECT_NEAR(at(list).max().x, at(base).min.x - 20 * scale, 1e-2f);
+    EXPECT_LE(at(window).size.x, 1280 - 2 * 16 * scale + 1e-2f);
+    EXPECT_NEAR(at(window).min.x, 16 * scale, 1e-2f);
+    const float touch = std::max(96.0f, 64 * scale);
+    EXPECT_NEAR(at(row).size.x, 2 * touch + 10 * scale, 1e-2f);
+    EXPECT_NEAR(at(row).size.y, touch, 1e-2f);
+    // Three cells of 200 x 100 in 300 x 100: one row, each shrunk to a half alike.
+    for (int i = 0; i < 3; ++i) {
+      const Rect cell = at(*w.scene().Find("Canvas/Grid/Cell" + std::to_string(i)));
+      EXPECT_NEAR(cell.size.x, 100 * scale, 1e-2f);
+      EXPECT_NEAR(cell.size.y, 50 * scale, 1e-2f);
+    }
+    EXPECT_NEAR(at(big).size.x, std::min(200.0f, 400 * scale), 1e-2f);
+  }
+}
+
 TEST_F(UiTest, TheScrollViewSnapsToPagesAndShowsItsIndicators) {
   GameObject& view = Element("View", {100, 100}, {300, 200});
   GameObject& content = Element("Content", {100, 100}, {300, 200}, &view, false);
