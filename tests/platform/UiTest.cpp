@@ -697,8 +697,8 @@ TEST_F(UiTest, ATextsPaddingKeepsItsGlyphsOffTheEdges) {
       {TextAnchor::MiddleRight, {0, -20, 0, 0}, 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << static_cast<int>(c.alignment) << " " << c.padding[0]
-                                    << ", " << c.padding[1]);
+    SCOPED_TRACE(testing::Message()
+                 << static_cast<int>(c.alignment) << " " << c.padding[0] << ", " << c.padding[1]);
     text.alignment = c.alignment;
     text.padding = {0, 0, 0, 0};
     const Vec2 bare = extent();

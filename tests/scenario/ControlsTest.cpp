@@ -107,12 +107,10 @@ class Controls : public ::testing::TestWithParam<Screen> {
     for (const Box& b : boxes) {
       EXPECT_TRUE(b.width >= least && b.height >= least)
           << when << ": " << Describe(b) << " is smaller than 48 dp (" << 48 * dp << " px)";
-      EXPECT_TRUE(b.x >= -slack && b.y >= -slack && b.right() <= w + slack &&
-                  b.top() <= h + slack)
+      EXPECT_TRUE(b.x >= -slack && b.y >= -slack && b.right() <= w + slack && b.top() <= h + slack)
           << when << ": " << Describe(b) << " leaves the screen";
       EXPECT_TRUE(b.x >= s.insets.left - slack && b.y >= s.insets.bottom - slack &&
-                  b.right() <= w - s.insets.right + slack &&
-                  b.top() <= h - s.insets.top + slack)
+                  b.right() <= w - s.insets.right + slack && b.top() <= h - s.insets.top + slack)
           << when << ": " << Describe(b) << " reaches under the notch or a system bar";
     }
     for (size_t i = 0; i < boxes.size(); ++i) {
@@ -215,8 +213,7 @@ INSTANTIATE_TEST_SUITE_P(
     Screens, Controls,
     ::testing::Values(Screen{"landscape 16 by 9", 1280, 720, {}},
                       Screen{"wide phone with a notch", 2340, 1080, {80, 0, 0, 0}},
-                      Screen{"upright phone", 720, 1280, {}},
-                      Screen{"tablet", 1024, 768, {}},
+                      Screen{"upright phone", 720, 1280, {}}, Screen{"tablet", 1024, 768, {}},
                       Screen{"tall phone", 2532, 1170, {}}),
     [](const ::testing::TestParamInfo<Screen>& info) {
       std::string name;

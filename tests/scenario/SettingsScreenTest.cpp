@@ -27,9 +27,7 @@ class SettingsScreen : public ::testing::Test {
   std::string ValueOf(const std::string& path) {
     return game.Value(std::string("get ") + kOptions + path + ":Text.text").get<std::string>();
   }
-  int Stored(std::string_view key) {
-    return game.Value("pref get " + std::string(key)).get<int>();
-  }
+  int Stored(std::string_view key) { return game.Value("pref get " + std::string(key)).get<int>(); }
   bool ScreenShown() { return game.Shown("UI/SettingsPanel/Screen"); }
   Audio& audio() { return *game.app.system<Audio>(); }
   UiSystem& ui() { return *game.app.system<UiSystem>(); }
