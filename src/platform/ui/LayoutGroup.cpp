@@ -92,22 +92,27 @@ std::pair<Vec2, int> LayoutGroup::FitCells(size_t count, const Vec2& area,
   const int n = static_cast<int>(count);
   // Past the children's least sizes the cells stop shrinking: the rows may run past the area.
   const Vec2 floor = glm::min(least / cellSize, Vec2(1, 1));
+  const RectTransform* self = GetComponent<RectTransform>();
+  const bool growsDown = fitContent && self && self->anchorMin.y == self->anchorMax.y;
   Vec2 best{0, 0};
   float bestScore = -1;
   int bestColumns = 1;
   for (int cols = columns > 0 ? columns : 1; cols <= (columns > 0 ? columns : n); ++cols) {
     const int rows = (n + cols - 1) / cols;
     const float across = (area.x - static_cast<float>(cols - 1) * spacing.x) / (cols * cellSize.x);
-    const float down = (area.y - static_cast<float>(rows - 1) * spacing.y) / (rows * cellSize.y);
+    // A grid that takes its content's height has room for any rows, but each costs some.
+    const float down =
+        growsDown ? 1 : (area.y - static_cast<float>(rows - 1) * spacing.y) / (rows * cellSize.y);
     Vec2 k = glm::min(Vec2(across, down), Vec2(1, 1));
     if (keepCellShape) k = Vec2(std::min(k.x, k.y));
     k = glm::max(k, keepCellShape ? Vec2(std::max(floor.x, floor.y)) : floor);
     // Largest cells that fit; failing that, rows that fit across and run least past the top
     // or bottom; on a tie the wider arrangement, as rows read better than a tall column.
     const float tall = static_cast<float>(rows) * (cellSize.y * k.y + spacing.y) - spacing.y;
-    const float over = area.y > 0 ? std::max(0.0f, tall - area.y) / area.y : 0;
+    const float over = area.y > 0 && !growsDown ? std::max(0.0f, tall - area.y) / area.y : 0;
     const float score = std::min(k.x, k.y) + (k.x <= across + 1e-4f ? 10.0f : 0.0f) +
-                        (k.y <= down + 1e-4f ? 5.0f : -over);
+                        (k.y <= down + 1e-4f ? 5.0f : -over) -
+                        (growsDown ? 0.15f * static_cast<float>(rows) : 0.0f);
     if (score >= bestScore - 1e-4f) {
       best = k;
       bestScore = score;

@@ -27,7 +27,8 @@ class LayoutGroup : public Behaviour {
   /// Grid columns (0: as many as fit).
   int32_t columns = 0;
   /// A grid whose cells do not all fit its area shrinks them alike (keeping their shape, never
-  /// below the children's least sizes) and picks the columns that keep them largest.
+  /// below the children's least sizes) and picks the columns that keep them largest; one that
+  /// takes its content's height (fitContent) weighs each row against the cells' size.
   bool shrinkToFit = false;
   /// Whether shrinking keeps the cells' shape; otherwise their width and height shrink apart
   /// (rows of a list narrow before they lose height).
