@@ -17,9 +17,10 @@ class GameOptions {
  public:
   /// Volumes in percent: 0 to kMaxVolume, in steps of kVolumeStep on the screen.
   static constexpr int kMaxVolume = 100, kVolumeStep = 10;
-  /// The interface's size in percent, kMinScale to kMaxScale in steps of kScaleStep. Larger
-  /// sizes leave a 16:9 screen too few canvas units for the night's controls to stay apart.
-  static constexpr int kMinScale = 80, kMaxScale = 110, kScaleStep = 10;
+  /// The interface's size in percent, kMinScale to kMaxScale in steps of kScaleStep. Controls
+  /// keep a thumb's size at the smallest (the canvas's touch size); the layouts reflow to hold
+  /// the largest.
+  static constexpr int kMinScale = 80, kMaxScale = 150, kScaleStep = 10;
 
   /// The music's volume in percent.
   int musicVolume = 70;

@@ -92,8 +92,33 @@ void GameButtons::Update() {
   if (SettingsPanel::CloseOpen(*this)) return;
   if (paused())
     Continue();
-  else
+  else if (!CloseTopWindow())
     Pause();
+}
+
+bool GameButtons::CloseTopWindow() {
+  const auto open = [](const Ref<GameObject>& panel) {
+    const GameObject* o = panel.get();
+    return o && o->activeSelf();
+  };
+  BuildAndDemolish* build = buildAndDemolish.get();
+  if (build && open(build->demolishQuestion)) {
+    build->Keep();
+    return true;
+  }
+  nf::Shop* s = shop.get();
+  if (!s) return false;
+  // From the top down: the money shop and the not-enough question open over the shop.
+  if (open(s->moneyShopPanel)) {
+    CloseMoneyShop();
+  } else if (open(s->notEnoughtMoneyPanel)) {
+    CloseNotEnoughtMoney();
+  } else if (open(s->shopPanel)) {
+    CloseShop();
+  } else {
+    return false;
+  }
+  return true;
 }
 
 bool GameButtons::paused() const {

@@ -82,6 +82,10 @@ class GameButtons : public Behaviour {
 
  private:
   void FreeCamera(bool free);
+  // Closes the topmost window the day opened (the demolition question, the money shop, the
+  // not-enough-money question, the shop): what the back button does before it pauses. False
+  // when none is open.
+  bool CloseTopWindow();
   bool paused() const;
   /// Money paid floats up to the counter as a gold "+N", the payments of one moment as one sum.
   void OnMoneyChanged(const MoneyChanged& changed);

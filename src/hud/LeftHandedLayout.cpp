@@ -33,6 +33,9 @@ void LeftHandedLayout::MirrorAll() {
     r->MirrorX();
     // The upright place, kept aside or waiting, changes sides with the element.
     if (auto* portrait = r->GetComponent<PortraitLayout>()) portrait->MirrorX();
+    // What it sits beside changes sides too.
+    for (const auto& c : r->gameObject().components())
+      if (auto* beside = dynamic_cast<Beside*>(c.get())) beside->MirrorX();
   }
 }
 

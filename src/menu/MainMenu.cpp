@@ -380,10 +380,20 @@ void MainMenu::Update() {
   const Input* input = app().system<Input>();
   if (!input || !input->backPressed()) return;
   if (SettingsPanel::CloseOpen(*this)) return;
-  if (const GameObject* panel = quitPanel.get(); panel && panel->activeSelf())
+  if (const GameObject* panel = quitPanel.get(); panel && panel->activeSelf()) {
     Stay();
-  else
-    AskQuit();
+    return;
+  }
+  // An open window goes before the question: the back button steps out of what is on top
+  // (the later a window in the menu's list, the higher it is drawn).
+  for (const Ref<GameObject>* window :
+       {&newsPanel, &controlPanel, &shopPanel, &notEnoughtMoneyPanel, &unlockMapPanel}) {
+    if (GameObject* o = window->get(); o && o->activeSelf()) {
+      o->SetActive(false);
+      return;
+    }
+  }
+  AskQuit();
 }
 
 void MainMenu::AskQuit() {

@@ -70,10 +70,19 @@ TEST(GameOptions, StoredValuesOutOfRangeAreBroughtIntoItNotTrusted) {
     int volume, scale, shadows;
     bool flag;
   } cases[] = {
-      {999, 100, 110, 0, true},       {-5, 0, 80, 0, true},        {55, 55, 80, 0, true},
-      {0, 0, 80, 0, false},           {1, 1, 80, 1, true},         {2, 2, 80, 2, true},
-      {94, 94, 90, 0, true},          {96, 96, 100, 0, true},      {105, 100, 110, 0, true},
-      {INT32_MAX, 100, 110, 0, true}, {INT32_MIN, 0, 80, 0, true}, {-1, 0, 80, 0, true},
+      {999, 100, 150, 0, true},
+      {-5, 0, 80, 0, true},
+      {55, 55, 80, 0, true},
+      {0, 0, 80, 0, false},
+      {1, 1, 80, 1, true},
+      {2, 2, 80, 2, true},
+      {94, 94, 90, 0, true},
+      {96, 96, 100, 0, true},
+      {105, 100, 110, 0, true},
+      {144, 100, 140, 0, true},
+      {INT32_MAX, 100, 150, 0, true},
+      {INT32_MIN, 0, 80, 0, true},
+      {-1, 0, 80, 0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored);

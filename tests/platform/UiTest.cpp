@@ -453,6 +453,141 @@ TEST_F(UiTest, TheConsolesPointerCommandsTakeQuotedPathsOfNamesWithSpaces) {
   EXPECT_EQ(j.Horizontal(), 1);
 }
 
+// The controls list holds what a finger can reach: a control's part inside its mask, not one a
+// window's backdrop covers, not a picture that takes no press; the screen's size beside.
+TEST_F(UiTest, TheControlsCommandListsTheReachableControlsWithTheirRectangles) {
+  FixedClock clock(0.02);
+  Console console(w.app, clock);
+  ui.RegisterCommands(console);
+  Element("Play", {100, 100}, {200, 80}).AddComponent<Button>();
+  Element("Picture", {400, 100}, {200, 80});
+  GameObject& view = Element("View", {700, 100}, {100, 100});
+  view.AddComponent<Mask>();
+  Element("Half", {750, 120}, {100, 50}, &view).AddComponent<Button>();
+  Element("Under", {100, 400}, {80, 80}).AddComponent<Button>();
+  GameObject& backdrop = Element("Backdrop", {0, 300}, {1280, 420});
+  Element("Ok", {500, 500}, {120, 60}, &backdrop).AddComponent<Button>();
+  const Json answer = *console.Execute("controls");
+  ASSERT_EQ(answer["ok"], true) << answer.dump();
+  EXPECT_EQ(answer["screenWidth"], 1280);
+  EXPECT_EQ(answer["screenHeight"], 720);
+  std::vector<std::string> listed;
+  for (const Json& c : answer["controls"])
+    listed.push_back(c["path"].get<std::string>() + " " + c["x"].dump() + " " + c["y"].dump() +
+                     " " + c["width"].dump() + " " + c["height"].dump());
+  EXPECT_THAT(listed, ElementsAre("Canvas/Play 100.0 100.0 200.0 80.0",
+                                  "Canvas/View/Half 750.0 120.0 50.0 50.0",
+                                  "Canvas/Backdrop/Ok 500.0 500.0 120.0 60.0"));
+  EXPECT_EQ(console.Execute("controls now")->at("ok"), false);
+}
+
+// A canvas's touch size holds its controls to that many dp whatever the interface's size,
+// grown about their pivots; an element's own least size in dp holds too; a row places its
+// controls by the sizes they grow to.
+TEST_F(UiTest, ControlsKeepTheCanvasTouchSizeInDpAtEveryInterfaceSize) {
+  Canvas& c = *canvas->GetComponent<Canvas>();
+  c.matchShortSide = true;
+  c.minTouchSize = 48;  // 96 px on a 720-pixel short side
+  GameObject& row = Element("Row", {100, 100}, {400, 64}, nullptr, false);
+  auto& group = row.AddComponent<LayoutGroup>();
+  group.kind = LayoutGroup::Kind::Horizontal;
+  group.spacing = {10, 0};
+  group.childAlignment = TextAnchor::LowerLeft;
+  GameObject& a = Element("A", {0, 0}, {64, 64}, &row);
+  a.AddComponent<Button>();
+  GameObject& b = Element("B", {0, 0}, {64, 64}, &row);
+  b.AddComponent<Button>();
+  GameObject& panel = Element("Panel", {600, 100}, {50, 50}, nullptr, false);
+  panel.GetComponent<RectTransform>()->minSize = {100, 0};
+  for (float scale : {0.8f, 1.0f, 1.5f}) {
+    SCOPED_TRACE(scale);
+    ui.SetInterfaceScale(scale);
+    ui.Layout();
+    const Rect ra = a.GetComponent<RectTransform>()->screenRect();
+    const Rect rb = b.GetComponent<RectTransform>()->screenRect();
+    const float least = std::max(96.0f, 64 * scale);
+    EXPECT_NEAR(ra.size.x, least, 1e-3f);
+    EXPECT_NEAR(ra.size.y, least, 1e-3f);
+    EXPECT_NEAR(rb.min.x - ra.max().x, 10 * scale, 1e-3f);
+    EXPECT_NEAR(panel.GetComponent<RectTransform>()->screenRect().size.x,
+                std::max(200.0f, 50 * scale), 1e-3f);
+  }
+  // Back at a size that needs no growth, the controls are their own size again.
+  ui.SetInterfaceScale(2);
+  ui.Layout();
+  EXPECT_NEAR(a.GetComponent<RectTransform>()->screenRect().size.x, 128, 1e-3f);
+}
+
+// The layout rules that keep a screen holding as controls grow: beside another element (moved,
+// or a stretched one's near edge), a window kept inside its parent, a row that takes its
+// content's size, a grid that shrinks its cells to fit, and a most size in dp.
+TEST_F(UiTest, LayoutRulesKeepElementsBesideEachOtherInsideAndFitted) {
+  Canvas& c = *canvas->GetComponent<Canvas>();
+  c.matchShortSide = true;
+  c.minTouchSize = 48;
+  GameObject& base = Element("Base", {1000, 20}, {100, 64});
+  base.AddComponent<Button>();
+  GameObject& above = Element("Above", {1000, 100}, {100, 64});
+  above.AddComponent<Button>();
+  auto& onTop = above.AddComponent<Beside>();
+  onTop.target = base.GetComponent<RectTransform>();
+  onTop.gap = 10;
+  // A list stretched across the screen keeps its left edge and stops short of the base.
+  GameObject& list = Element("List", {0, 20}, {0, 64}, nullptr, false);
+  auto& lr = *list.GetComponent<RectTransform>();
+  lr.anchorMax = {1, 0};
+  lr.anchoredPosition = {40, 20};
+  lr.sizeDelta = {-80, 64};
+  auto& short_ = list.AddComponent<Beside>();
+  short_.target = base.GetComponent<RectTransform>();
+  short_.side = Beside::Side::Left;
+  short_.gap = 20;
+  GameObject& window = Element("Window", {0, 0}, {2000, 300}, nullptr, false);
+  auto& wr = *window.GetComponent<RectTransform>();
+  wr.anchorMin = wr.anchorMax = wr.pivot = {0.5f, 0.5f};
+  wr.anchoredPosition = {0, 0};
+  wr.fitParent = true;
+  GameObject& row = Element("Row", {0, 0}, {10, 10}, &window, false);
+  auto& rowGroup = row.AddComponent<LayoutGroup>();
+  rowGroup.kind = LayoutGroup::Kind::Horizontal;
+  rowGroup.spacing = {10, 0};
+  rowGroup.fitContent = true;
+  for (const char* name : {"A", "B"})
+    Element(name, {0, 0}, {64, 64}, &row).AddComponent<Button>();
+  GameObject& grid = Element("Grid", {0, 400}, {300, 100}, nullptr, false);
+  auto& gridGroup = grid.AddComponent<LayoutGroup>();
+  gridGroup.kind = LayoutGroup::Kind::Grid;
+  gridGroup.cellSize = {200, 100};
+  gridGroup.spacing = {0, 0};
+  gridGroup.shrinkToFit = true;
+  for (int i = 0; i < 3; ++i)
+    Element("Cell" + std::to_string(i), {0, 0}, {10, 10}, &grid, false);
+  GameObject& big = Element("Big", {400, 300}, {400, 400});
+  big.GetComponent<RectTransform>()->maxSize = {100, 100};  // 200 px on a 720-pixel side
+
+  for (float scale : {0.8f, 1.0f, 1.5f}) {
+    SCOPED_TRACE(scale);
+    ui.SetInterfaceScale(scale);
+    ui.Layout();
+    const auto at = [](GameObject& o) { return o.GetComponent<RectTransform>()->screenRect(); };
+    EXPECT_NEAR(at(above).min.y, at(base).max().y + 10 * scale, 1e-2f);
+    EXPECT_NEAR(at(list).min.x, 40 * scale, 1e-2f);
+    EXPECT_NEAR(at(list).max().x, at(base).min.x - 20 * scale, 1e-2f);
+    EXPECT_LE(at(window).size.x, 1280 - 2 * 16 * scale + 1e-2f);
+    EXPECT_NEAR(at(window).min.x, 16 * scale, 1e-2f);
+    const float touch = std::max(96.0f, 64 * scale);
+    EXPECT_NEAR(at(row).size.x, 2 * touch + 10 * scale, 1e-2f);
+    EXPECT_NEAR(at(row).size.y, touch, 1e-2f);
+    // Three cells of 200 x 100 in 300 x 100: one row, each shrunk to a half alike.
+    for (int i = 0; i < 3; ++i) {
+      const Rect cell = at(*w.scene().Find("Canvas/Grid/Cell" + std::to_string(i)));
+      EXPECT_NEAR(cell.size.x, 100 * scale, 1e-2f);
+      EXPECT_NEAR(cell.size.y, 50 * scale, 1e-2f);
+    }
+    EXPECT_NEAR(at(big).size.x, std::min(200.0f, 400 * scale), 1e-2f);
+  }
+}
+
 TEST_F(UiTest, TheScrollViewSnapsToPagesAndShowsItsIndicators) {
   GameObject& view = Element("View", {100, 100}, {300, 200});
   GameObject& content = Element("Content", {100, 100}, {300, 200}, &view, false);
@@ -562,8 +697,8 @@ TEST_F(UiTest, ATextsPaddingKeepsItsGlyphsOffTheEdges) {
       {TextAnchor::MiddleRight, {0, -20, 0, 0}, 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << static_cast<int>(c.alignment) << " " << c.padding[0]
-                                    << ", " << c.padding[1]);
+    SCOPED_TRACE(testing::Message()
+                 << static_cast<int>(c.alignment) << " " << c.padding[0] << ", " << c.padding[1]);
     text.alignment = c.alignment;
     text.padding = {0, 0, 0, 0};
     const Vec2 bare = extent();

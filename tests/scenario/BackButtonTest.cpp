@@ -67,6 +67,7 @@ TEST_F(BackButton, EscapeOnTheDesktopIsTheSameBackButton) {
 TEST_F(BackButton, InTheMenuAsksBeforeQuittingAndAPressAgainClosesTheQuestion) {
   game.Run("scene MainMenu");
   game.Run("step 2");
+  game.Run("call Menu:MainMenu.Close");  // the news of the very first start
   EXPECT_FALSE(game.Shown("UI/QuitPanel"));
   Back();
   EXPECT_TRUE(game.Shown("UI/QuitPanel"));
@@ -82,6 +83,53 @@ TEST_F(BackButton, InTheMenuAsksBeforeQuittingAndAPressAgainClosesTheQuestion) {
   Back();
   game.Run("tap UI/QuitPanel/Window/Quit");
   EXPECT_TRUE(game.app.quitRequested());
+}
+
+// Back steps out of the window on top first, one window a press, and pauses only once the day's
+// screen is bare: the shop and the windows over it, the question before a demolition.
+TEST_F(BackButton, ClosesTheTopWindowOfTheDayBeforeItPauses) {
+  game.Run("scene Map_0");
+  game.Run("wait 1.6");
+  game.Run("tap UI/DayPanel/ShopButton");
+  game.Run("call #GameLogic:Shop.OpenMoneyShop");
+  game.Run("step 1");
+  ASSERT_TRUE(game.Shown("UI/ShopPanel"));
+  ASSERT_TRUE(game.Shown("UI/MoneyShopPanel"));
+  Back();
+  EXPECT_FALSE(game.Shown("UI/MoneyShopPanel"));
+  EXPECT_TRUE(game.Shown("UI/ShopPanel"));
+  Back();
+  EXPECT_FALSE(game.Shown("UI/ShopPanel"));
+  EXPECT_FALSE(game.Shown("UI/PausePanel"));
+  EXPECT_EQ(game.Value("get #MainCamera:CameraMovement.enabled"), true);
+  game.scene().Find("UI/DemolishQuestion")->SetActive(true);
+  Back();
+  EXPECT_FALSE(game.Shown("UI/DemolishQuestion"));
+  EXPECT_FALSE(game.Shown("UI/PausePanel"));
+  Back();
+  EXPECT_TRUE(game.Shown("UI/PausePanel"));
+  EXPECT_EQ(TimeScale(), 0);
+}
+
+// In the menu, an open window closes before the question to quit is asked.
+TEST_F(BackButton, InTheMenuClosesAnOpenWindowBeforeAskingToQuit) {
+  game.Run("scene MainMenu");
+  game.Run("step 2");
+  ASSERT_TRUE(game.Shown("UI/NewsPanel"));  // the very first start brings the news
+  Back();
+  EXPECT_FALSE(game.Shown("UI/NewsPanel"));
+  EXPECT_FALSE(game.Shown("UI/QuitPanel"));
+  for (const char* open : {"call Menu:MainMenu.OpenControl", "call Menu:MainMenu.OpenShop"}) {
+    SCOPED_TRACE(open);
+    game.Run(open);
+    game.Run("step 1");
+    Back();
+    EXPECT_FALSE(game.Shown("UI/ControlPanel"));
+    EXPECT_FALSE(game.Shown("UI/ShopPanel"));
+    EXPECT_FALSE(game.Shown("UI/QuitPanel"));
+  }
+  Back();
+  EXPECT_TRUE(game.Shown("UI/QuitPanel"));
 }
 
 // The frame loop holds the sound while the game is away and lets it go on its return; the map

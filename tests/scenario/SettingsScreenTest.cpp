@@ -27,9 +27,7 @@ class SettingsScreen : public ::testing::Test {
   std::string ValueOf(const std::string& path) {
     return game.Value(std::string("get ") + kOptions + path + ":Text.text").get<std::string>();
   }
-  int Stored(std::string_view key) {
-    return game.Value("pref get " + std::string(key)).get<int>();
-  }
+  int Stored(std::string_view key) { return game.Value("pref get " + std::string(key)).get<int>(); }
   bool ScreenShown() { return game.Shown("UI/SettingsPanel/Screen"); }
   Audio& audio() { return *game.app.system<Audio>(); }
   UiSystem& ui() { return *game.app.system<UiSystem>(); }
@@ -93,11 +91,13 @@ TEST_F(SettingsScreen, FromThePauseWindowAChangeIsStoredAppliedAndHoldsOnTheMenu
   ASSERT_TRUE(ScreenShown());
   EXPECT_EQ(ValueOf("Scale/Value"), "100%");
 
-  Tap("Scale/Up");
+  for (int i = 0; i < 5; ++i)
+    Tap("Scale/Up");
+  EXPECT_EQ(ValueOf("Scale/Value"), "150%");
   Tap("Scale/Up");  // beyond the largest size: it stays there
-  EXPECT_EQ(ValueOf("Scale/Value"), "110%");
-  EXPECT_EQ(Stored(vocab::kOptionInterfaceScale), 110);
-  EXPECT_FLOAT_EQ(ui().interfaceScale(), 1.1f);
+  EXPECT_EQ(ValueOf("Scale/Value"), "150%");
+  EXPECT_EQ(Stored(vocab::kOptionInterfaceScale), 150);
+  EXPECT_FLOAT_EQ(ui().interfaceScale(), 1.5f);
   Tap("Effects/Down");
   EXPECT_FLOAT_EQ(audio().effectsVolume, 0.9f);
   Tap("Shake/Switch");
@@ -122,11 +122,11 @@ TEST_F(SettingsScreen, FromThePauseWindowAChangeIsStoredAppliedAndHoldsOnTheMenu
   TapOn("UI/PausePanel/Window/Menu");
   game.Run("step 150");  // the fade runs on unscaled time
   ASSERT_EQ(game.scene().name(), "MainMenu");
-  EXPECT_FLOAT_EQ(ui().interfaceScale(), 1.1f);
+  EXPECT_FLOAT_EQ(ui().interfaceScale(), 1.5f);
   EXPECT_FLOAT_EQ(audio().effectsVolume, 0.9f);
   TapOn("UI/NewsPanel/Window/Close");
   TapOn("UI/Bottom/Settings");
-  EXPECT_EQ(ValueOf("Scale/Value"), "110%");
+  EXPECT_EQ(ValueOf("Scale/Value"), "150%");
   EXPECT_EQ(ValueOf("Effects/Value"), "90%");
   EXPECT_EQ(ValueOf("Shake/Switch/Value"), "Off");
   EXPECT_EQ(ValueOf("LeftHanded/Switch/Value"), "On");

@@ -4,8 +4,13 @@
 #include "platform/reflect/Reflect.h"
 #include "platform/scene/GameObject.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/PointerEvent.h"
 #include "platform/ui/SafeArea.h"
 #include "platform/ui/UiInternal.h"
+
+#include <glm/common.hpp>
+
+#include <algorithm>
 
 namespace nf {
 
@@ -26,7 +31,42 @@ Rect RectTransform::rect() const {
   out.size = hi - lo + sizeDelta;
   const Vec2 reference = lo + (hi - lo) * pivot;
   out.min = reference + anchoredPosition - pivot * out.size;
+  Vec2 size = Bounded(out.size);
+  if (fitParent) size = glm::min(size, glm::max(parent.size - 2 * fitMargin, Vec2(0, 0)));
+  // Grown or shrunk about the pivot, which stays where the anchors put it.
+  if (size != out.size) {
+    out.min -= (size - out.size) * pivot;
+    out.size = size;
+  }
+  if (fitParent) {
+    const Vec2 lo = parent.min + fitMargin, hi = parent.max() - fitMargin - out.size;
+    out.min = glm::clamp(out.min, lo, glm::max(lo, hi));
+  }
   return out;
+}
+
+Vec2 RectTransform::Bounded(const Vec2& size) const {
+  Vec2 out = size;
+  if (maxSize.x > 0 || maxSize.y > 0) {
+    const Canvas* c = canvas();
+    const float unit = c ? c->unitsPerDp() : 1;
+    if (maxSize.x > 0) out.x = std::min(out.x, maxSize.x * unit);
+    if (maxSize.y > 0) out.y = std::min(out.y, maxSize.y * unit);
+  }
+  return glm::max(out, MinSize());
+}
+
+Vec2 RectTransform::MinSize() const {
+  bool control = false;
+  for (const auto& c : gameObject().components())
+    if (dynamic_cast<const PointerHandler*>(c.get()) && c->isActiveAndEnabled()) control = true;
+  const bool own = minSize.x > 0 || minSize.y > 0;
+  if (!control && !own) return {0, 0};
+  const Canvas* c = canvas();
+  if (!c) return {0, 0};
+  const float unit = c->unitsPerDp();
+  const float touch = control ? std::max(c->minTouchSize, 0.0f) : 0;
+  return glm::max(minSize, Vec2(touch, touch)) * unit;
 }
 
 Rect RectTransform::screenRect() const {
@@ -63,6 +103,10 @@ void RectTransform::Describe(TypeBuilder<RectTransform>& b) {
   NF_FIELD(b, pivot);
   NF_FIELD(b, anchoredPosition);
   NF_FIELD(b, sizeDelta);
+  NF_FIELD(b, minSize);
+  NF_FIELD(b, maxSize);
+  NF_FIELD(b, fitParent);
+  NF_FIELD(b, fitMargin);
 }
 
 }  // namespace nf

@@ -24,9 +24,26 @@ class RectTransform : public Component {
   Vec2 anchoredPosition{0, 0};
   /// The size beyond what the anchors stretch it to (its size, when the anchors meet).
   Vec2 sizeDelta{100, 100};
+  /// The least width and height in dp (a 360th of the screen's short side), whatever the
+  /// interface's size: room for the controls an element holds. 0 for none.
+  Vec2 minSize{0, 0};
+  /// The most width and height in dp, whatever the interface's size (a large joystick stays a
+  /// thumb's reach on a large interface); the least sizes win over it. 0 for none.
+  Vec2 maxSize{0, 0};
+  /// Keeps the element inside its parent (a window on a small screen or a large interface):
+  /// its size is held to the parent's less fitMargin on each side, and its place within it.
+  bool fitParent = false;
+  /// Canvas units kept clear along each side of the parent when fitParent holds.
+  float fitMargin = 16;
 
-  /// The element's rectangle in canvas units, within its canvas.
+  /// The element's rectangle in canvas units, within its canvas: a control's is grown about its
+  /// pivot to the canvas's least touch size (Canvas::minTouchSize).
   Rect rect() const;
+  /// The least size of the element in canvas units: its own minSize, and the canvas's touch
+  /// size for a control (an element with a switched-on component that takes the pointer).
+  Vec2 MinSize() const;
+  /// `size` (canvas units) held within the element's most and least sizes, as rect() holds it.
+  Vec2 Bounded(const Vec2& size) const;
   /// The element's rectangle in screen pixels.
   Rect screenRect() const;
   Vec2 size() const { return rect().size; }

@@ -10,6 +10,7 @@
 // beside it, for the engine's files that need only one or two of them.
 
 #include "platform/render/Render.h"
+#include "platform/ui/Beside.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/FixedJoystick.h"

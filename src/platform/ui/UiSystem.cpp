@@ -42,6 +42,32 @@ Component* DragOwnerOf(Component* handler) {
   return nullptr;
 }
 
+// The part of `box` inside `clip`; empty (zero size) when they do not meet.
+Rect Clipped(const Rect& box, const Rect& clip) {
+  const Vec2 lo = glm::max(box.min, clip.min), hi = glm::min(box.max(), clip.max());
+  return {lo, glm::max(hi - lo, Vec2(0, 0))};
+}
+
+bool Within(const Rect& inner, const Rect& outer) {
+  const float slack = 0.5f;
+  return inner.min.x >= outer.min.x - slack && inner.min.y >= outer.min.y - slack &&
+         inner.max().x <= outer.max().x + slack && inner.max().y <= outer.max().y + slack;
+}
+
+// The names from the root object down, as the console names objects.
+std::string ObjectPath(const GameObject& o) {
+  std::string path = o.name();
+  for (const Transform* t = o.transform().parent(); t; t = t->parent())
+    path = t->gameObject().name() + "/" + path;
+  return path;
+}
+
+bool IsUnder(const GameObject& o, const GameObject& ancestor) {
+  for (const Transform* t = &o.transform(); t; t = t->parent())
+    if (&t->gameObject() == &ancestor) return true;
+  return false;
+}
+
 Selectable* SelectableOf(GameObject* o) {
   for (Transform* t = o ? &o->transform() : nullptr; t; t = t->parent()) {
     if (auto* s = t->gameObject().GetComponent<Selectable>(); s && s->isActiveAndEnabled())
@@ -132,12 +158,17 @@ void UiSystem::Layout() {
       if (!t.gameObject().activeInHierarchy()) return;
       if (auto* p = t.gameObject().GetComponent<PortraitLayout>(); p && p->isActiveAndEnabled())
         p->Apply(portrait);
+      for (const auto& c : t.gameObject().components())
+        if (auto* b = dynamic_cast<Beside*>(c.get()); b && b->isActiveAndEnabled()) b->Arrange();
       // Parents first: a list inside a list takes its place before it arranges its own.
       if (auto* g = t.gameObject().GetComponent<LayoutGroup>(); g && g->isActiveAndEnabled())
         g->Arrange();
       for (Transform* child : t.children())
         walk(*child);
     };
+    // Twice: an element placed beside one that comes later in the tree sees that one's place
+    // of this frame on the second walk.
+    walk(c->transform());
     walk(c->transform());
   }
 }
@@ -155,6 +186,37 @@ Graphic* UiSystem::HitTest(const Vec2& screen) const {
 float UiSystem::PixelsPerDp() const {
   const Vec2 screen = app_.screenSize();
   return std::max(std::min(screen.x, screen.y), 0.0f) / 360;
+}
+
+std::vector<UiSystem::Control> UiSystem::Controls() const {
+  struct Drawn {
+    GameObject* object;
+    Rect box, clip;
+    Component* handler;
+  };
+  std::vector<Drawn> drawn;
+  ForEachGraphic([&](Graphic& g, const Rect& clip) {
+    RectTransform* r = g.rectTransform();
+    if (!g.raycastTarget || !r) return;
+    drawn.push_back(
+        {&g.gameObject(), Clipped(r->screenRect(), clip), clip, HandlerOf(&g.gameObject())});
+  });
+  std::vector<Control> out;
+  for (size_t i = 0; i < drawn.size(); ++i) {
+    GameObject* o = drawn[i].handler ? &drawn[i].handler->gameObject() : nullptr;
+    auto* r = o ? o->GetComponent<RectTransform>() : nullptr;
+    if (!r || std::any_of(out.begin(), out.end(), [&](const Control& c) { return c.object == o; }))
+      continue;
+    const Rect box = Clipped(r->screenRect(), drawn[i].clip);
+    // Less than half a pixel showing is out of a finger's reach (a page's edge at its mask).
+    if (box.size.x < 0.5f || box.size.y < 0.5f) continue;
+    // A target drawn later over all of it, outside the control itself, takes every press.
+    bool covered = false;
+    for (size_t j = i + 1; j < drawn.size() && !covered; ++j)
+      covered = !IsUnder(*drawn[j].object, *o) && Within(box, drawn[j].box);
+    if (!covered) out.push_back({o, box});
+  }
+  return out;
 }
 
 bool UiSystem::IsPointerOverGameObject(int pointerId) const {
@@ -377,6 +439,7 @@ void RegisterUiTypes(TypeRegistry& types) {
   types.Register<PortraitLayout>();
   types.Register<Mask>();
   types.Register<SafeArea>();
+  types.Register<Beside>();
   types.Register<FixedJoystick>();
   types.Register<PagedScrollView>();
 }
@@ -417,6 +480,23 @@ void UiSystem::RegisterCommands(Console& console) {
                                   {"screenWidth", screen.x},
                                   {"screenHeight", screen.y}};
                     }});
+  console.Register(
+      {"controls", "controls",
+       "every interactive UI element shown now that a finger can reach: its path and its "
+       "rectangle on screen in pixels from the bottom-left (x, y, width, height), and the "
+       "screen's size",
+       [this](const std::vector<std::string>& args, const std::string&) -> Json {
+         if (!args.empty()) throw DataError("usage: controls");
+         Json list = Json::array();
+         for (const Control& c : Controls())
+           list.push_back(Json{{"path", ObjectPath(*c.object)},
+                               {"x", c.screen.min.x},
+                               {"y", c.screen.min.y},
+                               {"width", c.screen.size.x},
+                               {"height", c.screen.size.y}});
+         const Vec2 screen = app_.screenSize();
+         return Json{{"screenWidth", screen.x}, {"screenHeight", screen.y}, {"controls", list}};
+       }});
   console.Register({"tap", "tap OBJ", "a pointer press and release at the centre of a UI element",
                     [=, this](const std::vector<std::string>& args, const std::string&) -> Json {
                       if (args.size() != 1) throw DataError("usage: tap OBJ");

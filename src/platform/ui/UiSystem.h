@@ -47,6 +47,18 @@ class UiSystem final : public EngineSystem, public DrawContributor {
   /// The front-most raycast target under the screen point, or null.
   Graphic* HitTest(const Vec2& screen) const;
 
+  /// A control the player can reach: the element whose component takes the pointer, and the
+  /// part of its rectangle on screen (pixels) that its masks leave.
+  struct Control {
+    GameObject* object;
+    Rect screen;
+  };
+  /// Every interactive element shown now, in drawing order: an element with a pointer-taking
+  /// component (a button, a held button, a joystick, a paged view) that some shown raycast
+  /// target of it or its children makes pressable, not wholly clipped by its masks and not
+  /// wholly covered by a raycast target drawn over it (a window's dimmed backdrop).
+  std::vector<Control> Controls() const;
+
   /// Pointer notifications as the input would send them (the console's tap, press and drag).
   /// A press on an element inside one that follows drags (pages) stays the inner element's
   /// until the pointer moves more than kDragThreshold from where it went down; then the outer
