@@ -1,5 +1,6 @@
 #include "character/CameraMovement.h"
 
+#include "character/ClearView.h"
 #include "core/GameLogic.h"
 #include "core/Vocabulary.h"
 #include "map/MapSetup.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace nf {
 
@@ -25,9 +27,82 @@ constexpr float kShakeRateX = 2 * kPi * 23, kShakeRateZ = 2 * kPi * 17;
 /// Where each new shake starts its wave after the last one's (the golden angle, in radians).
 constexpr float kShakePhaseStep = 2.39996f;
 
+/// The most the night's framing raises the camera, as a multiple of its height for the screen.
+constexpr float kMostRaise = 3;
+
 /// `v` brought into [lo, hi]; with lo above hi, lo wins.
 float ClampTo(float v, float lo, float hi) {
   return v < lo ? lo : v > hi ? hi : v;
+}
+
+/// The view's geometry in the vertical plane through its middle, where the survivor stands.
+struct ViewPlane {
+  /// How far the view looks below the horizon (radians).
+  float pitch = 0;
+  /// Pixels on the screen per unit of tangent from the view's axis.
+  float focal = 0;
+  /// How far below the horizon the rays through the clear part's top and bottom rows run.
+  float topAngle = 0, bottomAngle = 0;
+  /// Half the clear part's width, in pixels.
+  float halfWidth = 0;
+
+  /// The ground distance ahead of the camera beyond which a figure's top leaves the clear part
+  /// over it, seen from `height`; unbounded where the clear part reaches above the horizon.
+  float Farthest(float height, float figure) const {
+    if (topAngle <= 1e-4f) return std::numeric_limits<float>::infinity();
+    return (height - figure) / std::tan(topAngle);
+  }
+  /// The ground distance ahead of the camera short of which the ground leaves the clear part
+  /// under it (behind the camera, negative, when the view looks back under itself).
+  float Nearest(float height) const {
+    return height * std::cos(bottomAngle) / std::sin(bottomAngle);
+  }
+  /// Where the survivor stands, ahead of the camera on the ground: halfway between the two.
+  float Distance(float height, float figure, float radius) const {
+    const float far = Farthest(height, figure), near = Nearest(height);
+    return std::isfinite(far) ? (far + near) / 2 : near + 2 * radius;
+  }
+  /// The distance along the view to a ground point `distance` ahead of a camera at `height`.
+  float Depth(float height, float distance) const {
+    return distance * std::cos(pitch) + height * std::sin(pitch);
+  }
+  /// Whether ground of `radius` around the survivor, with figures of `figure` standing on it,
+  /// shows inside the clear part from `height`.
+  bool Fits(float height, float figure, float radius) const {
+    if (height <= figure) return false;
+    if (Farthest(height, figure) - Nearest(height) < 2 * radius) return false;
+    // The ground circle is widest on the screen a little short of the survivor: there its
+    // half width is focal * radius / sqrt(depth^2 - (radius cos pitch)^2).
+    const float depth = Depth(height, Distance(height, figure, radius));
+    const float across = radius * std::cos(pitch);
+    if (depth <= across) return false;
+    return focal * radius / std::sqrt(depth * depth - across * across) <= halfWidth;
+  }
+};
+
+/// The view's plane for a camera of `fieldOfView` degrees looking along `forward` at a screen of
+/// `screen` pixels with its clear part `clear`; false when the view does not look down at the
+/// ground or the clear part has no size.
+bool PlaneOf(float fieldOfView, const Vec3& forward, const Vec2& screen, const Rect& clear,
+             ViewPlane& plane) {
+  if (!std::isfinite(fieldOfView) || fieldOfView <= 0 || fieldOfView >= 180 || screen.y <= 0 ||
+      clear.size.x <= 0 || clear.size.y <= 0 || forward.y >= -1e-3f ||
+      forward.x * forward.x + forward.z * forward.z < 1e-6f)
+    return false;
+  plane.pitch = std::asin(std::clamp(-forward.y, -1.0f, 1.0f));
+  plane.focal = screen.y * 0.5f / std::tan(fieldOfView * kDegToRad * 0.5f);
+  const float middle = screen.y * 0.5f;
+  plane.topAngle = plane.pitch - std::atan((clear.max().y - middle) / plane.focal);
+  plane.bottomAngle = plane.pitch - std::atan((clear.min.y - middle) / plane.focal);
+  plane.halfWidth = clear.size.x * 0.5f;
+  return plane.bottomAngle > plane.topAngle && plane.bottomAngle < kPi - 1e-3f;
+}
+
+bool SameRects(const std::vector<Rect>& a, const std::vector<Rect>& b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](const Rect& x, const Rect& y) {
+           return x.min == y.min && x.size == y.size;
+         });
 }
 }  // namespace
 
@@ -38,6 +113,9 @@ void CameraMovement::Describe(TypeBuilder<CameraMovement>& b) {
   NF_FIELD(b, minPos);
   NF_FIELD(b, maxPos);
   NF_FIELD(b, fitWidth);
+  NF_FIELD(b, hudCover);
+  NF_FIELD(b, clearRadius);
+  NF_FIELD(b, figureHeight);
   NF_STATE(b, gameLogic);
   NF_STATE(b, player);
   NF_STATE(b, cam);
@@ -46,6 +124,9 @@ void CameraMovement::Describe(TypeBuilder<CameraMovement>& b) {
   NF_STATE(b, currentPos);
   NF_STATE(b, camPos);
   NF_STATE(b, backOff);
+  NF_STATE(b, viewHeight);
+  NF_STATE(b, clearMin);
+  NF_STATE(b, clearMax);
   NF_STATE(b, shakeAmplitude_);
   NF_STATE(b, shakeLength_);
   NF_STATE(b, shakeTime_);
@@ -84,6 +165,13 @@ void CameraMovement::LateUpdate() {
   // neither following nor dragging builds on them.
   transform().SetPosition(transform().position() - backOff - shakeOffset_);
   shakeOffset_ = Vec3(0, 0, 0);
+  const Vec2 screenWas = screenBefore_.size;
+  MeasureClearArea();
+  // The height eases to what the view needs, as the follow does; a new screen takes it at once.
+  const float wanted = HeightWanted();
+  const bool jump = !(viewHeight > 0) || !std::isfinite(viewHeight) ||
+                    screenWas != screenBefore_.size || !(smoothSpeed > 0);
+  viewHeight = jump ? wanted : Lerp(viewHeight, wanted, std::min(smoothSpeed, 1.0f));
   if (const GameLogic* g = gameLogic.get()) {
     const Input* input = app().system<Input>();
     if (g->statusMode == StatusMode::Play) {
@@ -95,7 +183,7 @@ void CameraMovement::LateUpdate() {
     }
   }
   KeepInBounds();
-  backOff = BackOffForScreen();
+  backOff = BackOffTo(viewHeight);
   transform().SetPosition(transform().position() + backOff);
   AddShake();
 }
@@ -106,15 +194,90 @@ float CameraMovement::WidthToFit() const {
   return 0;
 }
 
-Vec3 CameraMovement::BackOffForScreen() const {
+float CameraMovement::HeightForScreen() const {
   const Camera* c = cam.get();
   const Vec2 screen = app().screenSize();
   const Vec3 forward = transform().forward();
-  if (!c || screen.y <= 0 || forward.y >= -1e-3f) return {0, 0, 0};
+  if (!c || screen.y <= 0 || forward.y >= -1e-3f) return kHeight;
   const float pitch = std::asin(std::clamp(-forward.y, -1.0f, 1.0f)) / kDegToRad;
-  const float height = FitHeight(kHeight, WidthToFit(), c->fieldOfView, screen.x / screen.y, pitch);
+  return FitHeight(kHeight, WidthToFit(), c->fieldOfView, screen.x / screen.y, pitch);
+}
+
+float CameraMovement::HeightWanted() const {
+  const float base = HeightForScreen();
+  const GameLogic* g = gameLogic.get();
+  if (!g || !g->IsNight() || g->gameOver) return base;
+  return FramedHeight(base);
+}
+
+Vec3 CameraMovement::BackOffTo(float height) const {
+  const Vec3 forward = transform().forward();
+  if (forward.y >= -1e-3f || !std::isfinite(height)) return {0, 0, 0};
   // Along the view, so that the same ground point stays at the screen's centre.
   return forward * (-(height - kHeight) / -forward.y);
+}
+
+void CameraMovement::MeasureClearArea() {
+  const Vec2 screen = app().screenSize();
+  const ScreenInsets& notch = app().safeArea();
+  const Vec2 lo(std::max(notch.left, 0.0f), std::max(notch.bottom, 0.0f));
+  const Vec2 hi(screen.x - std::max(notch.right, 0.0f), screen.y - std::max(notch.top, 0.0f));
+  const Rect safe{lo, glm::max(hi - lo, Vec2(0, 0))};
+  covered_.clear();
+  for (const Ref<RectTransform>& piece : hudCover)
+    if (const RectTransform* r = piece.get(); r && r->gameObject().activeInHierarchy())
+      covered_.push_back(r->screenRect());
+  const bool same = screenBefore_.size == screen && screenBefore_.min == safe.min &&
+                    SameRects(covered_, coveredBefore_) && clearMax != clearMin;
+  screenBefore_ = {safe.min, screen};
+  if (same) return;
+  coveredBefore_ = covered_;
+  const Rect clear = LargestClearRect(safe, covered_);
+  clearMin = clear.min;
+  clearMax = clear.max();
+}
+
+bool CameraMovement::FramedOffset(float height, Vec3& framed) const {
+  const Camera* c = cam.get();
+  const Transform* survivor = player.get();
+  ViewPlane plane;
+  if (!c || !survivor || hudCover.empty() || !(clearRadius > 0) || !std::isfinite(clearRadius) ||
+      !std::isfinite(figureHeight) ||
+      !PlaneOf(c->fieldOfView, transform().forward(), app().screenSize(), clearArea(), plane))
+    return false;
+  const float figure = std::max(figureHeight, 0.0f);
+  const Vec3 forward = transform().forward(), right = transform().right();
+  const Vec3 ahead = glm::normalize(Vec3(forward.x, 0, forward.z));
+  const Vec3 across = Vec3(right.x, 0, right.z);
+  const float distance = plane.Distance(height, figure, clearRadius);
+  // Sideways, so that the survivor stands over the clear part's middle.
+  const float depth = plane.Depth(height, distance);
+  const float shift = (app().screenSize().x * 0.5f - clearArea().center().x) * depth / plane.focal;
+  const Vec3 ground(survivor->position().x, 0, survivor->position().z);
+  const Vec3 eye = ground - ahead * distance +
+                   (glm::length(across) > 1e-6f ? glm::normalize(across) * shift : Vec3(0)) +
+                   Vec3(0, height, 0);
+  framed = eye - BackOffTo(height) - survivor->position();
+  return std::isfinite(framed.x) && std::isfinite(framed.y) && std::isfinite(framed.z);
+}
+
+float CameraMovement::FramedHeight(float from) const {
+  const Camera* c = cam.get();
+  ViewPlane plane;
+  if (!c || hudCover.empty() || !(clearRadius > 0) || !std::isfinite(clearRadius) ||
+      !std::isfinite(figureHeight) || !std::isfinite(from) ||
+      !PlaneOf(c->fieldOfView, transform().forward(), app().screenSize(), clearArea(), plane))
+    return from;
+  const float figure = std::max(figureHeight, 0.0f);
+  if (plane.Fits(from, figure, clearRadius)) return from;
+  float lo = from, hi = from * kMostRaise;
+  if (!plane.Fits(hi, figure, clearRadius)) return hi;
+  // Every fit only widens as the camera rises, so halving the range finds the lowest.
+  for (int i = 0; i < 24; ++i) {
+    const float mid = (lo + hi) / 2;
+    (plane.Fits(mid, figure, clearRadius) ? hi : lo) = mid;
+  }
+  return hi;
 }
 
 float CameraMovement::shakeStrength() const {
@@ -148,8 +311,10 @@ void CameraMovement::AddShake() {
 void CameraMovement::Follow() {
   const Transform* survivor = player.get();
   if (!survivor) return;
+  Vec3 framed = offset;
+  if (!FramedOffset(viewHeight, framed)) framed = offset;
   // One fixed fraction a frame, not scaled by the frame time.
-  transform().SetPosition(Lerp(transform().position(), survivor->position() + offset, smoothSpeed));
+  transform().SetPosition(Lerp(transform().position(), survivor->position() + framed, smoothSpeed));
 }
 
 void CameraMovement::MouseDrag(const Input& input) {
