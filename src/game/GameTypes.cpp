@@ -36,6 +36,7 @@
 #include "enemies/WaveSpawner.h"
 #include "hud/DawnBanner.h"
 #include "hud/DeathDim.h"
+#include "hud/FadeAway.h"
 #include "hud/GameButtons.h"
 #include "hud/HealthBar.h"
 #include "hud/LeftHandedLayout.h"
@@ -66,6 +67,7 @@ void RegisterGameTypes(TypeRegistry& types) {
   types.Register<LeftHandedLayout>();
   types.Register<NightCounter>();
   types.Register<DawnBanner>();
+  types.Register<FadeAway>();
   types.Register<DeathDim>();
   types.Register<ThreatArrows>();
   types.Register<GameAdManager>();
