@@ -35,6 +35,18 @@ float ClampTo(float v, float lo, float hi) {
   return v < lo ? lo : v > hi ? hi : v;
 }
 
+/// How far in from the clear part's edges the framed ground keeps, as a share of the screen's
+/// shorter side: a zombie on the ground's rim shows whole, not cut by a bar's edge.
+constexpr float kMarginShare = 0.02f;
+
+/// The ground that the night's view keeps clear around the survivor, and what stands on it.
+struct Zone {
+  /// How far around the survivor, in world units.
+  float radius = 0;
+  /// How high and how far either side of its middle a figure standing there reaches.
+  float height = 0, reach = 0;
+};
+
 /// The view's geometry in the vertical plane through its middle, where the survivor stands.
 struct ViewPlane {
   /// How far the view looks below the horizon (radians).
@@ -58,25 +70,28 @@ struct ViewPlane {
     return height * std::cos(bottomAngle) / std::sin(bottomAngle);
   }
   /// Where the survivor stands, ahead of the camera on the ground: halfway between the two.
-  float Distance(float height, float figure, float radius) const {
-    const float far = Farthest(height, figure), near = Nearest(height);
-    return std::isfinite(far) ? (far + near) / 2 : near + 2 * radius;
+  float Distance(float height, const Zone& zone) const {
+    const float far = Farthest(height, zone.height), near = Nearest(height);
+    return std::isfinite(far) ? (far + near) / 2 : near + 2 * zone.radius;
   }
-  /// The distance along the view to a ground point `distance` ahead of a camera at `height`.
-  float Depth(float height, float distance) const {
-    return distance * std::cos(pitch) + height * std::sin(pitch);
+  /// The distance along the view to a point `distance` ahead of a camera at `height` and `up`
+  /// over the ground.
+  float Depth(float height, float distance, float up = 0) const {
+    return distance * std::cos(pitch) + (height - up) * std::sin(pitch);
   }
-  /// Whether ground of `radius` around the survivor, with figures of `figure` standing on it,
-  /// shows inside the clear part from `height`.
-  bool Fits(float height, float figure, float radius) const {
-    if (height <= figure) return false;
-    if (Farthest(height, figure) - Nearest(height) < 2 * radius) return false;
+  /// Whether the zone around the survivor shows inside the clear part from `height`.
+  bool Fits(float height, const Zone& zone) const {
+    if (height <= zone.height) return false;
+    if (Farthest(height, zone.height) - Nearest(height) < 2 * zone.radius) return false;
     // The ground circle is widest on the screen a little short of the survivor: there its
-    // half width is focal * radius / sqrt(depth^2 - (radius cos pitch)^2).
-    const float depth = Depth(height, Distance(height, figure, radius));
-    const float across = radius * std::cos(pitch);
+    // half width is focal * radius / sqrt(depth^2 - (radius cos pitch)^2), at its widest where
+    // the figures' tops come nearest; a figure's own reach adds at most focal * reach over the
+    // nearest depth.
+    const float depth = Depth(height, Distance(height, zone), zone.height);
+    const float across = zone.radius * std::cos(pitch);
     if (depth <= across) return false;
-    return focal * radius / std::sqrt(depth * depth - across * across) <= halfWidth;
+    const float wide = zone.radius / std::sqrt(depth * depth - across * across);
+    return focal * (wide + zone.reach / (depth - across)) <= halfWidth;
   }
 };
 
@@ -85,17 +100,28 @@ struct ViewPlane {
 /// ground or the clear part has no size.
 bool PlaneOf(float fieldOfView, const Vec3& forward, const Vec2& screen, const Rect& clear,
              ViewPlane& plane) {
+  const float margin = kMarginShare * std::min(screen.x, screen.y);
   if (!std::isfinite(fieldOfView) || fieldOfView <= 0 || fieldOfView >= 180 || screen.y <= 0 ||
-      clear.size.x <= 0 || clear.size.y <= 0 || forward.y >= -1e-3f ||
+      clear.size.x <= 2 * margin || clear.size.y <= 2 * margin || forward.y >= -1e-3f ||
       forward.x * forward.x + forward.z * forward.z < 1e-6f)
     return false;
   plane.pitch = std::asin(std::clamp(-forward.y, -1.0f, 1.0f));
   plane.focal = screen.y * 0.5f / std::tan(fieldOfView * kDegToRad * 0.5f);
   const float middle = screen.y * 0.5f;
-  plane.topAngle = plane.pitch - std::atan((clear.max().y - middle) / plane.focal);
-  plane.bottomAngle = plane.pitch - std::atan((clear.min.y - middle) / plane.focal);
-  plane.halfWidth = clear.size.x * 0.5f;
+  plane.topAngle = plane.pitch - std::atan((clear.max().y - margin - middle) / plane.focal);
+  plane.bottomAngle = plane.pitch - std::atan((clear.min.y + margin - middle) / plane.focal);
+  plane.halfWidth = clear.size.x * 0.5f - margin;
   return plane.bottomAngle > plane.topAngle && plane.bottomAngle < kPi - 1e-3f;
+}
+
+/// The ground `view` frames by night, from its fields; false when framing is off.
+bool ZoneOf(const CameraMovement& view, Zone& zone) {
+  if (view.hudCover.empty() || !(view.clearRadius > 0) || !std::isfinite(view.clearRadius) ||
+      !std::isfinite(view.figureHeight) || !std::isfinite(view.figureWidth))
+    return false;
+  zone = {view.clearRadius, std::max(view.figureHeight, 0.0f),
+          std::max(view.figureWidth, 0.0f) / 2};
+  return true;
 }
 
 bool SameRects(const std::vector<Rect>& a, const std::vector<Rect>& b) {
@@ -116,6 +142,7 @@ void CameraMovement::Describe(TypeBuilder<CameraMovement>& b) {
   NF_FIELD(b, hudCover);
   NF_FIELD(b, clearRadius);
   NF_FIELD(b, figureHeight);
+  NF_FIELD(b, figureWidth);
   NF_STATE(b, gameLogic);
   NF_STATE(b, player);
   NF_STATE(b, cam);
@@ -241,15 +268,14 @@ bool CameraMovement::FramedOffset(float height, Vec3& framed) const {
   const Camera* c = cam.get();
   const Transform* survivor = player.get();
   ViewPlane plane;
-  if (!c || !survivor || hudCover.empty() || !(clearRadius > 0) || !std::isfinite(clearRadius) ||
-      !std::isfinite(figureHeight) ||
+  Zone zone;
+  if (!c || !survivor || !ZoneOf(*this, zone) ||
       !PlaneOf(c->fieldOfView, transform().forward(), app().screenSize(), clearArea(), plane))
     return false;
-  const float figure = std::max(figureHeight, 0.0f);
   const Vec3 forward = transform().forward(), right = transform().right();
   const Vec3 ahead = glm::normalize(Vec3(forward.x, 0, forward.z));
   const Vec3 across = Vec3(right.x, 0, right.z);
-  const float distance = plane.Distance(height, figure, clearRadius);
+  const float distance = plane.Distance(height, zone);
   // Sideways, so that the survivor stands over the clear part's middle.
   const float depth = plane.Depth(height, distance);
   const float shift = (app().screenSize().x * 0.5f - clearArea().center().x) * depth / plane.focal;
@@ -264,18 +290,17 @@ bool CameraMovement::FramedOffset(float height, Vec3& framed) const {
 float CameraMovement::FramedHeight(float from) const {
   const Camera* c = cam.get();
   ViewPlane plane;
-  if (!c || hudCover.empty() || !(clearRadius > 0) || !std::isfinite(clearRadius) ||
-      !std::isfinite(figureHeight) || !std::isfinite(from) ||
+  Zone zone;
+  if (!c || !std::isfinite(from) || !ZoneOf(*this, zone) ||
       !PlaneOf(c->fieldOfView, transform().forward(), app().screenSize(), clearArea(), plane))
     return from;
-  const float figure = std::max(figureHeight, 0.0f);
-  if (plane.Fits(from, figure, clearRadius)) return from;
+  if (plane.Fits(from, zone)) return from;
   float lo = from, hi = from * kMostRaise;
-  if (!plane.Fits(hi, figure, clearRadius)) return hi;
+  if (!plane.Fits(hi, zone)) return hi;
   // Every fit only widens as the camera rises, so halving the range finds the lowest.
   for (int i = 0; i < 24; ++i) {
     const float mid = (lo + hi) / 2;
-    (plane.Fits(mid, figure, clearRadius) ? hi : lo) = mid;
+    (plane.Fits(mid, zone) ? hi : lo) = mid;
   }
   return hi;
 }

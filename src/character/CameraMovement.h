@@ -46,6 +46,8 @@ class CameraMovement : public Behaviour, public ViewShake {
   /// How high over the ground (world units) what stands on that ground reaches, a zombie's
   /// health bar included.
   float figureHeight = 2.2f;
+  /// How wide what stands there is, a zombie's health bar included (world units).
+  float figureWidth = 0.8f;
   /// The game state, found by its tag.
   Ref<GameLogic> gameLogic;
   /// The survivor's transform, found by its tag.
