@@ -29,6 +29,9 @@ constexpr float kShakePhaseStep = 2.39996f;
 
 /// The most the night's framing raises the camera, as a multiple of its height for the screen.
 constexpr float kMostRaise = 3;
+/// What framing the survivor off the screen's middle costs, against raising the camera: a
+/// clear part whose middle is off by a tenth of the width must spare a tenth of the height.
+constexpr float kOffCentreCost = 1;
 
 /// `v` brought into [lo, hi]; with lo above hi, lo wins.
 float ClampTo(float v, float lo, float hi) {
@@ -122,6 +125,19 @@ bool ZoneOf(const CameraMovement& view, Zone& zone) {
   zone = {view.clearRadius, std::max(view.figureHeight, 0.0f),
           std::max(view.figureWidth, 0.0f) / 2};
   return true;
+}
+
+/// The lowest height from `from` up, to `from` times kMostRaise, at which `zone` fits the view.
+float LowestFit(const ViewPlane& plane, const Zone& zone, float from) {
+  if (plane.Fits(from, zone)) return from;
+  float lo = from, hi = from * kMostRaise;
+  if (!plane.Fits(hi, zone)) return hi;
+  // Every fit only widens as the camera rises, so halving the range finds the lowest.
+  for (int i = 0; i < 24; ++i) {
+    const float mid = (lo + hi) / 2;
+    (plane.Fits(mid, zone) ? hi : lo) = mid;
+  }
+  return hi;
 }
 
 bool SameRects(const std::vector<Rect>& a, const std::vector<Rect>& b) {
@@ -259,9 +275,36 @@ void CameraMovement::MeasureClearArea() {
   screenBefore_ = {safe.min, screen};
   if (same) return;
   coveredBefore_ = covered_;
-  const Rect clear = LargestClearRect(safe, covered_);
+  const Rect clear = BestClearRect(safe, ClearRects(safe, covered_));
   clearMin = clear.min;
   clearMax = clear.max();
+}
+
+Rect CameraMovement::BestClearRect(const Rect& safe, const std::vector<Rect>& candidates) const {
+  if (candidates.empty()) return {safe.center(), {0, 0}};
+  const Camera* c = cam.get();
+  const Vec2 screen = app().screenSize();
+  const float base = HeightForScreen();
+  Zone zone;
+  const bool framing = c && ZoneOf(*this, zone);
+  Rect best = candidates.front();
+  float bestScore = std::numeric_limits<float>::infinity();
+  for (const Rect& candidate : candidates) {
+    // Without framing the roomiest wins; with it, the one that needs the camera least far
+    // back, a part off the screen's middle costing as much again as its share of the width.
+    float score = -candidate.size.x * candidate.size.y;
+    ViewPlane plane;
+    if (framing) {
+      if (!PlaneOf(c->fieldOfView, transform().forward(), screen, candidate, plane)) continue;
+      const float offCentre = std::abs(candidate.center().x - screen.x * 0.5f) / screen.x;
+      score = LowestFit(plane, zone, base) * (1 + kOffCentreCost * offCentre);
+    }
+    if (score < bestScore) {
+      bestScore = score;
+      best = candidate;
+    }
+  }
+  return best;
 }
 
 bool CameraMovement::FramedOffset(float height, Vec3& framed) const {
@@ -294,15 +337,7 @@ float CameraMovement::FramedHeight(float from) const {
   if (!c || !std::isfinite(from) || !ZoneOf(*this, zone) ||
       !PlaneOf(c->fieldOfView, transform().forward(), app().screenSize(), clearArea(), plane))
     return from;
-  if (plane.Fits(from, zone)) return from;
-  float lo = from, hi = from * kMostRaise;
-  if (!plane.Fits(hi, zone)) return hi;
-  // Every fit only widens as the camera rises, so halving the range finds the lowest.
-  for (int i = 0; i < 24; ++i) {
-    const float mid = (lo + hi) / 2;
-    (plane.Fits(mid, zone) ? hi : lo) = mid;
-  }
-  return hi;
+  return LowestFit(plane, zone, from);
 }
 
 float CameraMovement::shakeStrength() const {

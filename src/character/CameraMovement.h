@@ -87,7 +87,9 @@ class CameraMovement : public Behaviour, public ViewShake {
   /// Whether a shake is still going on.
   bool shaking() const { return shakeTime_ < shakeLength_; }
   /// The part of the screen (pixels from the bottom-left) that the interface's pieces of
-  /// `hudCover` and the notch leave free, as of this frame: the whole screen without them.
+  /// `hudCover` and the notch leave free, as of this frame: of the free rectangles, the one that
+  /// frames the ground around the survivor nearest and most in the middle (the roomiest when
+  /// framing is off); the whole screen without any pieces.
   Rect clearArea() const { return {clearMin, clearMax - clearMin}; }
   /// The screen rectangles (pixels) of the pieces of `hudCover` shown this frame.
   const std::vector<Rect>& hudRects() const { return coveredBefore_; }
@@ -118,6 +120,8 @@ class CameraMovement : public Behaviour, public ViewShake {
   Vec3 BackOffTo(float height) const;
   /// Measures the interface's pieces and finds the clear part of the screen they leave.
   void MeasureClearArea();
+  /// Of the rectangles the interface leaves free, the one to frame the night in.
+  Rect BestClearRect(const Rect& safe, const std::vector<Rect>& candidates) const;
   /// The follow offset that puts the survivor in the clear part, from the camera at `height`,
   /// and whether the clear part and the view allow one.
   bool FramedOffset(float height, Vec3& framed) const;

@@ -35,8 +35,8 @@ void PrintTo(const Screen& s, std::ostream* os) {
 }
 
 /// How far around the survivor the night must show the ground clear of the interface: a
-/// zombie this close is two steps from biting.
-constexpr float kNear = 3.5f;
+/// zombie this close is a step or two from biting.
+constexpr float kNear = 3.0f;
 
 /// A piece of the interface over the view, by its path.
 struct Piece {
