@@ -175,6 +175,9 @@ void CameraMovement::Describe(TypeBuilder<CameraMovement>& b) {
   NF_STATE(b, shakeTime_);
   NF_STATE(b, shakePhase_);
   NF_STATE(b, shakeOffset_);
+  NF_INTERNAL(b, covered_);
+  NF_INTERNAL(b, coveredBefore_);
+  NF_INTERNAL(b, screenBefore_);
   b.Method("Shake", &CameraMovement::Shake);
 }
 
