@@ -374,8 +374,11 @@ void CameraMovement::AddShake() {
 void CameraMovement::Follow() {
   const Transform* survivor = player.get();
   if (!survivor) return;
+  // Framed in the clear part only while the night lasts: the follow before the first day and
+  // after dawn keeps the map's own offset, where the day's view begins.
+  const GameLogic* g = gameLogic.get();
   Vec3 framed = offset;
-  if (!FramedOffset(viewHeight, framed)) framed = offset;
+  if (!g || !g->IsNight() || g->gameOver || !FramedOffset(viewHeight, framed)) framed = offset;
   // One fixed fraction a frame, not scaled by the frame time.
   transform().SetPosition(Lerp(transform().position(), survivor->position() + framed, smoothSpeed));
 }
