@@ -2,7 +2,7 @@
 // The window the drawing benchmarks draw in: 1280 x 720 through OpenGL ES, in the X server of
 // DISPLAY (xvfb-run) when there is one, else offscreen.
 
-#include "platform/render/GlBackend.h"
+#include "platform/engine/Engine.h"
 #include "platform/render/Render.h"
 #include "platform/window/Window.h"
 
@@ -27,13 +27,9 @@ inline std::unique_ptr<Window> OpenWindow(benchmark::State& state) {
 /// when it cannot draw there. Take it away (SetBackend(nullptr)) before the window closes.
 inline bool DrawIn(Window& window, Renderer& renderer, benchmark::State& state) {
   std::string error;
-  auto backend = GlBackend::Create([&window] { window.Present(); }, &error);
-  if (!backend) {
-    state.SkipWithError(error.c_str());
-    return false;
-  }
-  renderer.SetBackend(std::move(backend));
-  return true;
+  if (DrawInWindow(renderer, window, &error)) return true;
+  state.SkipWithError(error.c_str());
+  return false;
 }
 
 }  // namespace nf::bench

@@ -8,7 +8,7 @@
 #include "platform/app/Random.h"
 #include "platform/engine/Engine.h"
 #include "platform/physics/Physics.h"
-#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/internal/PhysicsWorld.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 

@@ -6,7 +6,7 @@
 
 #include "FuzzSupport.h"
 
-#include "platform/app/Log.h"
+#include "platform/log/Log.h"
 #include "platform/settings/Settings.h"
 
 #include <cstdio>

@@ -675,6 +675,21 @@ def rifle_icon():
     draw_icon("IconRifle", layers)
 
 
+def pistol_icon():
+    """The pistol, the kind that never runs out: a dark slide and grip, seen from the side,
+    muzzle to the left, with a brass round in front of it."""
+    gun = (70, 78, 90, 255)
+    gun_light = (120, 130, 145, 255)
+    draw_icon("IconPistol", [
+        (box(18, 34, 104, 58, 4), gun),                                       # the slide
+        (box(22, 38, 100, 44, 2), gun_light),                                 # its top edge
+        (polygon([(72, 54), (104, 54), (100, 112), (78, 112), (70, 66)]), gun),  # the grip
+        (ring(64, 70, 13, 7), gun),                                           # the trigger guard
+        (box(84, 64, 96, 104, 3), gun_light),                                 # the grip's panel
+        (box(14, 84, 40, 96, 3), BRASS),                                      # a round
+        (box(8, 85, 16, 95, 4), (200, 110, 60, 255))])                        # its point
+
+
 def crosshair_icon():
     """The shoot button's sight: a white ring, four ticks and a dot."""
     draw_icon("Crosshair", [(ring(64, 64, 42, 34), WHITE),
@@ -706,5 +721,6 @@ if __name__ == "__main__":
     shells_icon()
     explosive_icon()
     rifle_icon()
+    pistol_icon()
     crosshair_icon()
     threat_arrow()

@@ -14,7 +14,6 @@
 #include "platform/engine/Engine.h"
 #include "platform/haptics/Rumble.h"
 #include "platform/input/Input.h"
-#include "platform/render/GlBackend.h"
 #include "platform/render/Render.h"
 #include "platform/replay/Replay.h"
 #include "platform/scene/DataFile.h"
@@ -403,12 +402,10 @@ std::unique_ptr<nf::Window> OpenFrontEnds(nf::Application& app, const Options& o
   if (o.safeArea) window->FixSafeArea(*o.safeArea);
   window->ReportSafeArea(app);
   nf::Window* shown = window.get();
-  auto backend = nf::GlBackend::Create([shown] { shown->Present(); }, &error);
-  if (!backend) {
+  if (!nf::DrawInWindow(*app.system<nf::Renderer>(), *window, &error)) {
     std::fprintf(stderr, "nightfall: cannot draw in the window: %s\n", error.c_str());
     return nullptr;
   }
-  app.system<nf::Renderer>()->SetBackend(std::move(backend));
   app.system<nf::Renderer>()->SetShadows(o.shadows);
   const std::string driver = window->driver();
   if (driver != "x11" && driver != "wayland" && driver != "emscripten" &&

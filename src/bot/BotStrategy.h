@@ -2,7 +2,7 @@
 // The autoplay bot's fixed plan, read from a data file: what to buy in which order, where to
 // place it around the survivor, and the distances and times of its night-time play.
 
-#include "platform/app/Log.h"
+#include "platform/log/Log.h"
 #include "platform/math/Math.h"
 
 #include <filesystem>

@@ -5,7 +5,7 @@
 #include "core/Slowable.h"
 #include "core/Vocabulary.h"
 #include "platform/animation/Animation.h"
-#include "platform/app/Log.h"
+#include "platform/log/Log.h"
 #include "platform/physics/Physics.h"
 #include "platform/scene/GameObject.h"
 

@@ -1,6 +1,7 @@
 #include "buildings/BuildAndDemolish.h"
 
 #include "buildings/Mine.h"
+#include "buildings/PlacingGhost.h"
 #include "core/Events.h"
 #include "core/GameLogic.h"
 #include "core/Vocabulary.h"
@@ -78,11 +79,16 @@ void BuildAndDemolish::Describe(TypeBuilder<BuildAndDemolish>& b) {
   NF_FIELD(b, buildingLayerMask);
   NF_FIELD(b, buildingListTemplate);
   NF_FIELD(b, canvasBuildingParent);
+  NF_FIELD(b, placingGhost);
+  NF_FIELD(b, tapSlop);
   NF_STATE(b, gameLogic);
   NF_STATE(b, pickedBuilding);
   NF_STATE(b, buildMode);
   NF_STATE(b, questionedBuilding);
   NF_STATE(b, demolitionAgreed);
+  NF_STATE(b, pressPointer);
+  NF_STATE(b, pressFrom);
+  NF_STATE(b, pressDragged);
   NF_INTERNAL(b, loaded_);
   b.Method("PickBuilding", &BuildAndDemolish::PickBuilding);
   b.Method("PickDemolish", &BuildAndDemolish::PickDemolish);
@@ -247,37 +253,126 @@ void BuildAndDemolish::Update() {
   // a press on its buttons would otherwise take down the building under them.
   if (!input || time().timeScale() == 0) return;
   // While the question is open, a press on the map is no second demolition.
-  if (Asking()) return;
-  if (app().platform() == Platform::Desktop) {
-    if (input->GetMouseButtonDown(0)) PointerPressed(input->mousePosition(), std::nullopt);
-  } else if (input->touchCount() > 0) {
-    const Touch& touch = input->GetTouch(0);
-    if (touch.phase == TouchPhase::Began) PointerPressed(touch.position, touch.fingerId);
+  if (Asking()) {
+    EndPress();
+    HideGhost();
+    return;
+  }
+  if (app().platform() == Platform::Desktop)
+    MouseUpdate(*input);
+  else
+    TouchUpdate(*input);
+}
+
+void BuildAndDemolish::MouseUpdate(const Input& input) {
+  const Vec2 at = input.mousePosition();
+  if (input.GetMouseButtonDown(0))
+    PointerDown(at, -1);
+  else if (pressPointer == -1 && input.GetMouseButton(0))
+    PointerHeld(at);
+  if (input.GetMouseButtonUp(0) && pressPointer == -1) PointerUp(at);
+  // The ghost follows the mouse whether its button is held or not, but not over the controls.
+  if (pressPointer == kNoPress) {
+    const UiSystem* ui = app().system<UiSystem>();
+    if (buildMode == BuildMode::Placing && !(ui && ui->IsPointerOverGameObject(-1)))
+      Preview(at);
+    else
+      HideGhost();
   }
 }
 
-void BuildAndDemolish::PointerPressed(const Vec2& screen, std::optional<int> fingerId) {
+void BuildAndDemolish::TouchUpdate(const Input& input) {
+  if (input.touchCount() == 0) {
+    // The finger went without a word of its lifting (a scene's first frame, a lost window).
+    if (pressPointer != kNoPress) EndPress();
+    return;
+  }
+  const Touch& touch = input.GetTouch(0);
+  if (touch.phase == TouchPhase::Began) {
+    PointerDown(touch.position, touch.fingerId);
+    return;
+  }
+  if (touch.fingerId != pressPointer) return;
+  if (touch.phase == TouchPhase::Moved || touch.phase == TouchPhase::Stationary)
+    PointerHeld(touch.position);
+  else if (touch.phase == TouchPhase::Ended)
+    PointerUp(touch.position);
+  else
+    EndPress();
+}
+
+void BuildAndDemolish::PointerDown(const Vec2& screen, int pointer) {
   // A press on a control (one that takes the selection) belongs to it, not to the map under it,
   // with the mouse as with a finger: a click on "Start the night" would otherwise place the
   // picked building beneath the button, or take one down.
-  if (PressOverUi(fingerId)) return;
+  if (PressOverUi(pointer >= 0 ? std::optional<int>(pointer) : std::nullopt)) return;
+  pressPointer = pointer;
+  pressFrom = screen;
+  pressDragged = false;
+  if (buildMode == BuildMode::Placing) Preview(screen);
+}
+
+void BuildAndDemolish::PointerHeld(const Vec2& screen) {
+  const Vec2 size = app().screenSize();
+  const float slop = tapSlop * std::min(size.x, size.y);
+  const Vec2 d = screen - pressFrom;
+  if (d.x * d.x + d.y * d.y > slop * slop) pressDragged = true;
+  if (buildMode == BuildMode::Placing) Preview(screen);
+}
+
+void BuildAndDemolish::PointerUp(const Vec2& screen) {
+  const bool tap = !pressDragged;
+  const bool finger = pressPointer >= 0;
+  EndPress();
+  // A press that wandered off was dragging the view: it neither places nor takes down.
+  if (!tap) {
+    if (finger) HideGhost();
+    return;
+  }
   if (buildMode == BuildMode::Removing) {
     Demolish(screen);
   } else if (buildMode == BuildMode::Placing) {
-    Place(screen);
+    Place(screen, finger);
   }
 }
 
+void BuildAndDemolish::EndPress() {
+  // A finger's ghost goes with the finger, unless a refusal still shakes it; the mouse's stays
+  // under the mouse.
+  if (pressPointer >= 0)
+    if (PlacingGhost* g = placingGhost.get(); g && !g->hideAfterShake) g->Hide();
+  pressPointer = kNoPress;
+  pressDragged = false;
+}
+
+void BuildAndDemolish::Preview(const Vec2& screen) {
+  PlacingGhost* g = placingGhost.get();
+  if (!g) return;
+  const std::optional<PlaceAim> aim = AimAt(screen);
+  const GameObject* original =
+      aim ? buildingList[static_cast<size_t>(pickedBuilding)].buildingTemplate.get() : nullptr;
+  if (!original) {
+    g->Hide();
+    return;
+  }
+  g->Show(pickedBuilding, *original, aim->tile, aim->verdict == PlaceVerdict::Fits);
+}
+
+void BuildAndDemolish::HideGhost() {
+  if (PlacingGhost* g = placingGhost.get(); g && g->Shown()) g->Hide();
+}
+
+void BuildAndDemolish::Refuse(std::string_view reason, bool hideAfter) {
+  if (PlacingGhost* g = placingGhost.get()) g->Refuse(reason, hideAfter);
+}
+
 void BuildAndDemolish::Demolish(const Vec2& screen) {
-  const Camera* camera = Camera::main(app());
-  Physics* physics = app().system<Physics>();
-  if (!camera || !physics) return;
-  const Ray ray = camera->ScreenPointToRay(screen);
-  const std::optional<RaycastHit> hit =
-      physics->Raycast(ray.origin, ray.direction, Physics::kInfinity, demolishLayerMask);
-  if (!hit) return;
-  GameObject& building = hit->collider->gameObject();
-  if (building.tag().find(vocab::kTagBuilding) == std::string::npos) return;
+  GameObject* found = BuildingUnder(screen);
+  if (!found) {
+    Refuse(vocab::kRefusedNothingHere, false);
+    return;
+  }
+  GameObject& building = *found;
   const std::optional<int> k = KindIndexOf(building, "demolished building");
   if (!k) return;
   if (GameObject* question = demolishQuestion.get(); question && !demolitionAgreed) {
@@ -286,6 +381,42 @@ void BuildAndDemolish::Demolish(const Vec2& screen) {
     return;
   }
   Return(building, *k);
+}
+
+GameObject* BuildAndDemolish::BuildingUnder(const Vec2& screen) {
+  const Camera* camera = Camera::main(app());
+  Physics* physics = app().system<Physics>();
+  if (!camera || !physics) return nullptr;
+  const Ray ray = camera->ScreenPointToRay(screen);
+  // The model the finger is on first: a tall building may stand over the tile behind it.
+  const std::optional<RaycastHit> hit =
+      physics->Raycast(ray.origin, ray.direction, Physics::kInfinity, demolishLayerMask);
+  if (hit) {
+    GameObject& building = hit->collider->gameObject();
+    if (building.tag().find(vocab::kTagBuilding) != std::string::npos) return &building;
+  }
+  // Else whatever stands on the tile under the finger, however small its model.
+  const std::optional<RaycastHit> ground =
+      physics->Raycast(ray.origin, ray.direction, Physics::kInfinity, groundLayerMask);
+  if (!ground || !ground->collider->gameObject().CompareTag(vocab::kTagGrid)) return nullptr;
+  return BuildingOnTile(ground->point);
+}
+
+GameObject* BuildAndDemolish::BuildingOnTile(const Vec3& point) {
+  Physics* physics = app().system<Physics>();
+  if (!physics) return nullptr;
+  const float x = RoundHalfToEven(point.x), z = RoundHalfToEven(point.z);
+  // A tile's half-width reaches every volume standing on it; the neighbours' are told apart by
+  // where their buildings stand.
+  constexpr float kHalfTile = 0.5f;
+  for (Collider* collider :
+       physics->OverlapSphere(Vec3(x, kHalfTile, z), kHalfTile, demolishLayerMask)) {
+    GameObject& o = collider->gameObject();
+    if (o.isRemoved() || o.tag().find(vocab::kTagBuilding) == std::string::npos) continue;
+    const Vec3 p = o.transform().position();
+    if (RoundHalfToEven(p.x) == x && RoundHalfToEven(p.z) == z) return &o;
+  }
+  return nullptr;
 }
 
 void BuildAndDemolish::Return(GameObject& building, int k) {
@@ -325,32 +456,64 @@ void BuildAndDemolish::CloseQuestion() {
   if (GameObject* question = demolishQuestion.get()) question->SetActive(false);
 }
 
-void BuildAndDemolish::Place(const Vec2& screen) {
-  if (pickedBuilding < 0 || static_cast<size_t>(pickedBuilding) >= buildingList.size()) return;
-  BuildingList& kind = buildingList[static_cast<size_t>(pickedBuilding)];
-  if (kind.amount <= 0) return;
+std::optional<PlaceAim> BuildAndDemolish::AimAt(const Vec2& screen) {
+  if (pickedBuilding < 0 || static_cast<size_t>(pickedBuilding) >= buildingList.size())
+    return std::nullopt;
+  const BuildingList& kind = buildingList[static_cast<size_t>(pickedBuilding)];
   const Camera* camera = Camera::main(app());
   Physics* physics = app().system<Physics>();
-  if (!camera || !physics) return;
+  if (!camera || !physics) return std::nullopt;
   const Ray ray = camera->ScreenPointToRay(screen);
   const std::optional<RaycastHit> hit =
       physics->Raycast(ray.origin, ray.direction, Physics::kInfinity, groundLayerMask);
-  if (!hit || !hit->collider->gameObject().CompareTag(vocab::kTagGrid)) return;
+  Vec3 point;
+  if (hit) {
+    point = hit->point;
+  } else {
+    // Off every ground the press still points somewhere on the ground's plane, where the
+    // ghost says no.
+    if (!(ray.direction.y < 0) || !(ray.origin.y > 0)) return std::nullopt;
+    point = ray.origin + ray.direction * (-ray.origin.y / ray.direction.y);
+  }
+  PlaceAim aim;
   // Whole world units, whatever the grid's tiles.
-  const Vec3 at(RoundHalfToEven(hit->point.x), 0, RoundHalfToEven(hit->point.z));
-  if (physics->CheckSphere(at, kind.size, buildingLayerMask)) {
-    log().Info(std::string(vocab::kLogHit));
+  aim.tile = Vec3(RoundHalfToEven(point.x), 0, RoundHalfToEven(point.z));
+  if (!hit || !hit->collider->gameObject().CompareTag(vocab::kTagGrid))
+    aim.verdict = PlaceVerdict::OffGrid;
+  else if (kind.amount <= 0)
+    aim.verdict = PlaceVerdict::NoneLeft;
+  else if (physics->CheckSphere(aim.tile, kind.size, buildingLayerMask))
+    aim.verdict = PlaceVerdict::Taken;
+  else
+    aim.verdict = PlaceVerdict::Fits;
+  return aim;
+}
+
+void BuildAndDemolish::Place(const Vec2& screen, bool hideAfter) {
+  const std::optional<PlaceAim> aim = AimAt(screen);
+  if (!aim) return;
+  if (aim->verdict != PlaceVerdict::Fits) {
+    if (aim->verdict == PlaceVerdict::Taken) log().Info(std::string(vocab::kLogHit));
+    // The ghost shows the refused tile, so that the shake is seen where the finger was.
+    Preview(screen);
+    const std::string_view reason = aim->verdict == PlaceVerdict::Taken ? vocab::kRefusedTaken
+                                    : aim->verdict == PlaceVerdict::OffGrid
+                                        ? vocab::kRefusedOffGrid
+                                        : vocab::kRefusedNoneLeft;
+    Refuse(reason, hideAfter);
     return;
   }
+  BuildingList& kind = buildingList[static_cast<size_t>(pickedBuilding)];
   const GameObject* original = kind.buildingTemplate.get();
   if (!original) {
     log().Error("BuildAndDemolish: the kind \"" + kind.name + "\" has no building to place");
     return;
   }
-  GameObject& copy = Instantiate(*original, at, IdentityQuat());
+  GameObject& copy = Instantiate(*original, aim->tile, IdentityQuat());
   copy.SetName(std::to_string(pickedBuilding));
   kind.amount = SaturatingAdd(kind.amount, -1);
   ShowAndStoreAmount(pickedBuilding);
+  if (hideAfter) HideGhost();
 }
 
 bool BuildAndDemolish::PressOverUi(std::optional<int> fingerId) const {
@@ -453,6 +616,9 @@ void BuildAndDemolish::ShowPicked(std::string type, int j) {
 
 void BuildAndDemolish::StopBuilding() {
   buildMode = BuildMode::None;
+  pressPointer = kNoPress;
+  pressDragged = false;
+  if (PlacingGhost* g = placingGhost.get()) g->Hide();
   ShowPicked("", -2);
   // An unanswered question keeps its building, and a new day asks again.
   CloseQuestion();

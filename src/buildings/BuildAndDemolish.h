@@ -6,6 +6,8 @@
 
 #include "core/GameEnums.h"
 #include "platform/app/Layers.h"
+#include "platform/math/Math.h"
+#include "platform/reflect/EnumList.h"
 #include "platform/reflect/Reflect.h"
 #include "platform/resources/Resources.h"
 #include "platform/scene/Component.h"
@@ -19,9 +21,11 @@
 namespace nf {
 
 class GameLogic;
+class PlacingGhost;
 struct NightBegins;
 struct RunReset;
 class Image;
+class Input;
 class Text;
 class Texture;
 
@@ -48,6 +52,18 @@ struct BuildingList {
   static void Describe(TypeBuilder<BuildingList>& b);
 };
 
+/// Whether the picked kind can go on a tile, and if not, why.
+#define NF_PLACE_VERDICTS(X) X(Fits, 0) X(Taken, 1) X(OffGrid, 2) X(NoneLeft, 3)
+NF_NAMED_ENUM(PlaceVerdict, NF_PLACE_VERDICTS)
+
+/// Where a press would put the picked kind, and whether it may.
+struct PlaceAim {
+  /// The tile's centre on the ground (whole world units).
+  Vec3 tile{0, 0, 0};
+  /// Whether the kind may go there, and if not, why.
+  PlaceVerdict verdict = PlaceVerdict::OffGrid;
+};
+
 class BuildAndDemolish : public Behaviour {
  public:
   /// The catalogue: a header line, then one kind a line in tab-separated fields (name, file,
@@ -69,6 +85,13 @@ class BuildAndDemolish : public Behaviour {
   Ref<GameObject> buildingListTemplate;
   /// The parent of the building-list entries.
   Ref<Transform> canvasBuildingParent;
+  /// The preview of a placement under the finger or the mouse, which also shows a refused tap;
+  /// optional.
+  Ref<PlacingGhost> placingGhost;
+  /// How far a pointer may wander between its press and its release, as a share of the
+  /// screen's shorter side, for the release to place or demolish: beyond it, it was dragging
+  /// the view.
+  float tapSlop = 0.04f;
   /// The game state on the same object.
   Ref<GameLogic> gameLogic;
   /// The picked kind's index, -1 for none.
@@ -79,12 +102,22 @@ class BuildAndDemolish : public Behaviour {
   Ref<GameObject> questionedBuilding;
   /// True once a demolition was agreed to this day: the rest of the day's need no question.
   bool demolitionAgreed = false;
+  /// The pointer whose press on the map is held (-1 the mouse, a finger's id), or kNoPress.
+  int32_t pressPointer = kNoPress;
+  /// Where that press came down, in screen pixels.
+  Vec2 pressFrom{0, 0};
+  /// Whether that press has wandered beyond tapSlop: its release does nothing.
+  bool pressDragged = false;
+
+  /// pressPointer while no press on the map is held.
+  static constexpr int32_t kNoPress = -2;
 
   /// Hears the night begin (building stops) and the run reset (the stock empties).
   void Awake() override;
   /// Finds the game state, loads the catalogue and builds the building list (once).
   void Start() override;
-  /// Turns this frame's press on the map into a placement or a removal.
+  /// Follows the pointer with the placement preview, and turns a tap on the map (a press
+  /// released where it came down) into a placement or a removal.
   void Update() override;
 
   /// The click handler of the building-list entries: picks the kind of the selected entry, or
@@ -108,6 +141,12 @@ class BuildAndDemolish : public Behaviour {
   void StopBuilding();
   /// Empties the stock of every kind and its labels (at game over; the stored stock stays).
   void ClearStock();
+  /// Where a press at the screen point would put the picked kind, and whether it may; none
+  /// while no kind is picked or when the press points at no ground.
+  std::optional<PlaceAim> AimAt(const Vec2& screen);
+  /// The placed building whose tile holds the ground point (its position rounds to the same
+  /// whole units), or null.
+  GameObject* BuildingOnTile(const Vec3& point);
 
   /// Loads the catalogue and builds the list unless done already: the shop needs the kinds
   /// before its own start-up, whatever order the components start in.
@@ -133,8 +172,18 @@ class BuildAndDemolish : public Behaviour {
   void LoadBuildings();
   void LoadLine(std::string_view line, const std::string& where);
   void LoadUI();
-  void PointerPressed(const Vec2& screen, std::optional<int> fingerId);
+  void MouseUpdate(const Input& input);
+  void TouchUpdate(const Input& input);
+  void PointerDown(const Vec2& screen, int pointer);
+  void PointerHeld(const Vec2& screen);
+  void PointerUp(const Vec2& screen);
+  void EndPress();
+  void Preview(const Vec2& screen);
+  void HideGhost();
+  /// Tells the player why a tap did nothing: the ghost shakes, a sound, the notice line.
+  void Refuse(std::string_view reason, bool hideAfter);
   void Demolish(const Vec2& screen);
+  GameObject* BuildingUnder(const Vec2& screen);
   void Return(GameObject& building, int k);
   void CloseQuestion();
   /// Shows or hides the entry's gold ring and its picked mark.
@@ -142,7 +191,7 @@ class BuildAndDemolish : public Behaviour {
   /// Shows or hides the demolish button's mark of the demolishing mode.
   static void MarkDemolishing(Image& button, bool demolishing);
   bool Asking() const;
-  void Place(const Vec2& screen);
+  void Place(const Vec2& screen, bool hideAfter);
   // Whether the press (the mouse, or the finger `fingerId`) is on a control with the selection.
   bool PressOverUi(std::optional<int> fingerId) const;
 

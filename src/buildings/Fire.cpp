@@ -2,7 +2,7 @@
 
 #include "core/Hurtable.h"
 #include "core/Vocabulary.h"
-#include "platform/app/Log.h"
+#include "platform/log/Log.h"
 #include "platform/physics/Physics.h"
 #include "platform/scene/GameObject.h"
 

@@ -4,7 +4,7 @@
 #include "core/Feedback.h"
 #include "core/Ignitable.h"
 #include "core/Vocabulary.h"
-#include "platform/app/Log.h"
+#include "platform/log/Log.h"
 #include "platform/physics/Physics.h"
 #include "platform/scene/GameObject.h"
 

@@ -6,8 +6,8 @@
 #include "character/GrenadeStats.h"
 #include "core/Vocabulary.h"
 #include "platform/animation/Animation.h"
-#include "platform/app/Log.h"
 #include "platform/audio/Audio.h"
+#include "platform/log/Log.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Render.h"
 #include "platform/scene/GameObject.h"
@@ -104,6 +104,7 @@ void CharacterShooting::Describe(TypeBuilder<CharacterShooting>& b) {
   NF_STATE(b, grenadeButton);
   NF_STATE(b, shootButton);
   NF_STATE(b, isShooting);
+  NF_STATE(b, grenadeQueued);
   NF_FIELD(b, muzzleFlash);
   NF_STATE(b, anim);
   NF_INTERNAL(b, reported_);
@@ -138,6 +139,9 @@ void CharacterShooting::Start() {
   for (const auto& [there, what] : found)
     if (!there) Report("the scene holds no " + std::string(what));
   ShowFiringControl();
+  // The kinds in hand are marked before the first shot, whatever the panels were saved with.
+  if (Ammo(pickedAmmo)) MarkOnly(ammoPanel, "ammoPanel", pickedAmmo);
+  if (Grenade(pickedGrenade)) MarkOnly(grenadePanel, "grenadePanel", pickedGrenade);
 }
 
 void CharacterShooting::ShowFiringControl() {
@@ -151,6 +155,8 @@ void CharacterShooting::ShowFiringControl() {
 void CharacterShooting::Update() {
   ShowGrenadeButtonState();
   FallBackFromSpentAmmo();
+  // A waiting grenade goes before the next shot, as soon as the gun is ready.
+  if (grenadeQueued) ThrowGrenade();
   const CircleJoystick* joystick = circleJoystick.get();
   if ((joystick && joystick->isPressed) || isShooting) Shoot();
 }
@@ -172,8 +178,8 @@ void CharacterShooting::FallBackFromSpentAmmo() {
   // A selection the list does not hold (from data or the console) falls back like a spent one.
   const AmmoList* kind = Ammo(pickedAmmo);
   if (kind && kind->currentAmmoAmount > 0) return;
-  if (pickedAmmo >= 1) ShowMarker(ammoPanel, "ammoPanel", pickedAmmo - 1, false);
   pickedAmmo = 0;
+  MarkOnly(ammoPanel, "ammoPanel", 0);
 }
 
 void CharacterShooting::Shoot() {
@@ -243,7 +249,16 @@ void CharacterShooting::PrepareBullet(GameObject& bullet, const AmmoList& kind) 
 void CharacterShooting::ThrowGrenade() {
   GrenadeList* kind = Grenade(pickedGrenade);
   const float now = time().time();
-  if (!kind || !(now > nextFireGun) || kind->currentGrenadeAmount < 1) return;
+  if (!kind || kind->currentGrenadeAmount < 1) {
+    grenadeQueued = false;
+    return;
+  }
+  // Reloading, cooling down or mid-shot: the tap is kept, not lost.
+  if (!(now > nextFireGun)) {
+    grenadeQueued = true;
+    return;
+  }
+  grenadeQueued = false;
   const Transform* muzzle = shotPos.get();
   const GameObject* original = grenadeTemplate.get();
   if (!muzzle || !original) {
@@ -268,20 +283,20 @@ void CharacterShooting::ThrowGrenade() {
 void CharacterShooting::ChangeAmmo(int idAmmo) {
   if (!Ammo(idAmmo)) return;
   pickedAmmo = idAmmo;
-  if (const Transform* panel = ammoPanel.get())
-    for (int i = 0; i < panel->childCount(); ++i)
-      ShowMarker(ammoPanel, "ammoPanel", i, false);
-  // The default kind has no button.
-  if (idAmmo >= 1) ShowMarker(ammoPanel, "ammoPanel", idAmmo - 1, true);
+  MarkOnly(ammoPanel, "ammoPanel", idAmmo);
 }
 
 void CharacterShooting::ChangeGrenade(int idGrenade) {
   if (!Grenade(idGrenade)) return;
   pickedGrenade = idGrenade;
-  if (const Transform* panel = grenadePanel.get())
-    for (int i = 0; i < panel->childCount(); ++i)
-      ShowMarker(grenadePanel, "grenadePanel", i, false);
-  ShowMarker(grenadePanel, "grenadePanel", idGrenade, true);
+  MarkOnly(grenadePanel, "grenadePanel", idGrenade);
+}
+
+void CharacterShooting::MarkOnly(const Ref<Transform>& panel, const char* panelName, int kind) {
+  if (const Transform* buttons = panel.get())
+    for (int i = 0; i < buttons->childCount(); ++i)
+      if (i != kind) ShowMarker(panel, panelName, i, false);
+  ShowMarker(panel, panelName, kind, true);
 }
 
 void CharacterShooting::IsShooting(bool status) {
@@ -290,11 +305,13 @@ void CharacterShooting::IsShooting(bool status) {
 
 void CharacterShooting::ResetShooting() {
   if (CircleJoystick* joystick = circleJoystick.get()) joystick->isPressed = false;
-  pickedAmmo = 0;
+  grenadeQueued = false;
+  ResetAmmo();
 }
 
 void CharacterShooting::ResetAmmo() {
   pickedAmmo = 0;
+  MarkOnly(ammoPanel, "ammoPanel", 0);
 }
 
 void CharacterShooting::OnTriggerEnter(Collider& other) {

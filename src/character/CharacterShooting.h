@@ -83,7 +83,8 @@ class CharacterShooting : public Behaviour {
   std::vector<GrenadeList> grenadeList;
   /// Sideways offsets of a shotgun's three pellets; only the first three are used.
   std::vector<float> shotgunPattern;
-  /// The ammunition buttons: child j is kind j + 1's button, whose first child is its marker.
+  /// The ammunition buttons: child j is kind j's button, whose first child is its marker (the
+  /// default kind's too, so that the kind in hand is always marked).
   Ref<Transform> ammoPanel;
   /// The grenade buttons: child j is kind j's button, whose first child is its marker.
   Ref<Transform> grenadePanel;
@@ -103,6 +104,9 @@ class CharacterShooting : public Behaviour {
   Ref<GameObject> shootButton;
   /// The shoot button's fire request.
   bool isShooting = false;
+  /// A grenade tap that came while the gun was busy: the grenade goes as soon as the gun is
+  /// ready. One waits at most; more taps meanwhile add none.
+  bool grenadeQueued = false;
   /// A flash made at the muzzle with every shot, moving with it; its own behaviour removes it.
   /// Optional.
   Ref<GameObject> muzzleFlash;
@@ -112,9 +116,10 @@ class CharacterShooting : public Behaviour {
 
   /// Finds the spawner, the joystick, the two buttons and the model's animation controller.
   void Awake() override;
-  /// Shows the firing control of the stored control scheme.
+  /// Shows the firing control of the stored control scheme and marks the kinds in hand.
   void Start() override;
-  /// The grenade button's colour, the fall-back from a spent kind, then firing while asked to.
+  /// The grenade button's colour, the fall-back from a spent kind, a waiting grenade, then
+  /// firing while asked to.
   void Update() override;
   /// Takes in the ammunition and grenade boxes the survivor walks into.
   void OnTriggerEnter(Collider& other) override;
@@ -125,13 +130,15 @@ class CharacterShooting : public Behaviour {
   /// Selects grenade kind `idGrenade` and shows its button's marker alone. An index the list
   /// does not hold is reported and changes nothing.
   void ChangeGrenade(int idGrenade);
-  /// Throws a grenade of the selected kind, if one is left and the gun is ready.
+  /// Throws a grenade of the selected kind, if one is left: at once when the gun is ready, else
+  /// as soon as it is.
   void ThrowGrenade();
   /// The shoot button: true while it is held.
   void IsShooting(bool status);
-  /// Lets go of the aiming joystick and goes back to the default ammunition.
+  /// Lets go of the aiming joystick, drops a waiting grenade and goes back to the default
+  /// ammunition.
   void ResetShooting();
-  /// Goes back to the default ammunition.
+  /// Goes back to the default ammunition (and marks it).
   void ResetAmmo();
 
   static void Describe(TypeBuilder<CharacterShooting>& b);
@@ -150,6 +157,8 @@ class CharacterShooting : public Behaviour {
   AmmoList* Ammo(int index);
   GrenadeList* Grenade(int index);
   void ShowMarker(const Ref<Transform>& panel, const char* panelName, int button, bool shown);
+  /// Shows kind `kind`'s marker on the panel alone.
+  void MarkOnly(const Ref<Transform>& panel, const char* panelName, int kind);
   /// Writes a data error to the log the first time it is seen.
   void Report(const std::string& problem);
 

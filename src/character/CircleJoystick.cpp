@@ -1,7 +1,7 @@
 #include "character/CircleJoystick.h"
 
 #include "core/Vocabulary.h"
-#include "platform/app/Log.h"
+#include "platform/log/Log.h"
 #include "platform/render/Render.h"
 #include "platform/scene/GameObject.h"
 

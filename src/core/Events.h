@@ -26,8 +26,14 @@ struct MoneyChanged {
 };
 /// The survivor fell: the run is over, nothing more spawns.
 struct RunOver {};
-/// The game-over panel shows: the run's buildings are gone, its stock is emptied.
-struct RunReset {};
+/// The game-over panel shows: the run's buildings are gone, its stock is emptied. `score` is
+/// the run's score in its mode's measure (nights survived, or kills in the long night) and
+/// `previousBest` the map's stored best in that mode before this run, so that a listener can
+/// tell a new best without knowing how the bests are kept.
+struct RunReset {
+  int32_t score = 0;
+  int32_t previousBest = 0;
+};
 /// The map was swept between nights; `ammoBoxes` boxes lying about went with it.
 struct MapSwept {
   int32_t ammoBoxes = 0;

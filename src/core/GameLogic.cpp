@@ -270,12 +270,13 @@ void GameLogic::ResetGame() {
     suffix = vocab::kScoreLongNight;
   }
   const std::string key = sceneName + std::string(suffix);
-  if (settings().GetInt(key) < score) settings().SetInt(key, score);
+  const int32_t previousBest = settings().GetInt(key);
+  if (previousBest < score) settings().SetInt(key, score);
   Write(bestNights, std::to_string(settings().GetInt(key)));
   statusMode = StatusMode::Waiting;
   for (GameObject* building : FindGameObjectsWithTag(vocab::kTagBuilding))
     Destroy(*building);
-  scene().events().Publish(RunReset{});
+  scene().events().Publish(RunReset{score, previousBest});
 }
 
 void GameLogic::ClearMap() {

@@ -21,6 +21,9 @@ inline constexpr std::string_view kControl = "Control";
 inline constexpr std::string_view kNews = "News";
 /// Map k's unlocked flag and its scene's name: this prefix, then k in decimal.
 inline constexpr std::string_view kMapPrefix = "Map_";
+/// The number of the map last unlocked whose moment on the menu is still to show, plus one (0
+/// when there is none): set by the unlock, cleared once the menu has shown it.
+inline constexpr std::string_view kUnlockToTell = "UnlockToTell";
 /// Best scores: the map scene's name followed by the suffix of the mode.
 inline constexpr std::string_view kScoreClassic = "_Score";
 inline constexpr std::string_view kScoreHorde = "_Score_Horde";
@@ -48,7 +51,7 @@ static_assert(kOptionShadows.substr(0, kOptionPrefix.size()) == kOptionPrefix);
 /// amount of a building kind of that name would overwrite it.
 inline bool IsGameStoredKey(std::string_view key) {
   for (std::string_view own :
-       {kMoney, kFuelCanister, kModType, kControl, kNews, render::kLegacyShadowsKey})
+       {kMoney, kFuelCanister, kModType, kControl, kNews, kUnlockToTell, render::kLegacyShadowsKey})
     if (key == own) return true;
   if (key.substr(0, kOptionPrefix.size()) == kOptionPrefix) return true;
   for (std::string_view suffix : {kScoreClassic, kScoreHorde, kScoreLongNight})
@@ -140,6 +143,13 @@ inline constexpr std::string_view kZombiesLeftSuffix = " left";
 inline constexpr std::string_view kNightSurvivedPrefix = "Night ";
 inline constexpr std::string_view kNightSurvivedSuffix = " survived";
 
+// The game-over panel's account of the run: the caption of its second figure (the kills where
+// the score counts nights, the time survived where it counts kills) and the mark between the
+// minutes and seconds of a time.
+inline constexpr std::string_view kSummaryKills = "Zombies killed";
+inline constexpr std::string_view kSummaryTime = "Time survived";
+inline constexpr std::string_view kMinutesMark = ":";
+
 // The moments of a run whose game state a recording hashes (and a replay checks).
 inline constexpr std::string_view kMarkDawn = "dawn";
 inline constexpr std::string_view kMarkGameOver = "game over";
@@ -147,6 +157,12 @@ inline constexpr std::string_view kMarkGameOver = "game over";
 inline constexpr std::string_view kOptionOn = "On";
 inline constexpr std::string_view kOptionOff = "Off";
 inline constexpr std::string_view kOptionPercent = "%";
+
+// The day's notice line at a refused tap on the map, saying why nothing happened.
+inline constexpr std::string_view kRefusedTaken = "Tile taken";
+inline constexpr std::string_view kRefusedOffGrid = "Not on the grid";
+inline constexpr std::string_view kRefusedNoneLeft = "None left: buy more in the shop";
+inline constexpr std::string_view kRefusedNothingHere = "Nothing to take back here";
 
 inline constexpr std::string_view kLogHit = "hit";
 inline constexpr std::string_view kLogJoystickOutsideCanvas =

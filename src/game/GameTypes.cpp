@@ -9,6 +9,7 @@
 #include "buildings/DestroyAfter.h"
 #include "buildings/Fire.h"
 #include "buildings/Mine.h"
+#include "buildings/PlacingGhost.h"
 #include "buildings/Shop.h"
 #include "buildings/Turret.h"
 #include "buildings/TurretBulletStats.h"
@@ -40,8 +41,10 @@
 #include "hud/GameButtons.h"
 #include "hud/HealthBar.h"
 #include "hud/LeftHandedLayout.h"
+#include "hud/MomentPop.h"
 #include "hud/MoneyGain.h"
 #include "hud/NightCounter.h"
+#include "hud/RunSummary.h"
 #include "hud/SettingsPanel.h"
 #include "hud/ThreatArrows.h"
 #include "map/MapSetup.h"
@@ -68,6 +71,8 @@ void RegisterGameTypes(TypeRegistry& types) {
   types.Register<NightCounter>();
   types.Register<DawnBanner>();
   types.Register<FadeAway>();
+  types.Register<RunSummary>();
+  types.Register<MomentPop>();
   types.Register<DeathDim>();
   types.Register<ThreatArrows>();
   types.Register<GameAdManager>();
@@ -83,6 +88,7 @@ void RegisterGameTypes(TypeRegistry& types) {
   types.Register<CharacterMovement>();
   types.Register<CameraMovement>();
   types.Register<BuildAndDemolish>();
+  types.Register<PlacingGhost>();
   types.Register<Shop>();
   types.Register<BuildingStats>();
   types.Register<CharacterShooting>();

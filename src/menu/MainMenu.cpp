@@ -27,6 +27,7 @@ constexpr int kMapLock = 1;
 constexpr int kMapScores = 2;
 constexpr int kMapPrice = 3;
 constexpr int kMapModes = 4;
+constexpr int kMapUnlocked = 5;
 
 Transform* ChildOf(Transform* t, int i) {
   return t ? t->GetChild(i) : nullptr;
@@ -100,6 +101,7 @@ void MainMenu::Describe(TypeBuilder<MainMenu>& b) {
   b.Method("RefreshMapList", &MainMenu::RefreshMapList);
   b.Method("ChooseMap", &MainMenu::ChooseMap);
   b.Method("UnlockMap", &MainMenu::UnlockMap);
+  b.Method("TellUnlock", &MainMenu::TellUnlock);
   b.Method("RefreshFuelCanister", &MainMenu::RefreshFuelCanister);
   b.Method("OpenShop", &MainMenu::OpenShop);
   b.Method("GetFuelCanister", &MainMenu::GetFuelCanister);
@@ -124,6 +126,8 @@ void MainMenu::Start() {
     Show(newsPanel.get(), true);
     settings().SetInt(vocab::kNews, 1);
   }
+  // An unlock whose moment the menu could not show (the game closed at once) shows now.
+  TellUnlock();
 }
 
 void MainMenu::CreateMapList() {
@@ -290,9 +294,55 @@ void MainMenu::UnlockMap(int i) {
     return;
   }
   settings().SetInt(vocab::MapName(i), 1);
+  // Stored before it shows, so that the moment is not lost if the game closes first.
+  settings().SetInt(vocab::kUnlockToTell, SaturatingAdd(i, 1));
   RefreshFuelCanister(-price);
   RefreshMapList();
   Show(unlockMapPanel.get(), false);
+  TellUnlock();
+}
+
+void MainMenu::TellUnlock() {
+  const int32_t stored = settings().GetInt(vocab::kUnlockToTell);
+  if (stored == 0) return;
+  // Shown at most once, whatever follows.
+  settings().DeleteKey(vocab::kUnlockToTell);
+  const int n = stored - 1;
+  if (n < 0 || n >= static_cast<int>(maps.size())) {
+    log().Error("MainMenu: the stored setting \"" + std::string(vocab::kUnlockToTell) + "\" is " +
+                std::to_string(stored) + ", no map of the list plus one (1 to " +
+                std::to_string(maps.size()) + "); no unlock is shown");
+    return;
+  }
+  // A map locked again since (its flag changed by hand) has nothing to celebrate.
+  if (settings().GetInt(vocab::MapName(n)) != 1) return;
+  Transform* card = maps[static_cast<size_t>(n)].obj.get();
+  Transform* moment = ChildOf(card, kMapUnlocked);
+  if (!moment) {
+    log().Error("MainMenu: the map element template has no unlock moment (its child " +
+                std::to_string(kMapUnlocked) + "); map " + std::to_string(n) +
+                " is unlocked without it");
+    return;
+  }
+  ShowPageOf(*card);
+  // Switched off first, so that it starts over even if it was still showing.
+  Show(moment, false);
+  Show(moment, true);
+}
+
+void MainMenu::ShowPageOf(const Transform& card) {
+  PagedScrollView* view = pageScrollView.get();
+  const Transform* page = card.parent();
+  if (!view || !page || !mapParent) return;
+  // The view counts the pages that are shown, in order.
+  int index = 0;
+  for (const Transform* child : mapParent->children()) {
+    if (child == page) {
+      view->GoToPage(index);
+      return;
+    }
+    if (child->gameObject().activeSelf() && !child->gameObject().isRemoved()) ++index;
+  }
 }
 
 void MainMenu::RefreshFuelCanister(int i) {

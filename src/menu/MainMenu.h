@@ -92,8 +92,11 @@ class MainMenu : public Behaviour {
   /// A map element's click: the mode buttons of an unlocked map, the unlock window otherwise.
   /// The map is the element that has the selection.
   void ChooseMap();
-  /// Unlocks map `i` if the fuel canisters cover its price.
+  /// Unlocks map `i` if the fuel canisters cover its price, and shows its moment.
   void UnlockMap(int i);
+  /// Shows the moment of the map last unlocked on its page, once: the stored "UnlockToTell"
+  /// names it until then.
+  void TellUnlock();
   /// Adds `i` (may be negative) to the stored fuel canisters and shows the count.
   void RefreshFuelCanister(int i);
   /// Closes the not-enough window and opens the shop.
@@ -130,6 +133,8 @@ class MainMenu : public Behaviour {
   void ShowMapState(const Map& entry, int n, bool allScores);
   void StartMode(int mode, std::string name);
   void MarkControl(int scheme);
+  /// Turns the pages to the one holding the map element `card`.
+  void ShowPageOf(const Transform& card);
   /// The index of the map element named `name` ("Map_" and digits within the list), or -1.
   int MapIndexOf(const std::string& name) const;
   std::vector<Map> maps;

@@ -7,8 +7,8 @@
 #include "core/GameLogic.h"
 #include "enemies/EnemyStats.h"
 #include "game/GameTypes.h"
-#include "platform/app/Log.h"
 #include "platform/audio/Audio.h"
+#include "platform/log/Log.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Render.h"
 

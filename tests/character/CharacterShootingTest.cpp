@@ -64,6 +64,8 @@ constexpr const char* kScene = R"({ "objects": [
                       { "name": "Empty", "active": false, "components": [ { "type": "RectTransform" }, { "type": "Image" } ] } ] },
       { "name": "ShootButton", "tag": "ShootButton", "components": [ { "type": "RectTransform" }, { "type": "Image" } ] },
       { "name": "AmmoPanel", "components": [ { "type": "RectTransform" } ], "children": [
+          { "name": "Pistol", "components": [ { "type": "RectTransform" } ], "children": [
+              { "name": "Marker", "active": false, "components": [ { "type": "RectTransform" } ] } ] },
           { "name": "Explosive", "components": [ { "type": "RectTransform" } ], "children": [
               { "name": "Marker", "active": false, "components": [ { "type": "RectTransform" } ] } ] },
           { "name": "Shells", "components": [ { "type": "RectTransform" } ], "children": [
@@ -246,6 +248,43 @@ TEST_F(CharacterShootingTest, AThrowBlocksTheGunAndAShotBlocksThrowing) {
   world->Frames(3);
   gun->ThrowGrenade();
   EXPECT_EQ(Grenades().size(), 1u);
+}
+
+TEST_F(CharacterShootingTest, AGrenadeTappedWhileTheGunIsBusyWaitsAloneUntilItIsReady) {
+  struct Case {
+    const char* what;
+    int grenades;         // of the chosen kind
+    bool resetMeanwhile;  // the survivor's reset (its fall) comes before the gun is ready
+    int thrown;           // once the gun is ready
+  } cases[] = {{"three taps, one throw", 5, false, 1},
+               {"none left, none waits", 0, false, 0},
+               {"a reset drops the waiting one", 5, true, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Load();
+    gun->ammoList[0].fireRate = 1;
+    gun->grenadeList[0].currentGrenadeAmount = c.grenades;
+    gun->IsShooting(true);
+    world->Frames(1);
+    gun->IsShooting(false);
+    ASSERT_EQ(Bullets().size(), 1u);
+    for (int tap = 0; tap < 3; ++tap) {
+      world->Frames(1);
+      gun->ThrowGrenade();
+    }
+    EXPECT_TRUE(Grenades().empty());  // still cooling down
+    EXPECT_EQ(gun->grenadeQueued, c.grenades > 0);
+    if (c.resetMeanwhile) gun->ResetShooting();
+    const float ready = gun->nextFireGun;
+    while (Now() <= ready)
+      world->Frames(1);
+    world->Frames(1);
+    EXPECT_EQ(static_cast<int>(Grenades().size()), c.thrown);
+    EXPECT_EQ(gun->grenadeList[0].currentGrenadeAmount, c.grenades - c.thrown);
+    EXPECT_FALSE(gun->grenadeQueued);
+    Run(3);
+    EXPECT_EQ(gun->grenadeList[0].currentGrenadeAmount, c.grenades - c.thrown);
+  }
 }
 
 TEST_F(CharacterShootingTest, AThrowLeavesTheMuzzleUnturnedWithTheKindsColourTypeAndForce) {
@@ -508,7 +547,9 @@ TEST_F(CharacterShootingTest, ResettingLetsGoOfTheJoystickAndGoesBackToTheDefaul
   EXPECT_FALSE(gun->circleJoystick->isPressed);
   EXPECT_EQ(gun->pickedAmmo, 0);
   EXPECT_TRUE(gun->isShooting);
-  EXPECT_TRUE(AmmoMarker("Shells"));  // markers are not its business
+  // The marker goes with the kind in hand.
+  EXPECT_FALSE(AmmoMarker("Shells"));
+  EXPECT_TRUE(AmmoMarker("Pistol"));
 
   gun->ChangeAmmo(2);
   gun->circleJoystick->isPressed = true;

@@ -62,6 +62,8 @@ constexpr const char* kScene = R"({ "objects": [
       { "name": "Throw", "tag": "GrenadeButton", "components": [ { "type": "RectTransform" }, { "type": "Image" } ],
         "children": [ { "name": "Icon", "components": [ { "type": "RectTransform" }, { "type": "Image" } ] } ] },
       { "name": "Ammo", "components": [ { "type": "RectTransform" } ], "children": [
+          { "name": "Pistol", "components": [ { "type": "RectTransform" } ], "children": [
+              { "name": "Selected", "components": [ { "type": "RectTransform" } ] } ] },
           { "name": "Rifle", "components": [ { "type": "RectTransform" } ], "children": [
               { "name": "Selected", "active": false, "components": [ { "type": "RectTransform" } ] } ] } ] },
       { "name": "Grenades", "components": [ { "type": "RectTransform" } ], "children": [

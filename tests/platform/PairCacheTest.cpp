@@ -3,7 +3,7 @@
 // link to a proxy that has gone.
 
 #include "platform/app/Random.h"
-#include "platform/physics/PairCache.h"
+#include "platform/physics/internal/PairCache.h"
 
 #include <gtest/gtest.h>
 

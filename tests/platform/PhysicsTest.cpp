@@ -3,7 +3,7 @@
 #include "platform/app/Random.h"
 #include "platform/console/Console.h"
 #include "platform/physics/Physics.h"
-#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/internal/PhysicsWorld.h"
 
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include "platform/render/Mesh.h"

@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "platform/routine/Routine.h"
+#include "platform/scene/Routine.h"
 
 namespace nf::test {
 namespace {

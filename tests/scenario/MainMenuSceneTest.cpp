@@ -1,6 +1,7 @@
 // The real main menu scene, driven through the console as a script would: it loads without a
 // complaint, lays out five maps on two pages after its own page of modes, and a tap on a map,
-// a mode, a locked map and its unlock button do what they say.
+// a mode, a locked map and its unlock button do what they say, while a swipe from any of them
+// turns the pages.
 
 #include "ScriptedGame.h"
 
@@ -117,6 +118,57 @@ TEST_F(MenuScene, MoreGamesAsksForTheStorePageAndTheArrowsTurnThePages) {
   game->Run("tap UI/PreviousPage");
   game->Run("tap UI/PreviousPage");
   EXPECT_EQ(game->Value("get UI/Maps:PagedScrollView.currentPage"), 0);
+}
+
+// A swipe that starts on a map card or a mode button turns the page and opens nothing: neither
+// the locked map's unlock window, nor the open map's modes, nor a map; the arrows are off where
+// the pages end.
+TEST_F(MenuScene, ASwipeFromACardOrAModeTurnsThePageAndTheArrowsDimAtTheEnds) {
+  game->Run("tap UI/NewsPanel/Window/Close");
+  UiSystem& ui = *game->app.system<UiSystem>();
+  const struct {
+    int card;  // the map whose card the finger starts on
+    float dx;  // pixels in each of three frames
+    int page;
+  } swipes[] = {{1, -100, 2}, {3, 100, 1}, {0, 100, 0}};
+  for (const auto& s : swipes) {
+    SCOPED_TRACE(testing::Message() << "from map " << s.card);
+    Vec2 at = Element(s.card).GetComponent<RectTransform>()->screenRect().center();
+    ui.Press(1, at);
+    for (int i = 0; i < 3; ++i) {
+      game->Run("step 1");
+      ui.Drag(1, at += Vec2(s.dx, 0));
+    }
+    ui.Release(1, at);
+    game->Run("step 40");
+    EXPECT_EQ(game->Value("get UI/Maps:PagedScrollView.currentPage"), s.page);
+    EXPECT_FALSE(game->Run("exists UI/UnlockPanel")["active"].get<bool>());
+    EXPECT_FALSE(Element(0).transform().GetChild(4)->gameObject().activeSelf());
+    EXPECT_EQ(game->Value("get UI/PreviousPage:Button.interactable"), s.page > 0);
+    EXPECT_EQ(game->Value("get UI/NextPage:Button.interactable"), s.page < 2);
+  }
+  // A script's drag from a card turns the page too.
+  game->Run("tap UI/NextPage");
+  game->Run("step 40");
+  game->Run("press UI/Maps/Content/MapPage/Map_1");
+  game->Run("drag UI/Maps/Content/MapPage/Map_1 -300 0");
+  game->Run("release UI/Maps/Content/MapPage/Map_1");
+  game->Run("step 40");
+  EXPECT_EQ(game->Value("get UI/Maps:PagedScrollView.currentPage"), 2);
+  EXPECT_FALSE(game->Run("exists UI/UnlockPanel")["active"].get<bool>());
+  game->Run("tap UI/PreviousPage");
+  game->Run("step 40");
+  // And a tap on a card is still a tap: the open map shows its modes.
+  game->Run("tap UI/Maps/Content/MapPage/Map_0");
+  EXPECT_TRUE(Element(0).transform().GetChild(4)->gameObject().activeSelf());
+  // A swipe from a mode button over the picture turns the page and starts no mode.
+  game->Run("press UI/Maps/Content/MapPage/Map_0/Modes/Horde");
+  game->Run("drag UI/Maps/Content/MapPage/Map_0/Modes/Horde -300 0");
+  game->Run("release UI/Maps/Content/MapPage/Map_0/Modes/Horde");
+  game->Run("step 40");
+  EXPECT_EQ(game->Value("get UI/Maps:PagedScrollView.currentPage"), 2);
+  EXPECT_EQ(game->Value("pref get ModType"), 0);
+  EXPECT_EQ(game->scene().Find("Fader")->GetComponent<Fade>()->levelToLoad, "");
 }
 
 TEST_F(MenuScene, AnUprightScreenKeepsEveryControlOnScreenAndTheCardsInTwoColumns) {

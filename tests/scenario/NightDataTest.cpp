@@ -99,10 +99,11 @@ TEST_F(NightData, TheNightControlsFitPhoneScreensWithoutCoveringEachOtherOrTheBa
   const char* bars[] = {"UI/Health", "UI/Top/Money", "UI/Top/Fuel", "UI/Top/Night",
                         "UI/NightPanel/Survive"};
   const char* buttons[] = {
-      "UI/NightPanel/RotateJoystick",        "UI/NightPanel/ShootButton",
-      "UI/NightPanel/GrenadeButton",         "UI/NightPanel/AmmoPanel/Ammo1",
-      "UI/NightPanel/AmmoPanel/Ammo2",       "UI/NightPanel/AmmoPanel/Ammo3",
-      "UI/NightPanel/GrenadePanel/Grenade0", "UI/NightPanel/GrenadePanel/Grenade1"};
+      "UI/NightPanel/RotateJoystick",       "UI/NightPanel/ShootButton",
+      "UI/NightPanel/GrenadeButton",        "UI/NightPanel/AmmoPanel/Ammo0",
+      "UI/NightPanel/AmmoPanel/Ammo1",      "UI/NightPanel/AmmoPanel/Ammo2",
+      "UI/NightPanel/AmmoPanel/Ammo3",      "UI/NightPanel/GrenadePanel/Grenade0",
+      "UI/NightPanel/GrenadePanel/Grenade1"};
   struct Screen {
     int width, height;
   };
@@ -158,7 +159,7 @@ TEST_F(NightData, TheKindButtonsAndTheGrenadeButtonHoldThePartsTheGameSwitches) 
     const char* path;
     std::vector<std::string> buttons;
     int selected;  // the button whose marker shows at first, or -1
-  } rows[] = {{"UI/NightPanel/AmmoPanel", {"Ammo1", "Ammo2", "Ammo3"}, -1},
+  } rows[] = {{"UI/NightPanel/AmmoPanel", {"Ammo0", "Ammo1", "Ammo2", "Ammo3"}, 0},
               {"UI/NightPanel/GrenadePanel", {"Grenade0", "Grenade1"}, 0}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.path);

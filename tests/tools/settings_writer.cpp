@@ -4,7 +4,7 @@
 //
 //   settings_writer FILE FIRST_VALUE [FRAME_SIZE]
 
-#include "platform/app/Log.h"
+#include "platform/log/Log.h"
 #include "platform/settings/Settings.h"
 
 #include <unistd.h>

@@ -2,8 +2,8 @@
 // The application: the engine's services, the running scene and the frame loop.
 
 #include "platform/app/Layers.h"
-#include "platform/app/Log.h"
 #include "platform/app/Random.h"
+#include "platform/log/Log.h"
 #include "platform/math/Math.h"
 #include "platform/reflect/Reflect.h"
 #include "platform/time/Time.h"

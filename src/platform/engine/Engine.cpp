@@ -5,10 +5,13 @@
 #include "platform/audio/Audio.h"
 #include "platform/haptics/Rumble.h"
 #include "platform/input/Input.h"
+#include "platform/model/ModelRenderer.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/internal/GlBackend.h"
 #include "platform/scene/Scene.h"
 #include "platform/ui/UiSystem.h"
+#include "platform/window/Window.h"
 
 #include <memory>
 #include <utility>
@@ -21,6 +24,7 @@ void RegisterPlatformTypes(TypeRegistry& types) {
   types.Register<Transform>();
   RegisterPhysicsTypes(types);
   RegisterRenderTypes(types);
+  RegisterModelTypes(types);
   RegisterUiTypes(types);
   RegisterAnimationTypes(types);
   RegisterAudioTypes(types);
@@ -34,6 +38,13 @@ void AddDefaultServices(Application& app) {
   app.AddSystem(std::make_unique<Audio>(app));
   app.AddSystem(std::make_unique<LinkOpener>(app));
   app.AddSystem(std::make_unique<Rumble>(app));
+}
+
+bool DrawInWindow(Renderer& renderer, Window& window, std::string* error) {
+  auto backend = GlBackend::Create([&window] { window.Present(); }, error);
+  if (!backend) return false;
+  renderer.SetBackend(std::move(backend));
+  return true;
 }
 
 Engine::Engine(ApplicationConfig config) : Application(std::move(config)) {

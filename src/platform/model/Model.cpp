@@ -9,8 +9,8 @@
 
 #include <glm/gtc/type_ptr.hpp>
 #include <glm/gtx/matrix_decompose.hpp>
-#include "platform/model/Gltf.h"
 #include "platform/model/GltfLayout.h"
+#include "platform/model/internal/Gltf.h"
 
 #include <algorithm>
 #include <climits>

@@ -156,4 +156,8 @@ void ModelRenderer::Describe(TypeBuilder<ModelRenderer>& b) {
   NF_FIELD(b, part);
 }
 
+void RegisterModelTypes(TypeRegistry& types) {
+  types.Register<ModelRenderer>();
+}
+
 }  // namespace nf

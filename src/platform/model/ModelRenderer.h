@@ -19,6 +19,7 @@ namespace nf {
 class Material;
 class Texture;
 class Transform;
+class TypeRegistry;
 
 class ModelRenderer : public Behaviour {
  public:
@@ -59,5 +60,8 @@ class ModelRenderer : public Behaviour {
   // Gives each skinned renderer its bones, and each light node's meshes to the node it lightens.
   void Connect(const std::vector<Transform*>& built);
 };
+
+/// Registers the model types (the model renderer) with the type registry.
+void RegisterModelTypes(TypeRegistry& types);
 
 }  // namespace nf

@@ -1,7 +1,7 @@
 #include "platform/physics/Physics.h"
 
 #include "platform/console/Console.h"
-#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/internal/PhysicsWorld.h"
 #include "platform/render/Mesh.h"
 #include "platform/scene/DataFile.h"
 #include "platform/scene/GameObject.h"

@@ -1,7 +1,6 @@
 #include "platform/render/MeshRenderer.h"
 
 #include "platform/app/Application.h"
-#include "platform/model/ModelRenderer.h"
 #include "platform/reflect/Reflect.h"
 #include "platform/render/Renderer.h"
 #include "platform/resources/Resources.h"

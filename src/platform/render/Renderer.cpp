@@ -2,7 +2,6 @@
 
 #include "platform/app/Application.h"
 #include "platform/console/Console.h"
-#include "platform/model/ModelRenderer.h"
 #include "platform/reflect/LoadContext.h"
 #include "platform/reflect/Reflect.h"
 #include "platform/resources/Resources.h"
@@ -586,7 +585,6 @@ void RegisterRenderTypes(TypeRegistry& types) {
   types.Register<Light>();
   types.Register<MeshRenderer>();
   types.Register<SkinnedMeshRenderer>();
-  types.Register<ModelRenderer>();
 }
 
 }  // namespace nf

@@ -2,8 +2,8 @@
 // Components and behaviours: what scene objects are made of, and the hooks the frame calls.
 
 #include "platform/math/Math.h"
-#include "platform/routine/Routine.h"
 #include "platform/scene/Object.h"
+#include "platform/scene/Routine.h"
 
 #include <cstdint>
 #include <string_view>

@@ -4,9 +4,9 @@
 // store is a scene that holds prototypes and never runs.
 
 #include "platform/math/Math.h"
-#include "platform/routine/Routine.h"
 #include "platform/scene/EventChannel.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/Routine.h"
 
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
 #include "platform/settings/Settings.h"
 
-#include "platform/app/Log.h"
+#include "platform/log/Log.h"
 #include "platform/settings/SettingsSalvage.h"
 
 #include <sqlite3.h>

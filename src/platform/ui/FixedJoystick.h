@@ -32,6 +32,8 @@ class FixedJoystick : public Behaviour, public PointerHandler {
   void OnPointerDown(const PointerEvent& e) override;
   void OnDrag(const PointerEvent& e) override;
   void OnPointerUp(const PointerEvent& e) override;
+  /// The handle follows the pointer: a press on the joystick stays its own, inside pages too.
+  bool FollowsDrags() const override { return true; }
   void Update() override;
   /// Hidden or switched off: centred, and the keys' or a script's deflection dropped too, so
   /// the game reads no stale push while it is away.

@@ -11,8 +11,9 @@ struct PointerEvent {
   Vec2 position{0, 0};
   Vec2 pressPosition{0, 0};
   Vec2 delta{0, 0};
-  /// On a pointer-up: the press ended because its element was hidden or switched off while the
-  /// pointer was still down; no click follows.
+  /// On a pointer-up: the press ended while the pointer was still down, because its element was
+  /// hidden or switched off, or an element around it that follows drags took the pointer; no
+  /// click follows.
   bool canceled = false;
 };
 
@@ -23,10 +24,15 @@ class PointerHandler {
   virtual void OnPointerDown(const PointerEvent& e) { (void)e; }
   virtual void OnDrag(const PointerEvent& e) { (void)e; }
   /// The press ends: its pointer came up, wherever it is, or the element was hidden or switched
-  /// off under it (`canceled`; the handler may be switched off by then).
+  /// off under it, or the pointer's drag went to an element around it (`canceled`; the handler
+  /// may be switched off by then).
   virtual void OnPointerUp(const PointerEvent& e) { (void)e; }
   /// A press and release on the element.
   virtual void OnPointerClick(const PointerEvent& e) { (void)e; }
+  /// Whether the element follows a dragging pointer itself (pages, a joystick). Its own drags
+  /// stay its own, and a press on an element inside it that moves past the drag threshold
+  /// becomes its drag: the inner element's press ends canceled, with no click.
+  virtual bool FollowsDrags() const { return false; }
 };
 
 }  // namespace nf

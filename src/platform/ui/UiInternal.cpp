@@ -1,6 +1,6 @@
 #include "platform/ui/UiInternal.h"
 
-#include "platform/app/Log.h"
+#include "platform/log/Log.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 

@@ -26,6 +26,20 @@ Component* HandlerOf(GameObject* o) {
   return nullptr;
 }
 
+// The element around a handler that follows drags and so takes a drag from it: none when the
+// handler follows drags itself (a joystick inside pages keeps its own).
+Component* DragOwnerOf(Component* handler) {
+  const auto* own = dynamic_cast<PointerHandler*>(handler);
+  if (!own || own->FollowsDrags()) return nullptr;
+  for (Transform* t = &handler->gameObject().transform(); t; t = t->parent()) {
+    for (const auto& c : t->gameObject().components()) {
+      const auto* h = dynamic_cast<PointerHandler*>(c.get());
+      if (c.get() != handler && h && c->isActiveAndEnabled() && h->FollowsDrags()) return c.get();
+    }
+  }
+  return nullptr;
+}
+
 Selectable* SelectableOf(GameObject* o) {
   for (Transform* t = o ? &o->transform() : nullptr; t; t = t->parent()) {
     if (auto* s = t->gameObject().GetComponent<Selectable>(); s && s->isActiveAndEnabled())
@@ -136,6 +150,11 @@ Graphic* UiSystem::HitTest(const Vec2& screen) const {
   return hit;
 }
 
+float UiSystem::PixelsPerDp() const {
+  const Vec2 screen = app_.screenSize();
+  return std::max(std::min(screen.x, screen.y), 0.0f) / 360;
+}
+
 bool UiSystem::IsPointerOverGameObject(int pointerId) const {
   const Input* input = app_.system<Input>();
   if (!input) return false;
@@ -213,7 +232,8 @@ void UiSystem::Press(int pointerId, const Vec2& screen) {
   // the one pressed.
   Graphic* own = handler ? handler->GetComponent<Graphic>() : nullptr;
   if (own && !(own->isActiveAndEnabled() && own->raycastTarget)) own = nullptr;
-  pointers_.push_back({pointerId, handler, handler ? (own ? own : hit) : nullptr, screen, screen});
+  pointers_.push_back({pointerId, handler, handler ? (own ? own : hit) : nullptr, screen, screen,
+                       DragOwnerOf(handler)});
   if (handler)
     dynamic_cast<PointerHandler*>(handler)->OnPointerDown({pointerId, screen, screen, {0, 0}});
 }
@@ -227,7 +247,44 @@ void UiSystem::Drag(int pointerId, const Vec2& screen) {
     EndPress(pointerId);
     return;
   }
+  if (p->dragOwner.id() != ObjectId{} &&
+      glm::length(screen - p->pressPosition) > kDragThreshold * PixelsPerDp()) {
+    HandOverDrag(pointerId, e);
+    return;
+  }
   dynamic_cast<PointerHandler*>(p->handler.get())->OnDrag(e);
+}
+
+void UiSystem::HandOverDrag(int pointerId, const PointerEvent& e) {
+  Pointer* p = FindPointer(pointerId);
+  Component* inner = p->handler.get();
+  Component* owner = p->dragOwner.get();
+  p->dragOwner = nullptr;
+  if (!owner || !owner->isActiveAndEnabled()) {
+    // The pages went away under the press: the pressed element keeps its drag.
+    dynamic_cast<PointerHandler*>(inner)->OnDrag(e);
+    return;
+  }
+  const Vec2 pressAt = p->pressPosition;
+  p->handler = owner;
+  if (auto* g = owner->GetComponent<Graphic>(); g && g->isActiveAndEnabled() && g->raycastTarget)
+    p->target = g;
+  // The pressed element lets go first, canceled, so the release that comes later clicks
+  // nothing; its handlers may change the interface, so the pointer is looked up again.
+  dynamic_cast<PointerHandler*>(inner)->OnPointerUp({pointerId, e.position, pressAt, {0, 0}, true});
+  p = FindPointer(pointerId);
+  if (!p || p->handler.get() != owner) return;
+  if (!StillHolds(*p)) {
+    // That hid the pages too: the pointer holds nothing until it comes up.
+    p->handler = nullptr;
+    p->target = nullptr;
+    return;
+  }
+  // The owner hears the press where it began, so what it moves follows the finger from there.
+  auto* handler = dynamic_cast<PointerHandler*>(owner);
+  handler->OnPointerDown({pointerId, pressAt, pressAt, {0, 0}});
+  if (FindPointer(pointerId) && owner->isActiveAndEnabled())
+    handler->OnDrag({pointerId, e.position, pressAt, e.position - pressAt});
 }
 
 void UiSystem::Release(int pointerId, const Vec2& screen) {

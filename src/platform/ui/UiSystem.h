@@ -6,6 +6,7 @@
 #include "platform/scene/GameObject.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/PointerEvent.h"
 #include "platform/ui/Rect.h"
 
 #include <filesystem>
@@ -35,10 +36,19 @@ class UiSystem final : public EngineSystem, public DrawContributor {
   bool IsPointerOverSelection(int pointerId) const {
     return IsPointerOverGameObject(pointerId) && currentSelectedGameObject() != nullptr;
   }
+  /// How far, in dp, a press moves before an element around the pressed one that follows
+  /// drags takes it: a tap that wobbles less is still a tap.
+  static constexpr float kDragThreshold = 8;
+  /// Screen pixels per dp: a dp is 1/360 of the screen's short side, so sizes and distances in
+  /// dp look the same on every screen.
+  float PixelsPerDp() const;
   /// The front-most raycast target under the screen point, or null.
   Graphic* HitTest(const Vec2& screen) const;
 
   /// Pointer notifications as the input would send them (the console's tap, press and drag).
+  /// A press on an element inside one that follows drags (pages) stays the inner element's
+  /// until the pointer moves more than kDragThreshold from where it went down; then the outer
+  /// element takes it, and the inner one's press ends with no click.
   void Press(int pointerId, const Vec2& screen);
   void Drag(int pointerId, const Vec2& screen);
   void Release(int pointerId, const Vec2& screen);
@@ -77,6 +87,7 @@ class UiSystem final : public EngineSystem, public DrawContributor {
     Ref<Component> handler;  // a PointerHandler
     Ref<Graphic> target;     // the handler's own graphic, or else the one the press landed on
     Vec2 pressPosition, lastPosition;
+    Ref<Component> dragOwner;  // the element around the handler that takes the press's drag
   };
   Pointer* FindPointer(int id);
   // Whether the element that took the pointer's press can still hold it: shown, switched on,
@@ -87,6 +98,8 @@ class UiSystem final : public EngineSystem, public DrawContributor {
   // Tells the handler its press ended (canceled, no click); the pointer stays down, owned by
   // nothing, until it comes up, so the element is not pressed again until a new press.
   void EndPress(int pointerId);
+  // The pointer moved past the drag threshold: its drag owner takes it from the handler.
+  void HandOverDrag(int pointerId, const PointerEvent& e);
   // Every drawn element in drawing order, with the clip its masks give it.
   void ForEachGraphic(const std::function<void(Graphic&, const Rect& clip)>& visit) const;
 

@@ -12,7 +12,7 @@
 //
 // Start one with StartRoutine: its first step runs at once, inside that call.
 
-#include "platform/routine/Coroutine.h"
+#include "platform/scene/Coroutine.h"
 #include "platform/scene/Object.h"
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "platform/physics/PairCache.h"
+#include "platform/physics/internal/PairCache.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/internal/PhysicsWorld.h"
 
-#include "platform/physics/ShapeQueries.h"
+#include "platform/physics/internal/ShapeQueries.h"
 
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"

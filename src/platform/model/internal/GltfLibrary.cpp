@@ -1,4 +1,4 @@
 // The glTF reader's implementation, compiled once for the whole program.
 
 #define TINYGLTF_IMPLEMENTATION
-#include "platform/model/Gltf.h"
+#include "platform/model/internal/Gltf.h"

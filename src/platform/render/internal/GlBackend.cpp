@@ -1,4 +1,4 @@
-#include "platform/render/GlBackend.h"
+#include "platform/render/internal/GlBackend.h"
 
 #include <GLES3/gl3.h>
 

@@ -2,8 +2,8 @@
 // Inside the physics service: the Bullet world and the records that tie its objects to
 // colliders and rigid bodies. Not for game code.
 
-#include "platform/physics/PairCache.h"
 #include "platform/physics/Physics.h"
+#include "platform/physics/internal/PairCache.h"
 
 #include <btBulletDynamicsCommon.h>
 

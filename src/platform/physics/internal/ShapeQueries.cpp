@@ -1,4 +1,4 @@
-#include "platform/physics/ShapeQueries.h"
+#include "platform/physics/internal/ShapeQueries.h"
 
 #include <cmath>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "platform/routine/Routine.h"
+#include "platform/scene/Routine.h"
 
 #include "platform/scene/GameObject.h"
 #include "platform/time/Time.h"
