@@ -140,6 +140,22 @@ float LowestFit(const ViewPlane& plane, const Zone& zone, float from) {
   return hi;
 }
 
+/// `box` grown over the shown buttons under `parent`, which a row's own rectangle may not hold
+/// all of when the row is given more than fit.
+void GrowOverButtons(Rect& box, const Transform& parent) {
+  for (const Transform* child : parent.children()) {
+    const GameObject& object = child->gameObject();
+    if (!object.activeInHierarchy()) continue;
+    const RectTransform* r = object.GetComponent<RectTransform>();
+    if (r && object.GetComponent<Selectable>()) {
+      const Rect inner = r->screenRect();
+      const Vec2 lo = glm::min(box.min, inner.min), hi = glm::max(box.max(), inner.max());
+      box = {lo, hi - lo};
+    }
+    GrowOverButtons(box, *child);
+  }
+}
+
 bool SameRects(const std::vector<Rect>& a, const std::vector<Rect>& b) {
   return a.size() == b.size() &&
          std::equal(a.begin(), a.end(), b.begin(), [](const Rect& x, const Rect& y) {
@@ -271,8 +287,11 @@ void CameraMovement::MeasureClearArea() {
   const Rect safe{lo, glm::max(hi - lo, Vec2(0, 0))};
   covered_.clear();
   for (const Ref<RectTransform>& piece : hudCover)
-    if (const RectTransform* r = piece.get(); r && r->gameObject().activeInHierarchy())
-      covered_.push_back(r->screenRect());
+    if (const RectTransform* r = piece.get(); r && r->gameObject().activeInHierarchy()) {
+      Rect box = r->screenRect();
+      GrowOverButtons(box, r->transform());
+      covered_.push_back(box);
+    }
   const bool same = screenBefore_.size == screen && screenBefore_.min == safe.min &&
                     SameRects(covered_, coveredBefore_) && clearMax != clearMin;
   screenBefore_ = {safe.min, screen};

@@ -38,7 +38,8 @@ class CameraMovement : public Behaviour, public ViewShake {
   float fitWidth = 0;
   /// The interface's pieces that lie over the night's view (its bars, joysticks and buttons):
   /// their rectangles are measured every frame while they are shown, so that the view follows
-  /// the interface's layout whatever it is. A joystick counts by its rim, not its moving handle.
+  /// the interface's layout whatever it is. Each counts with the buttons under it; a joystick
+  /// counts by its rim, not its moving handle.
   std::vector<Ref<RectTransform>> hudCover;
   /// How far around the survivor (world units) the night's view shows the ground clear of
   /// those pieces, with the zombies standing on it; 0 frames the survivor by `offset` alone.
