@@ -39,6 +39,7 @@
 #include "enemies/WaveSpawner.h"
 #include "hud/DawnBanner.h"
 #include "hud/DeathDim.h"
+#include "hud/FadeAway.h"
 #include "hud/FirstDayGuide.h"
 #include "hud/GameButtons.h"
 #include "hud/HealthBar.h"
@@ -72,6 +73,7 @@ void RegisterGameTypes(TypeRegistry& types) {
   types.Register<LeftHandedLayout>();
   types.Register<NightCounter>();
   types.Register<DawnBanner>();
+  types.Register<FadeAway>();
   types.Register<RunSummary>();
   types.Register<MomentPop>();
   types.Register<DeathDim>();

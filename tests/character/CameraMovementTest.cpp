@@ -398,6 +398,40 @@ TEST_F(CameraMovementTest, OnANarrowScreenItClimbsUntilTheWidthFitsAndComesBackO
 }
 
 // Without a width of its own it fits the grid of the map's set-up: 16 tiles of 1.25 units.
+// The clear part of the screen is the roomiest rectangle the listed pieces leave, each with the
+// buttons under it (here one hanging below the badge, outside its rectangle), and a hidden piece
+// leaves its place free.
+TEST_F(CameraMovementTest, TheClearPartIsWhatTheListedPiecesAndTheirButtonsLeave) {
+  std::string scene = kScene;
+  const std::string badge = R"({ "type": "Image" } ] } ] } ] })";
+  ASSERT_NE(scene.find(badge), std::string::npos);
+  scene.replace(scene.find(badge), badge.size(), R"({ "type": "Image" } ], "children": [
+      { "name": "Close", "components": [
+          { "type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [1, 1],
+            "sizeDelta": [100, 100] },
+          { "type": "Image" }, { "type": "Button" } ] } ] } ] } ] })");
+  Load(Platform::Desktop, scene);
+  GameObject& ui = *app->scene().Find("UI");
+  movement->hudCover = {ui.transform().Find("Shop")->gameObject().GetComponent<RectTransform>(),
+                        ui.transform().Find("Badge")->gameObject().GetComponent<RectTransform>()};
+  Frames(1);
+  // The shop covers 0-200 x 0-100, the badge 1080-1280 x 620-720 and its button 980-1080 x
+  // 520-620: the roomiest free part is left of the button and above the shop.
+  Rect clear = movement->clearArea();
+  EXPECT_FLOAT_EQ(clear.min.x, 0);
+  EXPECT_FLOAT_EQ(clear.min.y, 100);
+  EXPECT_FLOAT_EQ(clear.max().x, 980);
+  EXPECT_FLOAT_EQ(clear.max().y, 720);
+
+  ui.transform().Find("Badge")->gameObject().SetActive(false);
+  Frames(1);
+  clear = movement->clearArea();
+  EXPECT_FLOAT_EQ(clear.min.x, 0);
+  EXPECT_FLOAT_EQ(clear.min.y, 100);
+  EXPECT_FLOAT_EQ(clear.max().x, 1280);
+  EXPECT_FLOAT_EQ(clear.max().y, 720);
+}
+
 TEST_F(CameraMovementTest, ByDefaultItFitsTheWidthOfTheMapsGrid) {
   std::string scene = kScene;
   const std::string core = R"("bestNights": "@UI/Label:Text" })";

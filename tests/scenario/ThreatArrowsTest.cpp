@@ -1,9 +1,10 @@
 // The first map's arrows towards zombies out of sight, played at both screen shapes: none by
-// day, one on the edge a zombie lies beyond pointing its way (behind the camera too), none for a
-// zombie in view, and one arrow for zombies of one direction.
+// day, one on the edge of the clear part of the screen a zombie lies beyond pointing its way
+// (behind the camera too), none for a zombie in view, and one arrow for zombies of one direction.
 
 #include "ScriptedGame.h"
 
+#include "character/CameraMovement.h"
 #include "enemies/EnemyMovement.h"
 #include "hud/ThreatArrows.h"
 #include "platform/render/Render.h"
@@ -66,14 +67,22 @@ class ThreatArrowsTest : public ::testing::TestWithParam<Shape> {
   static Vec2 Centre(const Image& arrow) { return arrow.rectTransform()->screenRect().center(); }
   static float Turn(const Image& arrow) { return arrow.rotation; }
   float Scale() { return Arrows().arrows[0]->rectTransform()->canvas()->scaleFactor(); }
+  // The part of the screen the interface leaves clear, whose edges the arrows keep to.
+  Rect Clear() {
+    return game.scene().Find("Main Camera")->GetComponent<CameraMovement>()->clearArea();
+  }
 };
 
 TEST_P(ThreatArrowsTest, AZombieOffToTheLeftGetsAnArrowOnTheLeftEdgePointingLeftAndOnScreenNone) {
   GameObject& zombie = OneZombie();
   const View view = GroundView();
-  const Vec2 screen = game.app.screenSize();
-  const float left = Arrows().insets[0] * Scale(), right = Arrows().insets[1] * Scale();
-  const float top = Arrows().insets[2] * Scale(), bottom = Arrows().insets[3] * Scale();
+  const Rect clear = Clear();
+  ASSERT_GT(clear.size.x, 0);
+  ASSERT_GT(clear.size.y, 0);
+  const float left = clear.min.x + Arrows().insets[0] * Scale();
+  const float right = clear.max().x - Arrows().insets[1] * Scale();
+  const float top = clear.max().y - Arrows().insets[2] * Scale();
+  const float bottom = clear.min.y + Arrows().insets[3] * Scale();
 
   zombie.transform().SetPosition(view.centre - view.right * 40.0f);
   game.Run("step 2");
@@ -81,14 +90,14 @@ TEST_P(ThreatArrowsTest, AZombieOffToTheLeftGetsAnArrowOnTheLeftEdgePointingLeft
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_NEAR(Centre(*shown[0]).x, left, 1.5f);
   EXPECT_GT(Centre(*shown[0]).y, bottom);
-  EXPECT_LT(Centre(*shown[0]).y, screen.y - top);
+  EXPECT_LT(Centre(*shown[0]).y, top);
   EXPECT_NEAR(std::abs(Turn(*shown[0])), 180, 20);
 
   zombie.transform().SetPosition(view.centre + view.right * 40.0f);
   game.Run("step 2");
   shown = Shown();
   ASSERT_EQ(shown.size(), 1u);
-  EXPECT_NEAR(Centre(*shown[0]).x, screen.x - right, 1.5f);
+  EXPECT_NEAR(Centre(*shown[0]).x, right, 1.5f);
   EXPECT_NEAR(Turn(*shown[0]), 0, 20);
 
   // Behind the camera, the way the ground runs towards the viewer: the bottom edge, pointing down.
@@ -104,7 +113,7 @@ TEST_P(ThreatArrowsTest, AZombieOffToTheLeftGetsAnArrowOnTheLeftEdgePointingLeft
   game.Run("step 2");
   shown = Shown();
   ASSERT_EQ(shown.size(), 1u);
-  EXPECT_NEAR(Centre(*shown[0]).y, screen.y - top, 1.5f);
+  EXPECT_NEAR(Centre(*shown[0]).y, top, 1.5f);
   EXPECT_NEAR(Turn(*shown[0]), 90, 20);
 
   zombie.transform().SetPosition(view.centre);
