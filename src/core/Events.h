@@ -24,6 +24,11 @@ struct MoneyChanged {
   int32_t money = 0;
   int32_t change = 0;
 };
+/// The survivor's health changed (a hit, a bleed, a health box, the reset at nightfall).
+struct SurvivorHealthChanged {
+  float health = 0;
+  float full = 100;
+};
 /// The survivor fell: the run is over, nothing more spawns.
 struct RunOver {};
 /// The game-over panel shows: the run's buildings are gone, its stock is emptied.
