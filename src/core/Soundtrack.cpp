@@ -168,6 +168,7 @@ void Soundtrack::Fade(int piece, float seconds) {
 void Soundtrack::Update() {
   const float dt = time().unscaledDeltaTime();
   if (mood == SoundtrackMood::Night) {
+    counted_.clear();  // the search adds to what the list holds
     scene().FindGameObjectsWithTag(vocab::kTagEnemy, counted_);
     crowd = static_cast<int32_t>(counted_.size());
     const float crowded = fullCrowd > 0 ? static_cast<float>(crowd) / fullCrowd : 0;
@@ -188,7 +189,9 @@ void Soundtrack::Update() {
     }
     Fade(i, dt);
     s->volume = pieces_[i].base * pieces_[i].level;
-    if (pieces_[i].level <= 0 && pieces_[i].target <= 0 && s->isPlaying()) s->Stop();
+    // A silent night layer plays on by night, keeping its place in the beat for when it is called.
+    const bool keep = mood == SoundtrackMood::Night && i >= NightBase && i <= NightBass;
+    if (!keep && pieces_[i].level <= 0 && pieces_[i].target <= 0 && s->isPlaying()) s->Stop();
   }
 }
 
