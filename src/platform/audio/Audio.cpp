@@ -360,11 +360,13 @@ void NullAudioDevice::Pause(bool paused) {
 }
 
 void NullAudioDevice::Advance(double seconds) {
-  // Whole frames of the mixer's rate, the remainder owed to the next call: the same frame times
-  // always give the same frames.
-  owed_ += std::max(0.0, seconds) * SoftMixer::kRate;
-  const size_t frames = static_cast<size_t>(owed_);
-  owed_ -= static_cast<double>(frames);
+  // The frames due are the whole time so far at the mixer's rate, rounded: frame times that fall
+  // a hair short of a whole number of frames (0.02f) lose none, and the same frame times always
+  // give the same frames.
+  elapsed_ += std::max(0.0, seconds);
+  const uint64_t due = static_cast<uint64_t>(std::llround(elapsed_ * SoftMixer::kRate));
+  const size_t frames = static_cast<size_t>(due - std::min(due, mixed_));
+  mixed_ += frames;
   if (!tap_) {
     mixer_->Skip(frames);
     return;

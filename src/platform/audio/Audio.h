@@ -132,7 +132,8 @@ class NullAudioDevice final : public AudioDevice {
   std::unique_ptr<SoftMixer> mixer_;
   std::vector<float> block_;
   AudioTap* tap_ = nullptr;
-  double owed_ = 0;
+  double elapsed_ = 0;
+  uint64_t mixed_ = 0;
 };
 
 /// A run's mix written to a WAV file (48 kHz stereo 16-bit PCM), with its loudness so far.
