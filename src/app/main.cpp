@@ -431,11 +431,19 @@ std::unique_ptr<nf::Window> OpenFrontEnds(nf::Application& app, const Options& o
     app.system<nf::Audio>()->SetDevice(std::move(device));
   else
     app.log().Warning("no sound: " + error);
-  // A phone or pad without rumble plays on; the requests are only kept.
-  if (auto rumble = nf::OpenSdlRumble(&error))
-    app.system<nf::Rumble>()->SetDevice(std::move(rumble));
-  else
+  // A phone or pad without rumble plays on; the requests are only kept. A browser shakes through
+  // the page, and one without the vibration call has no vibration option at all.
+  nf::Rumble& rumble = *app.system<nf::Rumble>();
+  if (nf::web::kInBrowser) {
+    if (auto vibration = nf::web::PageVibration())
+      rumble.SetDevice(std::move(vibration));
+    else
+      rumble.SetAbsent(true);
+  } else if (auto device = nf::OpenSdlRumble(&error)) {
+    rumble.SetDevice(std::move(device));
+  } else {
     app.log().Info("no rumble: " + error);
+  }
   return window;
 }
 
