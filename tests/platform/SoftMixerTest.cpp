@@ -252,9 +252,22 @@ TEST(OggClip, ABrokenFileIsToldWithItsName) {
     return std::string((std::istreambuf_iterator<char>(in)), {});
   }();
   ASSERT_GT(real.size(), 4000u);
+  // A stream whose set-up header breaks off where the decoder has already taken memory for it:
+  // found by fuzzing; the memory must come back (the sanitizer's leak check tells).
+  // And one whose comment header gives a length past its end, which the decoder would have
+  // written through: also found by fuzzing.
+  const auto data = [](const char* name) {
+    std::ifstream in(std::filesystem::path(NIGHTFALL_TEST_DATA) / "audio" / name, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+  };
+  const std::string setupCut = data("SetupCutShort.ogg"), comment = data("CommentTooLong.ogg");
+  ASSERT_EQ(setupCut.size(), 3000u);
+  ASSERT_EQ(comment.size(), 1412u);
   for (const Case& c : {Case{"Empty", "", "not an Ogg Vorbis file"},
                         Case{"Text", "RIFF this is no sound", "not an Ogg Vorbis file"},
-                        Case{"HeadersCut", real.substr(0, 200), "not an Ogg Vorbis file"}}) {
+                        Case{"HeadersCut", real.substr(0, 200), "not an Ogg Vorbis file"},
+                        Case{"SetupCut", setupCut, "not an Ogg Vorbis file"},
+                        Case{"CommentTooLong", comment, "the comment header"}}) {
     SCOPED_TRACE(c.name);
     const auto dir = FreshDir(c.name);
     WriteFile(dir / "Resources/Music/Bad.ogg", c.bytes);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -23,13 +24,75 @@ namespace {
   throw DataError(file.string() + ": " + why);
 }
 
-// Closes the decoder however the read ends.
+// The decoder's first arena, and the largest one tried (a stream's set-up takes about 100 KB).
+constexpr size_t kFirstArena = 256 << 10, kLargestArena = 16 << 20;
+
+// Closes the decoder however the read ends (its memory is the arena's).
 struct Decoder {
   stb_vorbis* v = nullptr;
   ~Decoder() {
     if (v) stb_vorbis_close(v);
   }
 };
+
+// The first `count` packets of the stream's first logical stream, put together from its pages;
+// fewer when the pages break off.
+std::vector<std::vector<unsigned char>> FirstPackets(const std::vector<unsigned char>& d,
+                                                     size_t count) {
+  std::vector<std::vector<unsigned char>> packets(1);
+  for (size_t at = 0; at + 27 <= d.size() && packets.size() <= count;) {
+    if (std::memcmp(&d[at], "OggS", 4)) break;
+    const size_t segments = d[at + 26];
+    size_t body = at + 27 + segments;
+    if (body > d.size()) break;
+    for (size_t i = 0; i < segments && packets.size() <= count; ++i) {
+      const size_t n = d[at + 27 + i];
+      if (body + n > d.size()) return {packets.begin(), packets.end() - 1};
+      packets.back().insert(packets.back().end(), d.begin() + static_cast<ptrdiff_t>(body),
+                            d.begin() + static_cast<ptrdiff_t>(body + n));
+      body += n;
+      if (n < 255) packets.emplace_back();  // a segment under 255 bytes ends its packet
+    }
+    at = body;
+  }
+  packets.pop_back();  // the one under way
+  return packets;
+}
+
+uint32_t Le32(const std::vector<unsigned char>& p, size_t at) {
+  return static_cast<uint32_t>(p[at]) | static_cast<uint32_t>(p[at + 1]) << 8 |
+         static_cast<uint32_t>(p[at + 2]) << 16 | static_cast<uint32_t>(p[at + 3]) << 24;
+}
+
+// What is wrong with the comment header (the stream's second packet): its lengths must fit in
+// it. The decoder trusts them, and a length past the packet would have it write out of bounds.
+std::string CommentProblem(const std::vector<unsigned char>& d) {
+  const auto packets = FirstPackets(d, 2);
+  if (packets.size() < 2) return "";  // the decoder finds the stream cut short by itself
+  const std::vector<unsigned char>& p = packets[1];
+  if (p.size() < 7 || p[0] != 3 || std::memcmp(&p[1], "vorbis", 6)) return "";
+  size_t at = 7;
+  const auto field = [&](const char* what) -> std::string {
+    if (at + 4 > p.size()) return std::string("the comment header breaks off in its ") + what;
+    const uint32_t n = Le32(p, at);
+    at += 4;
+    if (n > p.size() - at)
+      return std::string("the comment header's ") + what + " of " + std::to_string(n) +
+             " bytes runs past its " + std::to_string(p.size()) + " bytes";
+    at += n;
+    return "";
+  };
+  if (std::string why = field("vendor text"); !why.empty()) return why;
+  if (at + 4 > p.size()) return "the comment header breaks off before its comments";
+  const uint32_t comments = Le32(p, at);
+  at += 4;
+  if (comments > (p.size() - at) / 4)
+    return "the comment header counts " + std::to_string(comments) +
+           " comments, more than its bytes hold";
+  for (uint32_t i = 0; i < comments; ++i)
+    if (std::string why = field("comment"); !why.empty()) return why;
+  return "";
+}
 
 }  // namespace
 
@@ -40,9 +103,19 @@ std::shared_ptr<AudioClip> AudioClip::LoadOgg(const std::filesystem::path& file,
   const std::vector<unsigned char> d((std::istreambuf_iterator<char>(in)), {});
   if (d.size() > static_cast<size_t>(std::numeric_limits<int>::max()))
     OggFail(file, "too large to be a clip");
+  if (const std::string why = CommentProblem(d); !why.empty()) OggFail(file, why);
   int error = 0;
-  Decoder dec;
-  dec.v = stb_vorbis_open_memory(d.data(), static_cast<int>(d.size()), &error, nullptr);
+  // The decoder takes its memory from an arena of ours rather than the heap: a stream that breaks
+  // off in its set-up would otherwise keep what the decoder took before it gave up. A stream
+  // that needs more is opened again in a larger one.
+  std::vector<char> arena(kFirstArena);
+  Decoder dec;  // after the arena, so that it closes before the arena goes
+  for (;;) {
+    stb_vorbis_alloc alloc{arena.data(), static_cast<int>(arena.size())};
+    dec.v = stb_vorbis_open_memory(d.data(), static_cast<int>(d.size()), &error, &alloc);
+    if (dec.v || error != VORBIS_outofmem || arena.size() >= kLargestArena) break;
+    arena.assign(arena.size() * 4, 0);
+  }
   if (!dec.v)
     OggFail(file, "not an Ogg Vorbis file, or its headers are broken (decoder error " +
                       std::to_string(error) + ")");
