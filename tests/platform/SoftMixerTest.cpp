@@ -301,10 +301,10 @@ TEST_P(MusicFiles, EachLoopJoinsItselfWithoutAClick) {
   for (int c = 0; c < 2; ++c) {
     std::vector<float> steps;
     for (size_t i = 1; i < n; ++i)
-      steps.push_back(std::abs(clip->samples[2 * i + c] - clip->samples[2 * (i - 1) + c]));
+      steps.push_back(std::abs(clip->Sample(2 * i + c) - clip->Sample(2 * (i - 1) + c)));
     std::nth_element(steps.begin(), steps.begin() + steps.size() * 99 / 100, steps.end());
     const float usual = steps[steps.size() * 99 / 100];
-    const float join = std::abs(clip->samples[c] - clip->samples[2 * (n - 1) + c]);
+    const float join = std::abs(clip->Sample(c) - clip->Sample(2 * (n - 1) + c));
     EXPECT_LE(join, usual) << "channel " << c;
   }
 }

@@ -264,6 +264,8 @@ float AudioClip::Peak() const {
   float peak = 0;
   for (float s : samples)
     peak = std::max(peak, std::abs(s));
+  for (int16_t s : pcm)
+    peak = std::max(peak, std::abs(static_cast<float>(s)) / 32768);
   return peak;
 }
 

@@ -45,10 +45,19 @@ class AudioClip : public std::enable_shared_from_this<AudioClip> {
   /// Samples in [-1, 1], `channels` to a frame (1 or 2), `rate` frames a second: mono at
   /// kSampleRate for WAV files and recipes, the file's own for Ogg Vorbis.
   std::vector<float> samples;
+  /// Or, for recorded music, the same as 16-bit samples (full scale 32768), which take half the
+  /// memory; `samples` is then empty.
+  std::vector<int16_t> pcm;
   int rate = kSampleRate;
   int channels = 1;
 
-  size_t frames() const { return samples.size() / static_cast<size_t>(channels); }
+  size_t frames() const {
+    return (pcm.empty() ? samples.size() : pcm.size()) / static_cast<size_t>(channels);
+  }
+  /// Sample `i` (frames times channels, plus the channel) in [-1, 1], from either store.
+  float Sample(size_t i) const {
+    return pcm.empty() ? samples[i] : static_cast<float>(pcm[i]) * (1.0f / 32768);
+  }
   float length() const { return static_cast<float>(frames()) / static_cast<float>(rate); }
   float Peak() const;
   const std::string& path() const { return path_; }
@@ -58,8 +67,8 @@ class AudioClip : public std::enable_shared_from_this<AudioClip> {
   /// Reads a WAV file (PCM 8/16-bit or float, mono or stereo, any rate); throws DataError.
   static std::shared_ptr<AudioClip> LoadWav(const std::filesystem::path& file,
                                             const std::string& path);
-  /// Reads an Ogg Vorbis file (mono or stereo, any rate), keeping its rate and channels; throws
-  /// DataError.
+  /// Reads an Ogg Vorbis file (mono or stereo, any rate) into `pcm`, keeping its rate and
+  /// channels; throws DataError.
   static std::shared_ptr<AudioClip> LoadOgg(const std::filesystem::path& file,
                                             const std::string& path);
   /// Renders a recipe; throws DataError naming the place.

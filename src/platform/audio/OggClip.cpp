@@ -136,21 +136,19 @@ std::shared_ptr<AudioClip> AudioClip::LoadOgg(const std::filesystem::path& file,
   clip->rate = static_cast<int>(info.sample_rate);
   clip->channels = info.channels;
   // The length the stream gives is a promise the pages may not keep: read until they end.
-  clip->samples.reserve(static_cast<size_t>(total) * static_cast<size_t>(info.channels));
-  std::vector<float> block(4096 * static_cast<size_t>(info.channels));
+  clip->pcm.reserve(static_cast<size_t>(total) * static_cast<size_t>(info.channels));
+  std::vector<short> block(4096 * static_cast<size_t>(info.channels));
   const size_t cap = static_cast<size_t>(kMaxSeconds * info.sample_rate) * info.channels;
   for (;;) {
-    const int got = stb_vorbis_get_samples_float_interleaved(dec.v, info.channels, block.data(),
+    const int got = stb_vorbis_get_samples_short_interleaved(dec.v, info.channels, block.data(),
                                                              static_cast<int>(block.size()));
     if (got <= 0) break;
-    clip->samples.insert(clip->samples.end(), block.begin(),
-                         block.begin() + static_cast<ptrdiff_t>(got) * info.channels);
-    if (clip->samples.size() > cap)
+    clip->pcm.insert(clip->pcm.end(), block.begin(),
+                     block.begin() + static_cast<ptrdiff_t>(got) * info.channels);
+    if (clip->pcm.size() > cap)
       OggFail(file, "more sound than its header said, past the most a clip holds");
   }
-  if (clip->samples.empty()) OggFail(file, "holds no sound (or its first page is broken)");
-  for (float& s : clip->samples)
-    s = std::isfinite(s) ? std::clamp(s, -1.0f, 1.0f) : 0.0f;
+  if (clip->pcm.empty()) OggFail(file, "holds no sound (or its first page is broken)");
   return clip;
 }
 

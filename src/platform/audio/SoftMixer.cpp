@@ -13,10 +13,10 @@ const float kLimiterRelease = 1 - std::exp(-1.0f / (0.15f * SoftMixer::kRate));
 // A clip's sample at a frame index (both channels of a mono clip are its one sample).
 inline void Frame(const AudioClip& c, size_t k, float& l, float& r) {
   if (c.channels == 1) {
-    l = r = c.samples[k];
+    l = r = c.Sample(k);
   } else {
-    l = c.samples[k * static_cast<size_t>(c.channels)];
-    r = c.samples[k * static_cast<size_t>(c.channels) + 1];
+    l = c.Sample(k * static_cast<size_t>(c.channels));
+    r = c.Sample(k * static_cast<size_t>(c.channels) + 1);
   }
 }
 
