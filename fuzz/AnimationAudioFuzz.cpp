@@ -1,6 +1,6 @@
-// Animation clips and controllers, sound recipes and WAV files: the input is written as each of
-// the four and loaded through the resource store by a small scene that uses it, the way the game
-// loads them; what loads is played for a few frames (the controller's triggers set and its
+// Animation clips and controllers, sound recipes, WAV and Ogg Vorbis files: the input is written
+// as each of the five and loaded through the resource store by a small scene that uses it, the way
+// the game loads them; what loads is played for a few frames (the controller's triggers set and its
 // floats swept), so that values which only bite while playing are found too. A refused load is a
 // normal outcome.
 
@@ -58,6 +58,7 @@ const std::filesystem::path& Assets() {
     fuzz::WriteFile(dir / "scenes/FuzzController.json", FigureScene("Animations/FuzzInput"));
     fuzz::WriteFile(dir / "scenes/FuzzRecipe.json", SoundScene("Sounds/FuzzInput"));
     fuzz::WriteFile(dir / "scenes/FuzzWav.json", SoundScene("Sounds/FuzzWav"));
+    fuzz::WriteFile(dir / "scenes/FuzzOgg.json", SoundScene("Sounds/FuzzOgg"));
     return dir;
   }();
   return assets;
@@ -89,9 +90,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::WriteFile(assets / "Resources/Animations/FuzzInput.controller.json", bytes);
   fuzz::WriteFile(assets / "Resources/Sounds/FuzzInput.json", bytes);
   fuzz::WriteFile(assets / "Resources/Sounds/FuzzWav.wav", bytes);
+  fuzz::WriteFile(assets / "Resources/Sounds/FuzzOgg.ogg", bytes);
 
   fuzz::Game game(assets);
-  for (const char* scene : {"FuzzClip", "FuzzController", "FuzzRecipe", "FuzzWav"})
+  for (const char* scene : {"FuzzClip", "FuzzController", "FuzzRecipe", "FuzzWav", "FuzzOgg"})
     if (game.app.LoadSceneNow(scene)) Play(game);
   return 0;
 }

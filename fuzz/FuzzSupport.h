@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace nf::fuzz {
 
@@ -50,8 +51,9 @@ inline void WriteFile(const std::filesystem::path& file, std::string_view bytes)
 /// What a copy of the shipped assets holds.
 enum class Sounds {
   AsShipped,
-  // Every recipe made a hundredth of a second long: synthesis costs by the sample and has a
-  // target of its own, so the other targets spend their time on what they fuzz.
+  // Every recipe made a hundredth of a second long, and every piece of music such a recipe:
+  // synthesis and decoding cost by the sample and have a target of their own, so the other
+  // targets spend their time on what they fuzz.
   Short,
 };
 
@@ -63,9 +65,17 @@ inline std::filesystem::path ShippedAssetsCopy(Sounds sounds) {
   if (fs::exists(dir)) return dir;
   fs::copy(NIGHTFALL_DEFAULT_ASSETS, dir, fs::copy_options::recursive);
   if (sounds == Sounds::Short) {
+    constexpr const char* kShort = R"({ "length": 0.01, "layers": [ { "wave": "sine" } ] })";
     for (const auto& entry : fs::directory_iterator(dir / "Resources" / "Sounds"))
-      if (entry.path().extension() == ".json")
-        WriteFile(entry.path(), R"({ "length": 0.01, "layers": [ { "wave": "sine" } ] })");
+      if (entry.path().extension() == ".json") WriteFile(entry.path(), kShort);
+    // The music too: a recipe as short stands in for each recorded piece.
+    std::vector<fs::path> pieces;
+    for (const auto& entry : fs::directory_iterator(dir / "Resources" / "Music"))
+      if (entry.path().extension() == ".ogg") pieces.push_back(entry.path());
+    for (fs::path& piece : pieces) {
+      fs::remove(piece);
+      WriteFile(piece.replace_extension(".json"), kShort);
+    }
   }
   return dir;
 }

@@ -63,6 +63,9 @@ constexpr const char* kUsage =
     "                      system's bars cover, instead of what the display says (testing)\n"
     "  --screenshot FILE   write a PNG of the last frame, after --frames N or at the end of\n"
     "                      --script (needs a window)\n"
+    "  --audio-out FILE    write what the mixer plays to FILE, a 48 kHz stereo 16-bit WAV; a\n"
+    "                      headless run mixes in step with the frame time, so the same run\n"
+    "                      writes the same file\n"
     "  --touch             the mouse plays as a finger: the touch platform\n"
     "  --fps               show frames per second in the title and on standard error\n"
     "  --shadows MODE      the sun's shadows: on, off, or auto (the default: the stored\n"
@@ -95,8 +98,9 @@ constexpr const char* kUsage =
     "Without a display, run with --headless, or set SDL_VIDEODRIVER=offscreen to draw (and take\n"
     "screenshots) with no X server.\n"
     "\n"
-    "Exit codes: 0 done, 1 a command failed under --strict, the screenshot or the recording could\n"
-    "not be written, or a replay differs from its recording; 2 bad options, no window, a\n"
+    "Exit codes: 0 done, 1 a command failed under --strict, the screenshot, the recording or the\n"
+    "--audio-out file could not be written in full, or a replay differs from its recording; 2 bad "
+    "options, no window, a\n"
     "--script that is no regular file (a folder, a device), a first scene that cannot be\n"
     "loaded, a recording that cannot be read, a --record file that cannot be written, or a\n"
     "typeface that cannot be read.\n";
@@ -124,6 +128,7 @@ struct Options {
   int width = 1280, height = 720;
   std::optional<nf::ScreenInsets> safeArea;
   std::string screenshot;
+  std::string audioOut;
   bool touch = false;
   bool fps = false;
   int shadows = nf::Renderer::kShadowsAuto;
@@ -288,6 +293,8 @@ void ReadOption(OptionReader& r, Options& o) {
     ReadSafeArea(r.Value(), o);
   else if (arg == "--screenshot")
     o.screenshot = r.Value();
+  else if (arg == "--audio-out")
+    o.audioOut = r.Value();
   else if (arg == "--touch")
     o.touch = r.Flag();
   else if (arg == "--fps")
@@ -424,11 +431,19 @@ std::unique_ptr<nf::Window> OpenFrontEnds(nf::Application& app, const Options& o
     app.system<nf::Audio>()->SetDevice(std::move(device));
   else
     app.log().Warning("no sound: " + error);
-  // A phone or pad without rumble plays on; the requests are only kept.
-  if (auto rumble = nf::OpenSdlRumble(&error))
-    app.system<nf::Rumble>()->SetDevice(std::move(rumble));
-  else
+  // A phone or pad without rumble plays on; the requests are only kept. A browser shakes through
+  // the page, and one without the vibration call has no vibration option at all.
+  nf::Rumble& rumble = *app.system<nf::Rumble>();
+  if (nf::web::kInBrowser) {
+    if (auto vibration = nf::web::PageVibration())
+      rumble.SetDevice(std::move(vibration));
+    else
+      rumble.SetAbsent(true);
+  } else if (auto device = nf::OpenSdlRumble(&error)) {
+    rumble.SetDevice(std::move(device));
+  } else {
     app.log().Info("no rumble: " + error);
+  }
   return window;
 }
 
@@ -585,6 +600,24 @@ int TakeScreenshot(nf::Application& app, const Options& o, int code) {
   return code == kExitDone ? kExitFailed : code;
 }
 
+// Starts writing the mix to --audio-out, if asked for; false (with a message) when the file
+// cannot be written.
+bool StartAudioOut(nf::Application& app, const Options& o) {
+  std::string error;
+  if (o.audioOut.empty() || app.system<nf::Audio>()->RecordTo(o.audioOut, &error)) return true;
+  std::fprintf(stderr, "nightfall: --audio-out %s\n", error.c_str());
+  return false;
+}
+
+// Ends --audio-out, writing the file's header; the exit code of a run that otherwise ended with
+// `code`.
+int EndAudioOut(nf::Application& app, int code) {
+  std::string error;
+  if (app.system<nf::Audio>()->EndRecording(&error)) return code;
+  std::fprintf(stderr, "nightfall: --audio-out %s\n", error.c_str());
+  return code == kExitDone ? kExitFailed : code;
+}
+
 // Starts the recording --record asks for: from now on, before the first scene loads. Null (with
 // a message) when the file cannot be written: better told now than after the run.
 nf::Replay* StartRecording(nf::Application& app, const Options& o) {
@@ -715,11 +748,12 @@ int main(int argc, char** argv) {
   if (options.mode) app.settings().SetInt(nf::vocab::kModType, *options.mode);
   nf::Replay* recording = nullptr;
   if (!options.record.empty() && !(recording = StartRecording(app, options))) return kExitSetup;
+  if (!StartAudioOut(app, options)) return kExitSetup;
   if (!LoadFirstScene(app, FirstScene(options))) return kExitSetup;
   if (!options.script.empty()) {
     const int code = RunScript(app, clock, options, recording);
     if (code == kExitSetup) return code;
-    return SaveRecording(recording, options, TakeScreenshot(app, options, code));
+    return EndAudioOut(app, SaveRecording(recording, options, TakeScreenshot(app, options, code)));
   }
   nf::Autoplay* bot = options.autoplay ? StartAutoplay(app, *config) : nullptr;
   const nf::SoakMonitor* soak = StartSoak(app, bot, options);
@@ -729,5 +763,5 @@ int main(int argc, char** argv) {
   nf::web::RunMainLoop([&loop] { return loop.Step(); });
   if (bot) PrintAutoplay(app, *bot, FirstScene(options));
   const int code = soak && soak->failure() ? kExitFailed : kExitDone;
-  return SaveRecording(recording, options, TakeScreenshot(app, options, code));
+  return EndAudioOut(app, SaveRecording(recording, options, TakeScreenshot(app, options, code)));
 }

@@ -161,6 +161,7 @@ void CharacterStats::SetControls(bool on) {
 
 void CharacterStats::ShowHealth(float health) {
   if (Image* bar = HealthBar.get()) bar->fillAmount = health / 100;
+  if (IsTheSurvivor()) scene().events().Publish(SurvivorHealthChanged{health, startingHealth});
 }
 
 void CharacterStats::StandStill() {

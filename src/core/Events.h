@@ -37,6 +37,11 @@ struct BuildingPlaced {
 /// The survivor picked up something lying on the ground: coins, a box of ammunition or
 /// grenades, a health box or a fuel canister.
 struct PickupTaken {};
+/// The survivor's health changed (a hit, a bleed, a health box, the reset at nightfall).
+struct SurvivorHealthChanged {
+  float health = 0;
+  float full = 100;
+};
 /// The survivor fell: the run is over, nothing more spawns.
 struct RunOver {};
 /// The game-over panel shows: the run's buildings are gone, its stock is emptied. `score` is

@@ -4,6 +4,7 @@
 #include "core/ViewShake.h"
 #include "core/Vocabulary.h"
 #include "platform/app/Application.h"
+#include "platform/audio/Audio.h"
 #include "platform/haptics/Rumble.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/GameObject.h"
@@ -42,7 +43,9 @@ void FeelBite(Component& from) {
 }
 
 void FeelExplosion(Component& from, const Vec3& centre) {
-  // Where the music is to duck under the blast, once the audio service can lower a group.
+  // The blast is heard wherever it is, so the music gives it room wherever it is.
+  if (Audio* audio = from.app().system<Audio>())
+    audio->Duck(AudioGroup::Music, kBlastDuck, kBlastDuckSeconds);
   const GameObject* survivor = from.FindWithTag(vocab::kTagCharacter);
   if (!survivor) return;
   const float distance = glm::distance(survivor->transform().position(), centre);

@@ -27,6 +27,7 @@
 #include "core/GameAdManager.h"
 #include "core/GameLogic.h"
 #include "core/Loading.h"
+#include "core/Soundtrack.h"
 #include "demo/Fader.h"
 #include "demo/FogPulse.h"
 #include "demo/Spawner.h"
@@ -81,6 +82,7 @@ void RegisterGameTypes(TypeRegistry& types) {
   types.Register<ThreatArrows>();
   types.Register<GameAdManager>();
   types.Register<Fade>();
+  types.Register<Soundtrack>();
   types.Register<Loading>();
   types.Register<WaveSpawner>();
   types.Register<EnemyStats>();

@@ -3,6 +3,7 @@
 #include "core/Vocabulary.h"
 #include "hud/FirstDayGuide.h"
 #include "platform/app/Application.h"
+#include "platform/haptics/Rumble.h"
 #include "platform/render/Render.h"
 #include "platform/scene/GameObject.h"
 #include "platform/settings/Settings.h"
@@ -39,6 +40,7 @@ void SettingsPanel::Describe(TypeBuilder<SettingsPanel>& b) {
   NF_FIELD(b, musicValue);
   NF_FIELD(b, effectsValue);
   NF_FIELD(b, vibrationValue);
+  NF_FIELD(b, vibrationRow);
   NF_FIELD(b, leftHandedValue);
   NF_FIELD(b, scaleValue);
   NF_FIELD(b, shakeValue);
@@ -153,6 +155,10 @@ bool SettingsPanel::ShadowsShown() const {
 }
 
 void SettingsPanel::ShowValues() {
+  if (GameObject* row = vibrationRow.get()) {
+    const Rumble* rumble = app().system<Rumble>();
+    row->SetActive(!(rumble && rumble->absent()));
+  }
   Put(musicValue, Percent(options_.musicVolume));
   Put(effectsValue, Percent(options_.effectsVolume));
   Put(vibrationValue, OnOff(options_.vibration));

@@ -23,6 +23,8 @@ class SettingsPanel : public Behaviour {
   Ref<Text> effectsValue;
   /// Shows whether the phone rumbles.
   Ref<Text> vibrationValue;
+  /// The vibration option's row, hidden where the platform has no way to shake.
+  Ref<GameObject> vibrationRow;
   /// Shows whether the controls are left-handed.
   Ref<Text> leftHandedValue;
   /// Shows the interface's size.
@@ -36,7 +38,7 @@ class SettingsPanel : public Behaviour {
 
   /// Reads the stored options, brings them into range and applies them.
   void Awake() override;
-  /// Shows the screen with the options as they are.
+  /// Shows the screen with the options as they are (the vibration row only where it can shake).
   void Open();
   /// Hides the screen.
   void Close();

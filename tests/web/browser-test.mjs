@@ -4,7 +4,9 @@
 // only its own, a hidden tab pauses the night as the phone's background does, a second tab of the
 // game finds the stored settings in use and writes none of them, and after a reload the mode
 // chosen (and the first tab's value, not the second's) is still stored. Once in landscape and once in portrait; every screenshot must
-// be neither blank nor of one colour.
+// be neither blank nor of one colour. The landscape browser has the page's vibration call, and
+// the game's rumble buzzes through it; the portrait one has none, and the settings screen offers
+// no vibration there.
 //
 //   node browser-test.mjs SITE_FOLDER SHOTS_FOLDER
 
@@ -184,8 +186,40 @@ async function secondTab(browser, first, url, name) {
         `${name}: the first tab still stores its settings`);
 }
 
-async function play(browser, url, name, width, height, { stores, command: asked, second }) {
+// The vibration option and the rumble: through navigator.vibrate where the page has it (the
+// buzzes are counted in window.nightfallBuzzes), hidden where it has none.
+async function vibration(page, name, vibrates) {
+  stage = 'vibration';
+  const rumble = await command(page, 'rumble');
+  check(rumble.device === vibrates && rumble.absent === !vibrates,
+        `${name}: the rumble ${vibrates ? 'buzzes through the page' : 'knows there is none'}`,
+        JSON.stringify(rumble));
+  await command(page, 'call UI/SettingsPanel:SettingsPanel.Open');
+  await frames(page, 2);
+  const row = await command(page, 'exists UI/SettingsPanel/Screen/Window/Options/Vibration');
+  check(row.active === vibrates, `${name}: the vibration option is ${vibrates ? 'offered' : 'hidden'}`);
+  await shot(page, `${name}-settings`);
+  await command(page, 'call UI/SettingsPanel:SettingsPanel.Close');
+  await command(page, 'rumble 0.5 0.2');
+  const buzzes = await page.evaluate(() => window.nightfallBuzzes);
+  check(vibrates ? buzzes.length === 1 && buzzes[0] > 100 && buzzes[0] <= 200 : buzzes.length === 0,
+        `${name}: a rumble ${vibrates ? 'calls' : 'calls no'} navigator.vibrate`, JSON.stringify(buzzes));
+}
+
+async function play(browser, url, name, width, height,
+                    { stores, command: asked, second, vibrates }) {
   const page = await browser.newPage();
+  await page.evaluateOnNewDocument((can) => {
+    window.nightfallBuzzes = [];
+    if (can) {
+      Object.defineProperty(Navigator.prototype, 'vibrate', {
+        configurable: true,
+        value: (ms) => { window.nightfallBuzzes.push(ms); return true; },
+      });
+    } else {
+      delete Navigator.prototype.vibrate;
+    }
+  }, vibrates);
   const errors = [];
   let uncancelable = 0;
   page.on('pageerror', (e) => errors.push(`${stage}: ${e.message}`));
@@ -212,6 +246,7 @@ async function play(browser, url, name, width, height, { stores, command: asked,
           `${name}: the command in the address ran`);
   }
 
+  await vibration(page, name, vibrates);
   if (second) await secondTab(browser, page, url, name);
 
   const audioBefore = await page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext &&
@@ -250,10 +285,11 @@ const site = await serve(siteFolder);
 const browser = await launch();
 try {
   await play(browser, site.url + 'index.html', 'landscape', 800, 360,
-             { stores: true, second: true });
+             { stores: true, second: true, vibrates: true });
   // The portrait run also hands the game a console command in the page's address.
   await play(browser, site.url + 'index.html?cmd=' + encodeURIComponent('pref set PageCommand 7'),
-             'portrait', 360, 780, { stores: false, command: ['PageCommand', 7] });
+             'portrait', 360, 780,
+             { stores: false, command: ['PageCommand', 7], vibrates: false });
 } catch (e) {
   check(false, 'the run', e.stack || String(e));
 } finally {

@@ -1,5 +1,7 @@
 #include "platform/audio/Audio.h"
 
+#include "platform/audio/internal/SoftMixer.h"
+
 #include "platform/app/Random.h"
 #include "platform/console/Console.h"
 #include "platform/reflect/DataObject.h"
@@ -24,8 +26,15 @@ std::atomic<uint64_t> nextClipId{1};
 
 std::shared_ptr<AudioClip> LoadClip(Resources& r, std::string_view path, std::string* error) {
   // A recorded file when there is one (even a broken link, which the loader then reports),
-  // otherwise the recipe.
+  // Ogg Vorbis before WAV, otherwise the recipe.
   std::error_code ec;
+  if (std::filesystem::exists(std::filesystem::symlink_status(r.FileFor(path, ".ogg"), ec))) {
+    return std::static_pointer_cast<AudioClip>(r.LoadCached(
+        path, ".ogg", "sound", error,
+        [](const std::filesystem::path& file, const std::string& p) -> std::shared_ptr<void> {
+          return AudioClip::LoadOgg(file, p);
+        }));
+  }
   if (std::filesystem::exists(std::filesystem::symlink_status(r.FileFor(path, ".wav"), ec))) {
     return std::static_pointer_cast<AudioClip>(r.LoadCached(
         path, ".wav", "sound", error,
@@ -256,6 +265,8 @@ float AudioClip::Peak() const {
   float peak = 0;
   for (float s : samples)
     peak = std::max(peak, std::abs(s));
+  for (int16_t s : pcm)
+    peak = std::max(peak, std::abs(static_cast<float>(s)) / 32768);
   return peak;
 }
 
@@ -332,40 +343,105 @@ float AudioDevice::PlayableVolume(float volume) {
   return std::isnan(volume) ? 0 : std::clamp(volume, 0.0f, 1.0f);
 }
 
-int NullAudioDevice::Play(const AudioClip& clip, float, float pitch, bool loop) {
-  pitch = PlayablePitch(pitch);
-  if (clip.samples.empty() || pitch <= 0) return 0;
-  const int id = next_++;
-  voices_[id] = {0, clip.length() / pitch, loop};
-  return id;
+NullAudioDevice::NullAudioDevice() : mixer_(std::make_unique<SoftMixer>()) {}
+
+NullAudioDevice::~NullAudioDevice() = default;
+
+int NullAudioDevice::Play(const AudioClip& clip, float volume, float pitch, bool loop) {
+  return mixer_->Play(SharedClip(clip), volume, pitch, loop);
+}
+
+void NullAudioDevice::Stop(int voice) {
+  mixer_->Stop(voice);
+}
+
+bool NullAudioDevice::IsPlaying(int voice) const {
+  return mixer_->IsPlaying(voice);
+}
+
+void NullAudioDevice::SetVolume(int voice, float volume) {
+  mixer_->SetVolume(voice, volume);
+}
+
+void NullAudioDevice::Pause(bool paused) {
+  mixer_->Pause(paused);
 }
 
 void NullAudioDevice::Advance(double seconds) {
-  if (paused_) return;
-  for (auto it = voices_.begin(); it != voices_.end();) {
-    Voice& v = it->second;
-    v.position += seconds;
-    if (v.position >= v.length && !v.loop) {
-      it = voices_.erase(it);
-      continue;
-    }
-    if (v.loop && v.length > 0) v.position = std::fmod(v.position, v.length);
-    ++it;
+  // The frames due are the whole time so far at the mixer's rate, rounded: frame times that fall
+  // a hair short of a whole number of frames (0.02f) lose none, and the same frame times always
+  // give the same frames.
+  elapsed_ += std::max(0.0, seconds);
+  const uint64_t due = static_cast<uint64_t>(std::llround(elapsed_ * SoftMixer::kRate));
+  const size_t frames = static_cast<size_t>(due - std::min(due, mixed_));
+  mixed_ += frames;
+  if (!tap_) {
+    mixer_->Skip(frames);
+    return;
+  }
+  constexpr size_t kBlock = 1024;
+  block_.resize(2 * kBlock);
+  for (size_t done = 0; done < frames;) {
+    const size_t n = std::min(kBlock, frames - done);
+    mixer_->Mix(block_.data(), n);
+    tap_->Write(block_.data(), n);
+    done += n;
   }
 }
 
 Audio::Audio(Application& app) : app_(app), device_(std::make_unique<NullAudioDevice>()) {}
 
-Audio::~Audio() = default;
+Audio::~Audio() {
+  EndRecording(nullptr);
+}
 
 void Audio::SetDevice(std::unique_ptr<AudioDevice> device) {
+  if (device_) device_->SetTap(nullptr);
   device_ = device ? std::move(device) : std::make_unique<NullAudioDevice>();
   voiceLimit.Clear();
   if (held()) device_->Pause(true);
+  device_->SetTap(recording_.get());
 }
 
 void Audio::BeginFrame() {
-  device_->Advance(app_.time().unscaledDeltaTime());
+  const double dt = app_.time().unscaledDeltaTime();
+  Ducking(dt);
+  device_->Advance(dt);
+}
+
+void Audio::Duck(AudioGroup group, float amount, float seconds) {
+  if (!std::isfinite(amount) || !std::isfinite(seconds)) return;
+  DuckState& d = ducks_[group == AudioGroup::Music];
+  d.amount = std::max(d.hold > 0 ? d.amount : 0.0f, std::clamp(amount, 0.0f, 1.0f));
+  d.hold = std::max(d.hold, std::clamp(seconds, 0.0f, 60.0f));
+}
+
+void Audio::Ducking(double seconds) {
+  const float dt = static_cast<float>(std::max(0.0, seconds));
+  for (DuckState& d : ducks_) {
+    d.hold = std::max(0.0f, d.hold - dt);
+    const float target = d.hold > 0 ? d.amount : 0;
+    if (d.depth < target)
+      d.depth = std::min(target, d.depth + dt / kDuckAttack);
+    else
+      d.depth = std::max(target, d.depth - dt / kDuckRelease);
+    if (d.hold <= 0 && d.depth <= 0) d.amount = 0;
+  }
+}
+
+bool Audio::RecordTo(const std::filesystem::path& file, std::string* error) {
+  EndRecording(nullptr);
+  recording_ = AudioRecording::Open(file, error);
+  device_->SetTap(recording_.get());
+  return recording_ != nullptr;
+}
+
+bool Audio::EndRecording(std::string* error) {
+  if (!recording_) return true;
+  device_->SetTap(nullptr);
+  const bool ok = recording_->Close(error);
+  recording_.reset();
+  return ok;
 }
 
 int Audio::Play(const AudioClip& clip, float volume, float pitch, bool loop) {
@@ -420,6 +496,17 @@ void AudioSource::Play() {
   Stop();
   lastVolume_ = volume * a->GroupVolume(group);
   voice_ = a->Play(*clip, lastVolume_, pitch, loop);
+}
+
+void AudioSource::PlayTogether(const std::vector<AudioSource*>& sources) {
+  Audio* a = nullptr;
+  for (AudioSource* s : sources)
+    if (s && (a = s->audio())) break;
+  if (!a) return;
+  a->device().Hold(true);
+  for (AudioSource* s : sources)
+    if (s) s->Play();
+  a->device().Hold(false);
 }
 
 void AudioSource::PlayOneShot(const std::shared_ptr<const AudioClip>& oneShot, float volumeScale) {

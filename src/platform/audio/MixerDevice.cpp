@@ -1,7 +1,8 @@
-// The sound card through SDL2_mixer. Clips become 16-bit stereo chunks at the mixer's rate,
-// one for each pitch they are played at.
+// The sound card through SDL2_mixer. The game's own mixer sums the voices; SDL2_mixer's music
+// hook hands its sum to the card, so what a recording of a windowed run holds is what was heard.
 
 #include "platform/audio/Audio.h"
+#include "platform/audio/internal/SoftMixer.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -10,7 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
+#include <mutex>
 
 namespace nf {
 
@@ -18,95 +19,85 @@ namespace {
 
 class MixerDevice final : public AudioDevice {
  public:
+  MixerDevice() { Mix_HookMusic(&MixerDevice::Fill, this); }
   ~MixerDevice() override {
-    Mix_HaltChannel(-1);
-    for (auto& [key, c] : chunks_)
-      Mix_FreeChunk(c.chunk);
+    Mix_HookMusic(nullptr, nullptr);
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
   const char* name() const override { return "SDL2_mixer"; }
 
   int Play(const AudioClip& clip, float volume, float pitch, bool loop) override {
-    // A clip at a tiny pitch would become a chunk of gigabytes.
-    pitch = PlayablePitch(pitch);
-    if (clip.samples.empty() || pitch <= 0) return 0;
-    Mix_Chunk* chunk = ChunkFor(clip, pitch);
-    const int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
-    if (channel < 0) return 0;
-    Mix_Volume(channel, static_cast<int>(PlayableVolume(volume) * MIX_MAX_VOLUME));
-    // A voice is its channel and the chunk on it, so a reused channel is not mistaken for it.
-    const int voice = next_++;
-    voices_[voice] = {channel, chunk};
-    return voice;
+    std::shared_ptr<const AudioClip> shared = SharedClip(clip);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    return mixer_.Play(std::move(shared), volume, pitch, loop);
   }
   void Stop(int voice) override {
-    if (auto it = voices_.find(voice); it != voices_.end()) {
-      if (Live(it->second)) Mix_HaltChannel(it->second.channel);
-      voices_.erase(it);
-    }
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    mixer_.Stop(voice);
   }
   bool IsPlaying(int voice) const override {
-    auto it = voices_.find(voice);
-    return it != voices_.end() && Live(it->second);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    return mixer_.IsPlaying(voice);
   }
   void SetVolume(int voice, float volume) override {
-    if (auto it = voices_.find(voice); it != voices_.end() && Live(it->second))
-      Mix_Volume(it->second.channel, static_cast<int>(PlayableVolume(volume) * MIX_MAX_VOLUME));
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    mixer_.SetVolume(voice, volume);
   }
   void Pause(bool paused) override {
-    if (paused)
-      Mix_Pause(-1);
-    else
-      Mix_Resume(-1);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    mixer_.Pause(paused);
   }
   void Advance(double) override {
-    // Forget voices that ended, so the table stays small.
-    for (auto it = voices_.begin(); it != voices_.end();)
-      it = Live(it->second) ? std::next(it) : voices_.erase(it);
+    // The card's thread mixed meanwhile; the recording hears it here, on the game's thread.
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (tap_ && !heard_.empty()) tap_->Write(heard_.data(), heard_.size() / 2);
+    heard_.clear();
+  }
+  void Hold(bool held) override {
+    // The card's thread waits on the lock while the game starts voices that belong together.
+    if (held)
+      mutex_.lock();
+    else
+      mutex_.unlock();
+  }
+  void SetTap(AudioTap* tap) override {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    tap_ = tap;
+    heard_.clear();
   }
 
-  int rate = 44100;
+  int rate = SoftMixer::kRate;
 
  private:
-  struct Voice {
-    int channel;
-    Mix_Chunk* chunk;
-  };
-  struct Chunk {
-    std::vector<int16_t> pcm;
-    Mix_Chunk* chunk = nullptr;
-  };
-  static bool Live(const Voice& v) {
-    return Mix_Playing(v.channel) && Mix_GetChunk(v.channel) == v.chunk;
+  // At most this many seconds of the mix wait for the game's thread (a stalled frame).
+  static constexpr size_t kMaxHeardFrames = 10 * SoftMixer::kRate;
+
+  // SDL2_mixer's music hook, on the sound card's thread: the stream is 16-bit stereo.
+  static void Fill(void* self, Uint8* stream, int len) {
+    static_cast<MixerDevice*>(self)->FillStream(reinterpret_cast<int16_t*>(stream),
+                                                static_cast<size_t>(len) / 4);
   }
-  Mix_Chunk* ChunkFor(const AudioClip& clip, float pitch) {
-    const auto key = std::make_pair(clip.id(), static_cast<int>(std::lround(pitch * 1000)));
-    auto it = chunks_.find(key);
-    if (it != chunks_.end()) return it->second.chunk;
-    Chunk& c = chunks_[key];
-    const double step = pitch * static_cast<double>(AudioClip::kSampleRate) / rate;
-    const size_t frames = static_cast<size_t>(static_cast<double>(clip.samples.size()) / step);
-    c.pcm.resize(frames * 2);
-    for (size_t i = 0; i < frames; ++i) {
-      const double x = static_cast<double>(i) * step;
-      const size_t k = std::min(static_cast<size_t>(x), clip.samples.size() - 1);
-      const int16_t s = static_cast<int16_t>(std::clamp(clip.samples[k], -1.0f, 1.0f) * 32767);
-      c.pcm[2 * i] = c.pcm[2 * i + 1] = s;
-    }
-    c.chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(c.pcm.data()),
-                                static_cast<Uint32>(c.pcm.size() * sizeof(int16_t)));
-    return c.chunk;
+  void FillStream(int16_t* out, size_t frames) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    block_.resize(2 * frames);
+    mixer_.Mix(block_.data(), frames);
+    for (size_t i = 0; i < 2 * frames; ++i)
+      out[i] = static_cast<int16_t>(std::lround(std::clamp(block_[i], -1.0f, 1.0f) * 32767));
+    if (tap_ && heard_.size() / 2 + frames <= kMaxHeardFrames)
+      heard_.insert(heard_.end(), block_.begin(), block_.end());
   }
 
-  std::map<std::pair<uint64_t, int>, Chunk> chunks_;
-  std::map<int, Voice> voices_;
-  int next_ = 1;
+  mutable std::recursive_mutex mutex_;
+  SoftMixer mixer_;
+  std::vector<float> block_, heard_;
+  AudioTap* tap_ = nullptr;
 };
 
 bool OpenMixer() {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-  if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) == 0) return true;
+  // No changes allowed: SDL converts to whatever the card takes, so the mix stays at its rate.
+  if (Mix_OpenAudioDevice(SoftMixer::kRate, AUDIO_S16SYS, 2, 1024, nullptr, 0) == 0) return true;
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
   return false;
 }
@@ -134,12 +125,20 @@ std::unique_ptr<AudioDevice> OpenMixerDevice(std::string* error) {
       return nullptr;
     }
   }
-  Mix_AllocateChannels(32);
-  auto device = std::make_unique<MixerDevice>();
   int frequency = 0, channels = 0;
   Uint16 format = 0;
-  if (Mix_QuerySpec(&frequency, &format, &channels)) device->rate = frequency;
-  return device;
+  // The mix is made at 48 kHz in 16-bit stereo; a card that took another format is refused
+  // rather than played at the wrong speed.
+  if (!Mix_QuerySpec(&frequency, &format, &channels) || frequency != SoftMixer::kRate ||
+      format != AUDIO_S16SYS || channels != 2) {
+    if (error)
+      *error = "the sound card opened at " + std::to_string(frequency) + " Hz, " +
+               std::to_string(channels) + " channels, where 48000 Hz stereo 16-bit is mixed";
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return nullptr;
+  }
+  return std::make_unique<MixerDevice>();
 }
 
 }  // namespace nf

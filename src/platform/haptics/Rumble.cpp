@@ -28,16 +28,23 @@ bool Rumble::Play(float strength, float seconds) {
 }
 
 void Rumble::RegisterCommands(Console& console) {
-  console.Register({"rumble", "rumble",
-                    "the rumble requests kept, oldest first, how many were taken since the start "
-                    "and whether a device shakes",
-                    [this](const std::vector<std::string>& args, const std::string&) -> Json {
-                      if (!args.empty()) throw DataError("usage: rumble");
-                      Json kept = Json::array();
-                      for (const Request& r : requests_)
-                        kept.push_back({{"strength", r.strength}, {"seconds", r.seconds}});
-                      return Json{{"requests", kept}, {"count", count_}, {"device", hasDevice()}};
-                    }});
+  static constexpr const char* kSyntax = "rumble [STRENGTH SECONDS]";
+  console.Register(
+      {"rumble", kSyntax,
+       "with a strength and seconds, asks for that rumble (as a bite or a blast would); then "
+       "answers the requests kept, oldest first, how many were taken since the start, whether a "
+       "device shakes and whether the platform has none at all",
+       [this](const std::vector<std::string>& args, const std::string&) -> Json {
+         if (args.size() != 0 && args.size() != 2)
+           throw DataError(std::string("usage: ") + kSyntax);
+         if (args.size() == 2)
+           Play(Console::Number(args[0], kSyntax), Console::Number(args[1], kSyntax));
+         Json kept = Json::array();
+         for (const Request& r : requests_)
+           kept.push_back({{"strength", r.strength}, {"seconds", r.seconds}});
+         return Json{
+             {"requests", kept}, {"count", count_}, {"device", hasDevice()}, {"absent", absent()}};
+       }});
 }
 
 namespace {

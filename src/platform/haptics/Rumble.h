@@ -34,6 +34,10 @@ class Rumble final : public EngineSystem {
   /// Sends requests to `device` from now on; an empty one (the default) shakes nothing.
   void SetDevice(Device device) { device_ = std::move(device); }
   bool hasDevice() const { return static_cast<bool>(device_); }
+  /// The platform says it has no way to shake at all (a browser without the page's vibration
+  /// call), so the game offers no vibration option; elsewhere a device may come later.
+  void SetAbsent(bool absent) { absent_ = absent; }
+  bool absent() const { return absent_ && !device_; }
   /// Asks for a rumble of `strength` (brought into 0..1) for `seconds` (into 0..kMaxSeconds);
   /// a request with nothing to feel (no strength, no time, or no number) is ignored. True when
   /// it was taken.
@@ -43,7 +47,8 @@ class Rumble final : public EngineSystem {
   /// Every request taken since the start.
   uint64_t requestCount() const { return count_; }
   void ClearRequests() { requests_.clear(); }
-  /// "rumble": the requests kept, their count and whether a device shakes.
+  /// "rumble [STRENGTH SECONDS]": asks for a rumble, if given one; the requests kept, their
+  /// count, whether a device shakes and whether the platform has none.
   void RegisterCommands(Console& console) override;
 
  private:
@@ -52,6 +57,7 @@ class Rumble final : public EngineSystem {
   std::deque<Request> requests_;
   uint64_t count_ = 0;
   bool reportedFailure_ = false;
+  bool absent_ = false;
 };
 
 /// The rumble of SDL's first haptic device, or of the first game controller; empty when there is

@@ -1,9 +1,13 @@
 #include "platform/web/Web.h"
 
+#include <cmath>
 #include <utility>
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
+
+// The page's vibration call for `ms` milliseconds (page.js); 1 when the browser took it.
+EM_JS(int, nightfall_page_vibrate, (int ms), { return Module["nightfallVibrate"](ms) ? 1 : 0; });
 #endif
 
 namespace nf::web {
@@ -45,7 +49,23 @@ void PersistStorage() {
   });
 }
 
+Rumble::Device PageVibration() {
+  if (!EM_ASM_INT(
+          { return Module["nightfallCanVibrate"] && Module["nightfallCanVibrate"]() ? 1 : 0; }))
+    return {};
+  return [](float strength, uint32_t ms) {
+    // The call has no strength: a weaker rumble is a shorter buzz.
+    const auto buzz =
+        static_cast<int>(std::lround(static_cast<float>(ms) * (0.4f + 0.6f * strength)));
+    return nightfall_page_vibrate(buzz) != 0;
+  };
+}
+
 #else
+
+Rumble::Device PageVibration() {
+  return {};
+}
 
 void RunMainLoop(std::function<bool()> frame) {
   Frame() = std::move(frame);

@@ -4,6 +4,8 @@
 // may send console commands. Natively each of these is the plain thing: a loop, files already on
 // the disk, no page.
 
+#include "platform/haptics/Rumble.h"
+
 #include <functional>
 #include <string>
 
@@ -23,6 +25,10 @@ void PersistStorage();
 /// reaches it through the exported function nightfall_console (Module.ccall). Natively nothing
 /// calls it.
 void SetConsoleHook(std::function<std::string(const std::string&)> run);
+
+/// The page's vibration call (navigator.vibrate, through page.js) as a rumble device; empty
+/// where the browser has none, and natively.
+Rumble::Device PageVibration();
 
 /// True in the browser build.
 constexpr bool kInBrowser =

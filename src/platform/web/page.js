@@ -8,6 +8,7 @@
 //   index.html?touch=0               play with the mouse even on a touch screen
 //   Module.nightfallConsole(line)    one console command now; its answer as an object
 //   Module.nightfallLog              every line the program printed
+//   Module.nightfallVibrate(ms)      the rumble, through navigator.vibrate where the browser has it
 //   Module.nightfallStoreInUse       true in a tab that found the stored settings held by another
 //                                    tab of the game: it reads them but never writes them
 
@@ -76,6 +77,19 @@
     });
   }
   Module['nightfallPersist'] = persist;
+
+  // The phone's vibration, where the browser has the call: the game's rumble buzzes through it,
+  // and where it is missing the game hides its vibration option.
+  Module['nightfallCanVibrate'] = function () {
+    return typeof navigator.vibrate === 'function';
+  };
+  Module['nightfallVibrate'] = function (ms) {
+    try {
+      return navigator.vibrate(ms) !== false;
+    } catch (e) {
+      return false;
+    }
+  };
 
   // Shown over the game in a tab that does not own the stored settings.
   function tellStoreInUse() {
