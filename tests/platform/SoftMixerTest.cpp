@@ -113,25 +113,6 @@ TEST(SoftMixer, TheLimiterKeepsAPileOfLoudVoicesUnderFullScale) {
   }
 }
 
-TEST(SoftMixer, ACrowdOfOneClipTakesTurns) {
-  SoftMixer m;
-  auto groan = Tone(90, 2);
-  std::vector<int> voices;
-  for (int i = 0; i < 6; ++i) {
-    voices.push_back(m.Play(groan, 1, 1, false));
-    if (i == 0) {
-      EXPECT_EQ(m.Play(groan, 1, 1, false), 0) << "two at once add up to one louder";
-    }
-    Mixed(m, SoftMixer::kRetriggerFrames);
-  }
-  for (int v : voices)
-    EXPECT_NE(v, 0);
-  // The newest three sound; the older ones gave way, the oldest first.
-  for (size_t i = 0; i < voices.size(); ++i)
-    EXPECT_EQ(m.IsPlaying(voices[i]), i >= voices.size() - SoftMixer::kMaxSameClip) << i;
-  EXPECT_NE(m.Play(Tone(200, 1), 1, 1, false), 0) << "another clip is not held back";
-}
-
 TEST(SoftMixer, ANullDeviceMixesOnlyForATapAndByTheFrameTime) {
   struct Tap : AudioTap {
     size_t frames = 0;

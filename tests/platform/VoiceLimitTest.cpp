@@ -104,6 +104,7 @@ TEST_F(VoiceLimitTest, PastTheLimitTheLouderAndThenTheNewerSoundIsKept) {
 }
 
 TEST_F(VoiceLimitTest, VoicesThatEndedLeaveRoomForNewOnes) {
+  audio.voiceLimit.startsPerFrame = 2;
   audio.voiceLimit.voicesPerClip = 2;
   PlayFrom(2, groan);
   device->playing.clear();  // both ended

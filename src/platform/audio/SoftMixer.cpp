@@ -33,10 +33,9 @@ SoftMixer::SoftMixer() {
 
 int SoftMixer::Play(std::shared_ptr<const AudioClip> clip, float volume, float pitch, bool loop) {
   pitch = AudioDevice::PlayablePitch(pitch);
-  if (!clip || clip->frames() == 0 || pitch <= 0 || !RoomFor(clip.get())) return 0;
+  if (!clip || clip->frames() == 0 || pitch <= 0) return 0;
   if (voices_.size() >= kMaxVoices) return 0;
   Voice v;
-  v.started = clock_;
   v.id = next_++;
   if (next_ <= 0) next_ = 1;
   v.step = pitch * static_cast<double>(clip->rate) / kRate;
@@ -46,22 +45,6 @@ int SoftMixer::Play(std::shared_ptr<const AudioClip> clip, float volume, float p
   v.loop = loop;
   voices_.push_back(std::move(v));
   return voices_.back().id;
-}
-
-bool SoftMixer::RoomFor(const AudioClip* clip) {
-  Voice* oldest = nullptr;
-  size_t same = 0;
-  for (Voice& v : voices_) {
-    if (v.clip.get() != clip || v.stopping) continue;
-    if (clock_ - v.started < kRetriggerFrames) return false;
-    ++same;
-    if (!oldest || v.started < oldest->started) oldest = &v;
-  }
-  if (same >= kMaxSameClip && oldest) {
-    oldest->stopping = true;
-    oldest->target = 0;
-  }
-  return true;
 }
 
 SoftMixer::Voice* SoftMixer::Find(int voice) {
@@ -149,7 +132,6 @@ void SoftMixer::Limit(float* out, size_t frames) {
 void SoftMixer::Mix(float* out, size_t frames) {
   std::fill(out, out + 2 * frames, 0.0f);
   if (paused_) return;
-  clock_ += frames;
   voices_.erase(std::remove_if(voices_.begin(), voices_.end(),
                                [&](Voice& v) { return !Add(v, out, frames); }),
                 voices_.end());
@@ -158,7 +140,6 @@ void SoftMixer::Mix(float* out, size_t frames) {
 
 void SoftMixer::Skip(size_t frames) {
   if (paused_) return;
-  clock_ += frames;
   voices_.erase(
       std::remove_if(voices_.begin(), voices_.end(), [&](Voice& v) { return !Move(v, frames); }),
       voices_.end());

@@ -15,8 +15,9 @@ class AudioDevice;
 
 class VoiceLimit {
  public:
-  /// The most voices of one clip begun in one frame, and playing at once.
-  int startsPerFrame = 3, voicesPerClip = 6;
+  /// The most voices of one clip begun in one frame, and playing at once. Copies begun together
+  /// only add up to one louder copy, and three of a clip already make a crowd of it.
+  int startsPerFrame = 1, voicesPerClip = 3;
 
   /// Whether a new voice of `clip` at `volume` plays in frame `frame`; `*evict` is then the
   /// voice to stop to make room for it (0 for none).

@@ -27,15 +27,10 @@ class SoftMixer {
   static constexpr float kCeiling = 0.966f;
   /// Frames over which a change of a voice's volume (and a stop) is spread.
   static constexpr int kRampFrames = 240;
-  /// The most voices of one clip at once: a crowd's hundredth groan takes the place of its
-  /// oldest rather than piling on. And the frames within which a clip is not started again:
-  /// copies that start together only add up to one louder copy.
-  static constexpr size_t kMaxSameClip = 3;
-  static constexpr uint64_t kRetriggerFrames = 1440;
 
   SoftMixer();
-  /// Starts a voice; 0 when the clip is empty, the pitch no positive number, no voice is free or
-  /// the same clip started within kRetriggerFrames.
+  /// Starts a voice; 0 when the clip is empty, the pitch no positive number or no voice is free.
+  /// How many of one clip may pile up is the audio service's voice limit, not the mixer's.
   int Play(std::shared_ptr<const AudioClip> clip, float volume, float pitch, bool loop);
   /// Fades the voice out over kRampFrames; it counts as stopped at once.
   void Stop(int voice);
@@ -59,10 +54,7 @@ class SoftMixer {
     double position = 0, step = 1;
     float gain = 0, target = 0;
     bool loop = false, stopping = false;
-    uint64_t started = 0;
   };
-  // Makes room for another voice of `clip`: false when it started too lately to start again.
-  bool RoomFor(const AudioClip* clip);
   Voice* Find(int voice);
   const Voice* Find(int voice) const;
   // Adds the voice into `out`; false once it has ended.
@@ -76,7 +68,6 @@ class SoftMixer {
   bool paused_ = false;
   float limiterGain_ = 1;
   uint64_t limitedFrames_ = 0;
-  uint64_t clock_ = 0;
 };
 
 }  // namespace nf
