@@ -4,6 +4,7 @@
 #include "buildings/PlacingGhost.h"
 #include "core/Events.h"
 #include "core/GameLogic.h"
+#include "core/TextTable.h"
 #include "core/Vocabulary.h"
 #include "platform/app/Application.h"
 #include "platform/audio/Audio.h"
@@ -26,24 +27,6 @@ namespace nf {
 namespace {
 
 constexpr Color kDemolishingColor{0, 157.0f / 255.0f, 1, 1};
-
-std::string_view Trimmed(std::string_view s) {
-  constexpr std::string_view kSpace = " \t\r\n\v\f";
-  const size_t first = s.find_first_not_of(kSpace);
-  if (first == std::string_view::npos) return {};
-  return s.substr(first, s.find_last_not_of(kSpace) - first + 1);
-}
-
-// Cut at every tab, so that two tabs in a row give an empty field.
-std::vector<std::string_view> Fields(std::string_view line) {
-  std::vector<std::string_view> fields;
-  for (size_t begin = 0;;) {
-    const size_t tab = line.find('\t', begin);
-    fields.push_back(line.substr(begin, tab == std::string_view::npos ? tab : tab - begin));
-    if (tab == std::string_view::npos) return fields;
-    begin = tab + 1;
-  }
-}
 
 void Write(const Ref<Text>& label, int32_t amount) {
   if (Text* t = label.get()) t->text = std::to_string(amount);
@@ -192,7 +175,7 @@ void BuildAndDemolish::LoadBuildings() {
 }
 
 void BuildAndDemolish::LoadLine(std::string_view line, const std::string& where) {
-  const std::vector<std::string_view> fields = Fields(line);
+  const std::vector<std::string_view> fields = TabFields(line);
   if (fields.size() < 4) {
     log().Error(where + "a building kind needs four tab-separated fields (name, file, cost, size)" +
                 (Trimmed(line).empty() ? " and the catalogue holds no empty line" : "") +

@@ -1,6 +1,7 @@
 #include "hud/FirstDayGuide.h"
 
 #include "core/Events.h"
+#include "core/TextTable.h"
 #include "core/Vocabulary.h"
 #include "hud/LeftHandedLayout.h"
 #include "platform/app/Application.h"
@@ -16,23 +17,6 @@
 namespace nf {
 
 namespace {
-
-std::string_view Trimmed(std::string_view s) {
-  constexpr std::string_view kSpace = " \t\r\n\v\f";
-  const size_t first = s.find_first_not_of(kSpace);
-  if (first == std::string_view::npos) return {};
-  return s.substr(first, s.find_last_not_of(kSpace) - first + 1);
-}
-
-std::vector<std::string_view> Fields(std::string_view line) {
-  std::vector<std::string_view> fields;
-  for (size_t begin = 0;;) {
-    const size_t tab = line.find('\t', begin);
-    fields.push_back(line.substr(begin, tab == std::string_view::npos ? tab : tab - begin));
-    if (tab == std::string_view::npos) return fields;
-    begin = tab + 1;
-  }
-}
 
 // Places an element by its top-left corner, `at` from its parent's top-left corner (y down).
 void PlaceTopLeft(RectTransform& r, const Vec2& at, const Vec2& size) {
@@ -136,7 +120,7 @@ void FirstDayGuide::LoadSteps() {
 }
 
 void FirstDayGuide::LoadLine(std::string_view line, const std::string& where) {
-  const std::vector<std::string_view> fields = Fields(line);
+  const std::vector<std::string_view> fields = TabFields(line);
   if (fields.size() != 4) {
     log().Error(where + "a guide step needs four tab-separated fields (when, waits for, points " +
                 "at, text), not " + std::to_string(fields.size()) + "; step skipped");

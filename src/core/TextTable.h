@@ -1,0 +1,29 @@
+#pragma once
+// The game's text resources are tables: a row a line, fields cut at tabs. These two helpers read
+// them the same way everywhere.
+
+#include <string_view>
+#include <vector>
+
+namespace nf {
+
+/// `s` without the white space at either end.
+inline std::string_view Trimmed(std::string_view s) {
+  constexpr std::string_view kSpace = " \t\r\n\v\f";
+  const size_t first = s.find_first_not_of(kSpace);
+  if (first == std::string_view::npos) return {};
+  return s.substr(first, s.find_last_not_of(kSpace) - first + 1);
+}
+
+/// The fields of a row, cut at every tab, so that two tabs in a row give an empty field.
+inline std::vector<std::string_view> TabFields(std::string_view line) {
+  std::vector<std::string_view> fields;
+  for (size_t begin = 0;;) {
+    const size_t tab = line.find('\t', begin);
+    fields.push_back(line.substr(begin, tab == std::string_view::npos ? tab : tab - begin));
+    if (tab == std::string_view::npos) return fields;
+    begin = tab + 1;
+  }
+}
+
+}  // namespace nf
