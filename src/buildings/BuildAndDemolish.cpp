@@ -162,16 +162,9 @@ void BuildAndDemolish::LoadBuildings() {
   if (!buildingsTextFile) return;
   const std::string& text = buildingsTextFile.text();
   const std::string file = resources().FileFor(buildingsTextFile.path(), ".txt").string();
-  // Lines end at line feeds only; the first one is the header.
-  size_t begin = text.find('\n');
-  for (int line = 2; begin != std::string::npos; ++line) {
-    ++begin;
-    const size_t end = text.find('\n', begin);
-    const std::string_view row =
-        std::string_view(text).substr(begin, end == std::string::npos ? end : end - begin);
+  ForEachRow(text, [&](std::string_view row, int line) {
     LoadLine(row, file + ":" + std::to_string(line) + ": ");
-    begin = end;
-  }
+  });
 }
 
 void BuildAndDemolish::LoadLine(std::string_view line, const std::string& where) {

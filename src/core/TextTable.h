@@ -26,4 +26,17 @@ inline std::vector<std::string_view> TabFields(std::string_view line) {
   }
 }
 
+/// Calls `row(text, number)` for each row of `table` after its header line, with the row's line
+/// number counted from 1 (the first row is line 2). Rows end at line feeds only.
+template <typename Row>
+void ForEachRow(std::string_view table, Row&& row) {
+  size_t begin = table.find('\n');
+  for (int line = 2; begin != std::string_view::npos; ++line) {
+    ++begin;
+    const size_t end = table.find('\n', begin);
+    row(table.substr(begin, end == std::string_view::npos ? end : end - begin), line);
+    begin = end;
+  }
+}
+
 }  // namespace nf

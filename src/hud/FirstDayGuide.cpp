@@ -107,16 +107,9 @@ void FirstDayGuide::LoadSteps() {
   }
   const std::string& text = guideTextFile.text();
   const std::string file = resources().FileFor(guideTextFile.path(), ".txt").string();
-  // Lines end at line feeds; the first one is the header.
-  size_t begin = text.find('\n');
-  for (int line = 2; begin != std::string::npos; ++line) {
-    ++begin;
-    const size_t end = text.find('\n', begin);
-    const std::string_view row =
-        std::string_view(text).substr(begin, end == std::string::npos ? end : end - begin);
+  ForEachRow(text, [&](std::string_view row, int line) {
     if (!Trimmed(row).empty()) LoadLine(row, file + ":" + std::to_string(line) + ": ");
-    begin = end;
-  }
+  });
 }
 
 void FirstDayGuide::LoadLine(std::string_view line, const std::string& where) {
