@@ -14,8 +14,9 @@
 // "interpolation": "step" to hold each key's value until the next one (the default is "linear").
 //
 // A model's animations are clips too, named by the model's resource path, '#' and the
-// animation's name ("Models/Zombie#Walk"); their tracks reach the parts a ModelRenderer on the
-// same object builds ("Zombie/Root/Hips"). They neither loop nor carry events of their own.
+// animation's name ("Models/Zombie#Walk"); their tracks reach the nodes of the figure a
+// ModelRenderer on the same object shows ("Zombie/Root/Hips"), in its pose, or the parts it
+// builds for a model that is no figure. They neither loop nor carry events of their own.
 //
 // A controller file (Animations/Hero.controller.json):
 //   { "parameters": { "Speed": 0, "Attack": "trigger" }, "entry": "Move",
