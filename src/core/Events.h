@@ -19,6 +19,15 @@ struct WaveBegins {};
 struct ZombieKilled {
   int32_t kills = 0;
 };
+/// A zombie came into the night (it was spawned or placed, or shown again): who shows how many
+/// there are keeps the count by these instead of searching the scene each frame.
+struct ZombieArrived {};
+/// A zombie fell (its death began); it lies there a little before it goes.
+struct ZombieFell {};
+/// A zombie left the scene or was hidden; `fallen` says whether it had fallen first.
+struct ZombieGone {
+  bool fallen = false;
+};
 /// The money changed by `change` (negative when spent) to `money`.
 struct MoneyChanged {
   int32_t money = 0;

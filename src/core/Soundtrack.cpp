@@ -59,6 +59,16 @@ void Soundtrack::Awake() {
   events.Subscribe(*this, &Soundtrack::OnNightBegins);
   events.Subscribe(*this, &Soundtrack::OnRunOver);
   events.Subscribe(*this, &Soundtrack::OnHealth);
+  events.Subscribe(*this, &Soundtrack::OnZombieArrived);
+  events.Subscribe(*this, &Soundtrack::OnZombieGone);
+}
+
+void Soundtrack::OnZombieArrived(const ZombieArrived&) {
+  if (present_ < INT32_MAX) ++present_;
+}
+
+void Soundtrack::OnZombieGone(const ZombieGone&) {
+  present_ = std::max(0, present_ - 1);
 }
 
 void Soundtrack::Start() {
@@ -168,9 +178,14 @@ void Soundtrack::Fade(int piece, float seconds) {
 void Soundtrack::Update() {
   const float dt = time().unscaledDeltaTime();
   if (mood == SoundtrackMood::Night) {
-    counted_.clear();  // the search adds to what the list holds
-    scene().FindGameObjectsWithTag(vocab::kTagEnemy, counted_);
-    crowd = static_cast<int32_t>(counted_.size());
+    if (!presentCounted_) {
+      // Those placed before this listened are found once; announcements keep the count.
+      std::vector<GameObject*> found;
+      scene().FindGameObjectsWithTag(vocab::kTagEnemy, found);
+      present_ = static_cast<int32_t>(found.size());
+      presentCounted_ = true;
+    }
+    crowd = present_;
     const float crowded = fullCrowd > 0 ? static_cast<float>(crowd) / fullCrowd : 0;
     intensity = std::clamp(std::max(crowded, 1 - health), 0.0f, 1.0f);
     NightTargets();
@@ -216,7 +231,8 @@ void Soundtrack::Describe(TypeBuilder<Soundtrack>& b) {
   NF_FIELD(b, health);
   b.Property("levels", &Soundtrack::levels);
   NF_INTERNAL(b, pieces_);
-  NF_INTERNAL(b, counted_);
+  NF_INTERNAL(b, present_);
+  NF_INTERNAL(b, presentCounted_);
 }
 
 }  // namespace nf

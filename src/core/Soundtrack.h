@@ -21,6 +21,8 @@ struct DayComing;
 struct NightBegins;
 struct RunOver;
 struct SurvivorHealthChanged;
+struct ZombieArrived;
+struct ZombieGone;
 
 #define NF_SOUNDTRACK_MOODS(X) X(Silent, 0) X(Menu, 1) X(Day, 2) X(Night, 3) X(Dawn, 4) X(Over, 5)
 NF_NAMED_ENUM(SoundtrackMood, NF_SOUNDTRACK_MOODS)
@@ -81,9 +83,14 @@ class Soundtrack : public Behaviour {
   void OnNightBegins(const NightBegins&);
   void OnRunOver(const RunOver&);
   void OnHealth(const SurvivorHealthChanged& e);
+  void OnZombieArrived(const ZombieArrived&);
+  void OnZombieGone(const ZombieGone&);
 
   std::array<Playing, kPieces> pieces_{};
-  std::vector<GameObject*> counted_;
+  // The zombies in the scene, counted once at the first night's update and kept by their
+  // announcements after that.
+  int32_t present_ = 0;
+  bool presentCounted_ = false;
 };
 
 }  // namespace nf

@@ -1,5 +1,6 @@
 #include "enemies/EnemyStats.h"
 
+#include "core/Events.h"
 #include "core/GameLogic.h"
 #include "core/HealthShown.h"
 #include "core/Vocabulary.h"
@@ -56,6 +57,14 @@ void EnemyStats::Describe(TypeBuilder<EnemyStats>& b) {
   NF_INTERNAL(b, flashCount_);
   b.Method("TakeDamage", &EnemyStats::TakeDamage);
   b.Method("Burning", &EnemyStats::Burning);
+}
+
+void EnemyStats::OnEnable() {
+  scene().events().Publish(ZombieArrived{});
+}
+
+void EnemyStats::OnDisable() {
+  scene().events().Publish(ZombieGone{isDead});
 }
 
 void EnemyStats::Start() {
@@ -142,6 +151,7 @@ Routine EnemyStats::BurningDps(float damage) {
 
 void EnemyStats::Death() {
   isDead = true;
+  scene().events().Publish(ZombieFell{});
   if (GameLogic* logic = gameLogic.get()) logic->ZombieCounter();
   const int roll = random().Range(0, 100);
   const Vec3 p = transform().position();

@@ -58,6 +58,10 @@ class EnemyStats : public Behaviour, public Hurtable {
   /// Seconds the fallen body takes to fade out; it is removed then.
   float fadeTime = 1;
 
+  /// Announces the zombie's arrival (ZombieArrived), so the counts shown need no search.
+  void OnEnable() override;
+  /// Announces that it went (ZombieGone), fallen or standing.
+  void OnDisable() override;
   void Start() override;
   /// Hurts the zombie (a negative damage heals it) and flashes it white; damage that is not a
   /// finite number is ignored.

@@ -40,6 +40,7 @@ void WaveSpawner::Describe(TypeBuilder<WaveSpawner>& b) {
   NF_FIELD(b, searchCountDown);
   NF_STATE(b, gameLogic);
   NF_STATE(b, spawnedInWave);
+  NF_INTERNAL(b, standing_);
   b.Method("SpawnWave", &WaveSpawner::SpawnWave);
   b.Method("StopSpawning", &WaveSpawner::StopSpawning);
   b.Method("SetSpawnRate", &WaveSpawner::SetSpawnRate);
@@ -62,12 +63,35 @@ void WaveSpawner::Awake() {
   events.Subscribe(*this, &WaveSpawner::OnWaveBegins);
   events.Subscribe(*this, &WaveSpawner::OnRunOver);
   events.Subscribe(*this, &WaveSpawner::OnZombieKilled);
+  events.Subscribe(*this, &WaveSpawner::OnZombieArrived);
+  events.Subscribe(*this, &WaveSpawner::OnZombieFell);
+  events.Subscribe(*this, &WaveSpawner::OnZombieGone);
 }
 
 void WaveSpawner::Start() {
   gameLogic = GetComponent<GameLogic>();
+  // Zombies already standing when the wave wakes are counted once; from then on their
+  // announcements keep the count.
+  standing_ = 0;
+  for (GameObject* zombie : FindGameObjectsWithTag(vocab::kTagEnemy)) {
+    const EnemyStats* stats = zombie->GetComponent<EnemyStats>();
+    if (!stats || !stats->isDead) ++standing_;
+  }
   // The long night is one wave that never grows: it starts at one zombie a second.
   if (settings().GetInt(vocab::kModType) == vocab::kModeLongNight) SetSpawnRate(1);
+}
+
+void WaveSpawner::OnZombieArrived(const ZombieArrived&) {
+  standing_ = SaturatingAdd(standing_, 1);
+}
+
+void WaveSpawner::OnZombieFell(const ZombieFell&) {
+  standing_ = std::max(0, standing_ - 1);
+}
+
+void WaveSpawner::OnZombieGone(const ZombieGone& gone) {
+  // A fallen zombie left the count when it fell.
+  if (!gone.fallen) standing_ = std::max(0, standing_ - 1);
 }
 
 void WaveSpawner::OnZombieKilled(const ZombieKilled& killed) {
@@ -100,13 +124,7 @@ int WaveSpawner::ZombiesLeft() {
     toCome = WaveSize();
   else if (waveState == WaveState::Spawning)
     toCome = std::max(0, countEnemyInWave - spawnedInWave);
-  int standing = 0;
-  // A zombie that has just fallen is still in the scene until the frame ends.
-  for (GameObject* zombie : FindGameObjectsWithTag(vocab::kTagEnemy)) {
-    const EnemyStats* stats = zombie->GetComponent<EnemyStats>();
-    if (!stats || !stats->isDead) ++standing;
-  }
-  return SaturatingAdd(toCome, standing);
+  return SaturatingAdd(toCome, standing_);
 }
 
 Routine WaveSpawner::SpawningWave(int) {

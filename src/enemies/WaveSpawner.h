@@ -16,6 +16,9 @@ class GameLogic;
 struct DayComing;
 struct RunOver;
 struct WaveBegins;
+struct ZombieArrived;
+struct ZombieFell;
+struct ZombieGone;
 struct ZombieKilled;
 
 class WaveSpawner : public Behaviour {
@@ -68,9 +71,15 @@ class WaveSpawner : public Behaviour {
   Routine SpawningWave(int countEnemy);
   void SpawnEnemy();
   void OnDayComing(const DayComing&) { AwaitNight(); }
+  // The zombies standing, kept by their announcements rather than searched for each frame.
+  void OnZombieArrived(const ZombieArrived&);
+  void OnZombieFell(const ZombieFell&);
+  void OnZombieGone(const ZombieGone& gone);
   void OnWaveBegins(const WaveBegins&) { SpawnWave(); }
   void OnRunOver(const RunOver&) { StopSpawning(); }
   void OnZombieKilled(const ZombieKilled& killed);
+
+  int32_t standing_ = 0;
 };
 
 }  // namespace nf

@@ -95,6 +95,16 @@ class ModelClipTest : public ::testing::Test {
       if (t.path == path && t.property == AnimatedProperty::LocalQuaternion) return &t;
     return nullptr;
   }
+  // The walker's figure, whose pose the model's clips move.
+  const ModelRenderer& Figure() const {
+    return *world->scene().Find("Walker")->GetComponent<ModelRenderer>();
+  }
+  // A node of the figure's pose, read as a bone object used to be.
+  struct BoneView {
+    const ModelRenderer* figure;
+    int node;
+    Quat localRotation() const { return figure->pose()->node(node).rotation; }
+  };
   std::unique_ptr<World> world;
   Animator* animator = nullptr;
   ClipProbe* probe = nullptr;
@@ -118,7 +128,7 @@ TEST_F(ModelClipTest, TheZombiesAnimationsAreNamedClipsOfTheirLengthsOverItsBone
   for (const AnimationClip::Track& t : walk.tracks) {
     SCOPED_TRACE(t.path);
     EXPECT_THAT(t.path, ::testing::StartsWith("Zombie/Root"));
-    EXPECT_TRUE(world->scene().Find("Walker/" + t.path));
+    EXPECT_GE(Figure().FindBone(t.path), 0);
   }
   EXPECT_LT(walk.tracks.size(), 26u);
 
@@ -126,7 +136,7 @@ TEST_F(ModelClipTest, TheZombiesAnimationsAreNamedClipsOfTheirLengthsOverItsBone
   const std::string thighPath = "Zombie/Root/Hips/Thigh.L";
   const AnimationClip::Track* thigh = TrackOf("Walk", thighPath);
   ASSERT_TRUE(thigh);
-  Transform& bone = world->scene().Find("Walker/" + thighPath)->transform();
+  const BoneView bone{&Figure(), Figure().FindBone(thighPath)};
   const Quat rest = bone.localRotation();
   world->Seconds(walk.length / 2);
   const float t = animator->stateTime();
@@ -191,7 +201,7 @@ TEST_F(ModelClipTest, ABlendOfTwoRotationsAtHalfIsARotationBetweenThem) {
   ASSERT_NO_FATAL_FAILURE(Play(
       R"({ "parameters": { "Lean": 0 }, "states": [ { "name": "Lean", "blend": { "parameter": "Lean",
       "clips": [ ["Animations/Upright", 0], ["Animations/Leaning", 1] ] } } ] })"));
-  Transform& zombie = world->scene().Find("Walker/Zombie")->transform();
+  const BoneView zombie{&Figure(), Figure().FindBone("Zombie")};
   world->Frames(2);
   EXPECT_LT(DegreesBetween(zombie.localRotation(), IdentityQuat()), 0.01f);
   animator->SetFloat("Lean", 0.5f);

@@ -54,11 +54,17 @@ TEST_F(SkinningTest, BonesHoldTheBoundMeshWhereItsObjectIsAndABentBoneMovesItsVe
   World w(assets);
   std::string error;
   ASSERT_TRUE(w.app.LoadSceneNow("Crowd", &error)) << error;
-  auto* skinned = w.scene().Find("Z0/Zombie/ZombieMesh")->GetComponent<SkinnedMeshRenderer>();
+  auto* skinned = w.scene().Find("Z0/ZombieMesh")->GetComponent<SkinnedMeshRenderer>();
   ASSERT_TRUE(skinned);
-  ASSERT_EQ(skinned->bones.size(), 13u);
+  // The bones are nodes of the figure's pose, not scene objects.
+  const ModelRenderer* figure = w.scene().Find("Z0")->GetComponent<ModelRenderer>();
+  ASSERT_TRUE(figure && figure->pose());
+  Pose& pose = *figure->pose();
+  EXPECT_TRUE(skinned->bones.empty());
+  ASSERT_EQ(skinned->joints.size(), 13u);
   ASSERT_EQ(skinned->bindposes.size(), 13u);
-  EXPECT_EQ(skinned->bones[0].get(), &w.scene().Find("Z0/Zombie/Root")->transform());
+  EXPECT_EQ(skinned->joints[0], pose.Find("Zombie/Root"));
+  EXPECT_EQ(w.scene().Find("Z0/Zombie/Root"), nullptr);
   w.Frames(1);
   auto& renderer = *w.app.system<Renderer>();
   const DrawList& f = renderer.lastFrame();
@@ -74,12 +80,14 @@ TEST_F(SkinningTest, BonesHoldTheBoundMeshWhereItsObjectIsAndABentBoneMovesItsVe
     EXPECT_NEAR(glm::distance(Apply(f, 0, bone, v), Vec3(world * Vec4(v, 1))), 0, 1e-4f) << bone;
 
   // The head bowed: a vertex that follows it moves, one on a shin stays.
-  Transform& head = w.scene().Find("Z0/Zombie/Root/Hips/Spine/Chest/Head")->transform();
-  head.SetLocalRotation(head.localRotation() * glm::angleAxis(0.8f, Vec3(1, 0, 0)));
+  const int head = pose.Find("Zombie/Root/Hips/Spine/Chest/Head");
+  ASSERT_GE(head, 0);
+  pose.SetLocalRotation(head, pose.node(head).rotation * glm::angleAxis(0.8f, Vec3(1, 0, 0)));
   w.Frames(1);
   int headBone = -1, shinBone = -1;
   for (int b = 0; b < 13; ++b) {
-    const std::string name = skinned->bones[static_cast<size_t>(b)]->gameObject().name();
+    const std::string& path = pose.node(skinned->joints[static_cast<size_t>(b)]).path;
+    const std::string name = path.substr(path.rfind('/') + 1);
     if (name == "Head") headBone = b;
     if (name == "Shin.L") shinBone = b;
   }
@@ -121,13 +129,11 @@ TEST_F(SkinningTest, FarFromTheCameraTheModelsLightMeshIsDrawnWithTheSameBones) 
   World w(assets);
   std::string error;
   ASSERT_TRUE(w.app.LoadSceneNow("Crowd", &error)) << error;
-  auto* skinned = w.scene().Find("Z0/Zombie/ZombieMesh")->GetComponent<SkinnedMeshRenderer>();
+  auto* skinned = w.scene().Find("Z0/ZombieMesh")->GetComponent<SkinnedMeshRenderer>();
   ASSERT_TRUE(skinned->lodMesh);
   EXPECT_LT(skinned->lodMesh->triangles.size(), skinned->mesh()->triangles.size() / 2);
-  // The light node is not drawn for itself.
-  GameObject* light = w.scene().Find("Z0/Zombie/ZombieMesh_LOD1");
-  ASSERT_TRUE(light);
-  EXPECT_FALSE(light->GetComponent<MeshRenderer>()->enabled());
+  // The light node is not drawn for itself: it is not even built.
+  EXPECT_EQ(w.scene().Find("Z0/ZombieMesh_LOD1"), nullptr);
   auto drawn = [&] {
     w.Frames(1);
     std::vector<const Mesh*> meshes;

@@ -13,6 +13,7 @@
 #include "game/GameTypes.h"
 #include "platform/animation/Animation.h"
 #include "platform/audio/Audio.h"
+#include "platform/model/ModelRenderer.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Render.h"
 #include "platform/ui/UI.h"
@@ -290,8 +291,22 @@ TEST_F(NightData, ShotsAndGrenadesPassTheSurvivorAndOnlyWhoTheyAreForTripPickups
   EXPECT_THAT(fireLog.entered, testing::ElementsAre("Human"));
 }
 
+// The bone of a model's figure, found by its path in the pose of the model's object.
+struct BoneView {
+  const ModelRenderer* figure;
+  int node;
+  Quat localRotation() const { return figure->pose()->node(node).rotation; }
+  Vec3 position() const { return Vec3(figure->BoneMatrix(node)[3]); }
+};
+BoneView Bone(const GameObject& model, const std::string& path) {
+  const ModelRenderer* figure = model.GetComponent<ModelRenderer>();
+  const int node = figure ? figure->FindBone(path) : -1;
+  if (node < 0) throw std::runtime_error("no bone " + path + " under " + model.name());
+  return {figure, node};
+}
+
 // The largest angle, in degrees, by which a bone turns away from its rest over `seconds`.
-float Swing(World& w, const Transform& t, double seconds) {
+float Swing(World& w, const BoneView& t, double seconds) {
   const Quat rest = t.localRotation();
   float most = 0;
   for (int i = 0; i < static_cast<int>(std::lround(seconds / 0.02)); ++i) {
@@ -300,13 +315,6 @@ float Swing(World& w, const Transform& t, double seconds) {
     most = std::max(most, 2 * std::acos(std::min(1.0f, std::abs(q.w))) * kRadToDeg);
   }
   return most;
-}
-
-// The bone of a model's tree, found by its path under the model's object.
-const Transform& Bone(const GameObject& model, const std::string& path) {
-  const Transform* t = model.transform().Find(path);
-  if (!t) throw std::runtime_error("no bone " + path + " under " + model.name());
-  return *t;
 }
 
 // A thrown grenade shows its kind on its band, the first renderer under it; the model beside
@@ -347,7 +355,7 @@ TEST_F(NightData, TheSurvivorStridesAsFarAsTheJoystickIsPushedAndTheZombiesStrik
   ASSERT_NE(anim, nullptr);
   // The joystick floats are set by hand here, not by its walking.
   survivor.GetComponent<CharacterMovement>()->SetEnabled(false);
-  const Transform& thigh = Bone(model, "Survivor/Root/Hips/Thigh.L");
+  const BoneView thigh = Bone(model, "Survivor/Root/Hips/Thigh.L");
   auto stride = [&](float h, float v) {
     anim->SetFloat("JoystickHorizontal", h);
     anim->SetFloat("JoystickVertical", v);
@@ -361,7 +369,7 @@ TEST_F(NightData, TheSurvivorStridesAsFarAsTheJoystickIsPushedAndTheZombiesStrik
   EXPECT_NEAR(sideways, full, 5);  // whichever way it is pushed
   EXPECT_NEAR(half, (still + full) / 2, 5);
   // A shot kicks the rifle back, and the survivor walks on.
-  const Transform& rifle = Bone(model, "Survivor/Root/Hips/Spine/Chest/Rifle");
+  const BoneView rifle = Bone(model, "Survivor/Root/Hips/Spine/Chest/Rifle");
   auto reach = [&] {
     return glm::dot(rifle.position() - survivor.transform().position(),
                     survivor.transform().forward());

@@ -2,6 +2,7 @@
 
 #include "platform/app/Application.h"
 #include "platform/model/Model.h"
+#include "platform/model/ModelRenderer.h"
 #include "platform/reflect/DataObject.h"
 #include "platform/reflect/LoadContext.h"
 #include "platform/render/MeshRenderer.h"
@@ -374,6 +375,9 @@ void Animator::Start() {
 }
 
 void Animator::Restart() {
+  // A figure shown by a model renderer on this object is animated in its pose.
+  if (!pose)
+    if (const auto* figure = GetComponent<ModelRenderer>()) pose = figure->pose();
   playing_ = controller;
   channels_.clear();
   clipChannels_.clear();
@@ -466,6 +470,36 @@ Transform* Animator::Target(Channel& channel) {
   channel.targetHierarchy = hierarchy;
   channel.targetParts = parts;
   return t;
+}
+
+int Animator::PoseNode(Channel& channel) {
+  Pose* p = pose.get();
+  if (channel.posed != p) {
+    channel.posed = p;
+    channel.poseNode = p ? p->Find(channel.first->path) : -1;
+  }
+  return channel.poseNode;
+}
+
+void Animator::ApplyToPose(int node, AnimatedProperty property, const Vec4& value) {
+  switch (property) {
+    case AnimatedProperty::LocalPosition:
+      pose->SetLocalPosition(node, Vec3(value));
+      break;
+    case AnimatedProperty::LocalRotation:
+      pose->SetLocalRotation(node, QuatFromEuler(Vec3(value)));
+      break;
+    case AnimatedProperty::LocalScale:
+      pose->SetLocalScale(node, Vec3(value));
+      break;
+    case AnimatedProperty::LocalQuaternion:
+      if (const float length = glm::length(value); length > 1e-6f)
+        pose->SetLocalRotation(node, Quat(value.w, value.x, value.y, value.z) / length);
+      break;
+    case AnimatedProperty::Color:
+    case AnimatedProperty::MaterialColor:
+      break;  // a bone has no picture or material of its own
+  }
 }
 
 const std::vector<int>& Animator::ChannelsOf(const AnimationClip& clip) {
@@ -629,9 +663,14 @@ void Animator::Apply() {
   }
   for (int index : order_) {
     Channel& c = channels_[static_cast<size_t>(index)];
-    Transform* target = Target(c);
-    if (!target || c.weight <= 0) continue;
+    if (c.weight <= 0) continue;
     const Vec4 value = c.sum / c.weight;
+    if (PoseNode(c) >= 0) {
+      ApplyToPose(c.poseNode, c.first->property, value);
+      continue;
+    }
+    Transform* target = Target(c);
+    if (!target) continue;
     switch (c.first->property) {
       case AnimatedProperty::LocalPosition:
         target->SetLocalPosition(Vec3(value));
@@ -673,6 +712,7 @@ void Animator::Describe(TypeBuilder<Animator>& b) {
   NF_INTERNAL(b, channels_);
   NF_INTERNAL(b, clipChannels_);
   NF_INTERNAL(b, order_);
+  NF_INTERNAL(b, pose);
 }
 
 void RegisterAnimationTypes(TypeRegistry& types) {

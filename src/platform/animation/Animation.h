@@ -14,8 +14,9 @@
 // "interpolation": "step" to hold each key's value until the next one (the default is "linear").
 //
 // A model's animations are clips too, named by the model's resource path, '#' and the
-// animation's name ("Models/Zombie#Walk"); their tracks reach the parts a ModelRenderer on the
-// same object builds ("Zombie/Root/Hips"). They neither loop nor carry events of their own.
+// animation's name ("Models/Zombie#Walk"); their tracks reach the nodes of the figure a
+// ModelRenderer on the same object shows ("Zombie/Root/Hips"), in its pose, or the parts it
+// builds for a model that is no figure. They neither loop nor carry events of their own.
 //
 // A controller file (Animations/Hero.controller.json):
 //   { "parameters": { "Speed": 0, "Attack": "trigger" }, "entry": "Move",
@@ -34,6 +35,7 @@
 //     "events": [ { "time": 0.3, "component": "EnemyAttack", "method": "Hit" } ] }
 
 #include "platform/reflect/Reflect.h"
+#include "platform/render/Pose.h"
 #include "platform/scene/Component.h"
 
 #include <filesystem>
@@ -152,6 +154,9 @@ class AnimatorController {
 class Animator : public Behaviour {
  public:
   std::shared_ptr<const AnimatorController> controller;
+  /// The pose the tracks move, or null: tracks whose path is one of its nodes move the node
+  /// there instead of a scene object. Taken from a ModelRenderer on this object at the start.
+  std::shared_ptr<Pose> pose;
 
   void SetTrigger(const std::string& name);
   void ResetTrigger(const std::string& name);
@@ -184,6 +189,9 @@ class Animator : public Behaviour {
     Ref<Transform> target;
     // The part as last found good, and the scene's hierarchy and part removal versions then.
     Transform* checkedTarget = nullptr;
+    // The pose node it moves instead (-1 for none), as found in the pose `posed`.
+    const Pose* posed = nullptr;
+    int poseNode = -1;
     uint64_t targetHierarchy = 0, targetParts = 0;
     Vec4 sum{0, 0, 0, 0};
     Vec4 firstValue{0, 0, 0, 0};  // this frame's first sample, whose side quaternions take
@@ -196,6 +204,9 @@ class Animator : public Behaviour {
   };
   const std::vector<int>& ChannelsOf(const AnimationClip& clip);
   Transform* Target(Channel& channel);
+  // The pose node a channel moves, or -1 when it moves a scene object.
+  int PoseNode(Channel& channel);
+  void ApplyToPose(int node, AnimatedProperty property, const Vec4& value);
 
   // The controller that state_ and the parameters belong to; another one set in its place
   // starts over from its entry.

@@ -494,7 +494,7 @@ std::vector<int> Reader::ReadTree() const {
 namespace {
 
 // Each node's path below the object that holds the ModelRenderer ("Zombie/Root/Hips"), as the
-// renderer names the parts it builds; empty for a node outside the shown tree.
+// renderer names the parts it builds and the nodes of a figure's pose; empty for a node outside the shown tree.
 std::vector<std::string> NodePaths(const Model& model) {
   std::vector<std::string> paths(model.nodes.size());
   std::vector<int> pending;

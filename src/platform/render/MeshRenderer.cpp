@@ -4,7 +4,9 @@
 #include "platform/reflect/Reflect.h"
 #include "platform/render/Renderer.h"
 #include "platform/resources/Resources.h"
+#include "platform/scene/Transform.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace nf {
@@ -94,10 +96,29 @@ void MeshRenderer::Describe(TypeBuilder<MeshRenderer>& b) {
   NF_INTERNAL(b, skin_);
 }
 
+size_t SkinnedMeshRenderer::boneCount() const {
+  return std::min(pose ? joints.size() : bones.size(), bindposes.size());
+}
+
+Mat4 SkinnedMeshRenderer::BoneMatrix(size_t i) const {
+  // A bone that went away (or a pose node out of range) holds the mesh where the renderer is.
+  if (pose) {
+    const Transform* space = poseSpace.get();
+    const int joint = joints[i];
+    if (!space || joint < 0 || joint >= pose->size()) return transform().localToWorldMatrix();
+    return space->localToWorldMatrix() * pose->FigureMatrix(joint) * bindposes[i];
+  }
+  const Transform* bone = bones[i].get();
+  return bone ? bone->localToWorldMatrix() * bindposes[i] : transform().localToWorldMatrix();
+}
+
 void SkinnedMeshRenderer::Describe(TypeBuilder<SkinnedMeshRenderer>& b) {
   b.Inherit<MeshRenderer>();
   NF_INTERNAL(b, bones);
   NF_INTERNAL(b, bindposes);
+  NF_INTERNAL(b, pose);
+  NF_INTERNAL(b, joints);
+  NF_INTERNAL(b, poseSpace);
   NF_INTERNAL(b, lodMesh);
   NF_FIELD(b, lodDistance);
 }

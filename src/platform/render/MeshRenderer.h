@@ -5,6 +5,7 @@
 #include "platform/math/Math.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
+#include "platform/render/Pose.h"
 #include "platform/scene/Component.h"
 
 #include <cstddef>
@@ -68,9 +69,21 @@ class MeshRenderer : public Behaviour {
 /// bones its mesh names (Mesh::boneIndices count into `bones`), from the pose the mesh was bound
 /// in (`bindposes`, one a bone: world space of the bound mesh to the bone's space). Far from the
 /// camera it draws `lodMesh` instead, when it has one (the same bones, fewer triangles).
+/// A model's figure gives it a pose instead of bone objects: then bone i is the pose's node
+/// `joints[i]`, in the space of the object `poseSpace`.
 class SkinnedMeshRenderer final : public MeshRenderer {
  public:
+  /// The bones as scene objects (when no pose is given).
   std::vector<Ref<Transform>> bones;
+  /// The pose the bones are read from, its nodes that are the bones, and the object whose
+  /// space the pose is in (the figure's).
+  std::shared_ptr<const Pose> pose;
+  std::vector<int> joints;
+  Ref<Transform> poseSpace;
+  /// Bone i's place in the world: bone from bound pose, as the skinning takes it.
+  Mat4 BoneMatrix(size_t i) const;
+  /// How many bones the renderer bends its mesh with.
+  size_t boneCount() const;
   std::vector<Mat4> bindposes;
   std::shared_ptr<const Mesh> lodMesh;
   /// From the camera, in world units, beyond which `lodMesh` is drawn.

@@ -366,11 +366,9 @@ const std::shared_ptr<const Mesh>& Renderer::DrawnMesh(const SkinnedMeshRenderer
 // bone that went away holds the mesh where the renderer is.
 uint32_t Renderer::AddBones(const SkinnedMeshRenderer& r, DrawList& f) {
   const uint32_t first = static_cast<uint32_t>(f.bones.size());
-  const size_t count = std::min(r.bones.size(), r.bindposes.size());
+  const size_t count = r.boneCount();
   for (size_t i = 0; i < count; ++i) {
-    const Transform* bone = r.bones[i].get();
-    const Mat4 m =
-        bone ? bone->localToWorldMatrix() * r.bindposes[i] : r.transform().localToWorldMatrix();
+    const Mat4 m = r.BoneMatrix(i);
     f.bones.emplace_back(m[0][0], m[1][0], m[2][0], m[3][0]);
     f.bones.emplace_back(m[0][1], m[1][1], m[2][1], m[3][1]);
     f.bones.emplace_back(m[0][2], m[1][2], m[2][2], m[3][2]);
