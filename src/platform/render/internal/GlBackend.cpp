@@ -622,6 +622,48 @@ struct GlBackend::State {
     glDisable(GL_POLYGON_OFFSET_FILL);
   }
 
+  // Draws `frame` into `target` (`w` x `h`): the scene at its scale, then the interface at full
+  // resolution.
+  void DrawFrame(const DrawList& frame, int w, int h, GLuint target) {
+    // The scene at its scale into its own target, stretched over the screen's before the
+    // interface is drawn there at full resolution.
+    const float scale = std::clamp(frame.sceneScale, 0.1f, 1.0f);
+    const int sw = std::max(1, static_cast<int>(std::lround(w * scale)));
+    const int sh = std::max(1, static_cast<int>(std::lround(h * scale)));
+    const bool scaled = frame.hasCamera && (sw < w || sh < h);
+    if (scaled) ResizeScene(sw, sh);
+    if (frame.hasCamera) {
+      Upload(frame);
+      glActiveTexture(GL_TEXTURE0 + kBoneUnit);
+      glBindTexture(GL_TEXTURE_2D, bones);
+      if (frame.shadows) {
+        // Not bound for sampling while it is drawn into: a software rasteriser would finish its
+        // work before every draw that writes a picture some unit still samples.
+        glActiveTexture(GL_TEXTURE0 + kShadowUnit);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        DrawShadowMap(frame);
+      }
+      glActiveTexture(GL_TEXTURE0 + kShadowUnit);
+      glBindTexture(GL_TEXTURE_2D, shadowMap);
+      glActiveTexture(GL_TEXTURE0 + kPictureUnit);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, scaled ? sceneFramebuffer : target);
+    glViewport(0, 0, scaled ? sw : w, scaled ? sh : h);
+    glClearColor(frame.background.r, frame.background.g, frame.background.b, 1);
+    glClearDepthf(1);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (frame.hasCamera) DrawScene(frame);
+    if (scaled) {
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFramebuffer);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
+      glBlitFramebuffer(0, 0, sw, sh, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+      glBindFramebuffer(GL_FRAMEBUFFER, target);
+      glViewport(0, 0, w, h);
+    }
+    DrawUi(frame, w, h);
+  }
+
   // The scene's batches with the camera's view and the frame's lights, into the bound target.
   void DrawScene(const DrawList& frame) {
     glEnable(GL_DEPTH_TEST);
@@ -800,44 +842,7 @@ void GlBackend::Render(const DrawList& frame, int width, int height) {
   State& s = *state_;
   ++s.frame;
   s.Resize(width, height);
-  // The scene at its scale into its own target, stretched over the screen's before the
-  // interface is drawn there at full resolution.
-  const float scale = std::clamp(frame.sceneScale, 0.1f, 1.0f);
-  const int sceneWidth = std::max(1, static_cast<int>(std::lround(width * scale)));
-  const int sceneHeight = std::max(1, static_cast<int>(std::lround(height * scale)));
-  const bool scaled = frame.hasCamera && (sceneWidth < width || sceneHeight < height);
-  if (scaled) s.ResizeScene(sceneWidth, sceneHeight);
-  if (frame.hasCamera) {
-    s.Upload(frame);
-    glActiveTexture(GL_TEXTURE0 + kBoneUnit);
-    glBindTexture(GL_TEXTURE_2D, s.bones);
-    if (frame.shadows) {
-      // Not bound for sampling while it is drawn into: a software rasteriser would finish its
-      // work before every draw that writes a picture some unit still samples.
-      glActiveTexture(GL_TEXTURE0 + kShadowUnit);
-      glBindTexture(GL_TEXTURE_2D, 0);
-      s.DrawShadowMap(frame);
-    }
-    glActiveTexture(GL_TEXTURE0 + kShadowUnit);
-    glBindTexture(GL_TEXTURE_2D, s.shadowMap);
-    glActiveTexture(GL_TEXTURE0 + kPictureUnit);
-  }
-  glBindFramebuffer(GL_FRAMEBUFFER, scaled ? s.sceneFramebuffer : s.framebuffer);
-  glViewport(0, 0, scaled ? sceneWidth : width, scaled ? sceneHeight : height);
-  glClearColor(frame.background.r, frame.background.g, frame.background.b, 1);
-  glClearDepthf(1);
-  glDepthMask(GL_TRUE);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  if (frame.hasCamera) s.DrawScene(frame);
-  if (scaled) {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, s.sceneFramebuffer);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.framebuffer);
-    glBlitFramebuffer(0, 0, sceneWidth, sceneHeight, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
-                      GL_LINEAR);
-    glBindFramebuffer(GL_FRAMEBUFFER, s.framebuffer);
-    glViewport(0, 0, width, height);
-  }
-  s.DrawUi(frame, width, height);
+  s.DrawFrame(frame, width, height, s.framebuffer);
   s.hasFrame = true;
   if (s.frame % 600 == 0) s.Evict();
 
