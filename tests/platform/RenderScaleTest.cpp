@@ -150,6 +150,26 @@ TEST(RenderScale, TheRendererStartsFromItsBackEndAndObeysTheSettingAndTheRun) {
   EXPECT_FLOAT_EQ(renderer.renderScale(), 1.0f);
 }
 
+TEST(RenderScale, TheCommandLineTakesAutoOrAShareFromAQuarterToOne) {
+  const auto dir = FreshDir("option");
+  struct Case {
+    const char* value;
+    int exitCode;
+  };
+  for (const Case& c : {Case{"auto", 0}, Case{"0.25", 0}, Case{"1", 0}, Case{"0.2", 2},
+                        Case{"1.5", 2}, Case{"half", 2}, Case{"", 2}}) {
+    int code = -1;
+    const std::string out = RunCommand(std::string(NIGHTFALL_BINARY) + " --headless --data-dir " +
+                                           (dir / "data").string() +
+                                           " --frames 1 --render-scale '" + c.value + "' 2>&1",
+                                       &code);
+    EXPECT_EQ(code, c.exitCode) << c.value << ": " << out;
+    if (c.exitCode == 2) {
+      EXPECT_NE(out.find("--render-scale takes auto or a number"), std::string::npos) << out;
+    }
+  }
+}
+
 struct Shot {
   int width = 0, height = 0;
   std::vector<uint8_t> rgba;
