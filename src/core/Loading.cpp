@@ -14,6 +14,8 @@ namespace nf {
 void Loading::Describe(TypeBuilder<Loading>& b) {
   NF_FIELD(b, fade).Required();
   NF_FIELD(b, preload);
+  NF_STATE(b, preloaded);
+  NF_STATE(b, titleShown);
   b.Method("LoadLevel", &Loading::LoadLevel);
 }
 
@@ -22,10 +24,15 @@ void Loading::LoadLevel() {
 }
 
 void Loading::Update() {
-  if (preloaded_ >= preload.size()) return;
+  // The title shows first: reading starts once the first frame has been drawn.
+  if (!titleShown) {
+    titleShown = true;
+    return;
+  }
+  if (preloaded < 0 || static_cast<size_t>(preloaded) >= preload.size()) return;
   // A scene that cannot be read ahead says why when it is asked for, with the file, the object
   // and the field, as it would have: here the opening just goes on.
-  Preload(app(), preload[preloaded_++], nullptr);
+  Preload(app(), preload[static_cast<size_t>(preloaded++)], nullptr);
 }
 
 bool Loading::Preload(Application& app, const std::string& name, std::string* error) {

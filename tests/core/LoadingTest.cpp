@@ -39,10 +39,11 @@ TEST_F(ReadAhead, WhatAScenePlacesStaysInTheStoreAndNothingOfItWakes) {
   EXPECT_EQ(Events().front(), "thing.Awake");
 }
 
-TEST_F(ReadAhead, TheLoadingSceneReadsOneSceneAFrameAndPassesOverOnesThatCannotBeRead) {
+TEST_F(ReadAhead,
+       TheLoadingSceneReadsOneSceneAFrameAfterTheFirstAndPassesOverOnesThatCannotBeRead) {
   auto world = GameWorld(assets);
   ASSERT_TRUE(LoadScene(*world, "Opening"));
-  world->Frames(1);  // "Missing": nothing to read
+  world->Frames(2);  // the title, then "Missing": nothing to read
   const std::filesystem::path thing = assets / "Resources/Prefabs/Thing.json";
   // Not read yet: gone now, the scene would not load.
   std::filesystem::rename(thing, assets / "aside.json");

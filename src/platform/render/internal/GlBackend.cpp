@@ -664,15 +664,9 @@ struct GlBackend::State {
     DrawUi(frame, w, h);
   }
 
-  // The scene's batches with the camera's view and the frame's lights, into the bound target.
-  void DrawScene(const DrawList& frame) {
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    glFrontFace(GL_CCW);
-    const Mat4 viewProjection = frame.projection * frame.view;
-    float positions[4 * DrawList::kMaxPointLights] = {}, colors[3 * DrawList::kMaxPointLights] = {};
+  // The frame's lamps as the shaders take them: place and range, and colour times intensity;
+  // answers how many.
+  static int PackLamps(const DrawList& frame, float* positions, float* colors) {
     const int points = static_cast<int>(frame.pointLights.size());
     for (int i = 0; i < points; ++i) {
       const PointLight& p = frame.pointLights[static_cast<size_t>(i)];
@@ -682,6 +676,19 @@ struct GlBackend::State {
       colors[3 * i + 1] = p.color.g * p.intensity;
       colors[3 * i + 2] = p.color.b * p.intensity;
     }
+    return points;
+  }
+
+  // The scene's batches with the camera's view and the frame's lights, into the bound target.
+  void DrawScene(const DrawList& frame) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CCW);
+    const Mat4 viewProjection = frame.projection * frame.view;
+    float positions[4 * DrawList::kMaxPointLights] = {}, colors[3 * DrawList::kMaxPointLights] = {};
+    const int points = PackLamps(frame, positions, colors);
     auto setUp = [&](SceneProgram& p) {
       glUniformMatrix4fv(p.uViewProjection, 1, GL_FALSE, &viewProjection[0][0]);
       glUniform3f(p.uSunDirection, frame.sunDirection.x, frame.sunDirection.y,
