@@ -114,5 +114,52 @@ BENCHMARK(BM_MapLoadInWindow)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// The same request as the player makes it: the program has opened on the loading scene, which
+// read the menu and the first map ahead while its title and fade showed, and the menu has
+// shown for half a second; then the map's scene from the request to its first frame drawn and
+// finished. Each iteration a new application (the loading scene's reading ahead included).
+void BM_MapLoadAfterStart(benchmark::State& state) {
+  auto window = bench::OpenWindow(state);
+  if (!window) return;
+  const std::string scene = "Map_" + std::to_string(state.range(0));
+  for (auto _ : state) {
+    ApplicationConfig config;
+    config.memorySettings = true;
+    Engine app(config);
+    RegisterGameTypes(app.types());
+    Renderer& renderer = *app.system<Renderer>();
+    if (!bench::DrawIn(*window, renderer, state)) return;
+    std::string error;
+    if (!app.LoadSceneNow("Loading", &error)) {
+      state.SkipWithError(error.c_str());
+      renderer.SetBackend(nullptr);
+      return;
+    }
+    for (int frame = 0; frame < 600 && app.scene().name() != "MainMenu"; ++frame)
+      app.RunFrame(1.0 / 60);
+    app.RunFrame(1.0 / 60);
+    renderer.backend().Finish();
+    const Clock::time_point start = Clock::now();
+    if (!app.LoadSceneNow(scene, &error)) {
+      state.SkipWithError(error.c_str());
+      renderer.SetBackend(nullptr);
+      return;
+    }
+    app.RunFrame(1.0 / 60);
+    renderer.backend().Finish();
+    state.SetIterationTime(SecondsSince(start));
+    renderer.SetBackend(nullptr);  // its GL objects go before the window's context
+  }
+  state.SetLabel(window->driver());
+}
+
+BENCHMARK(BM_MapLoadAfterStart)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("map")
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace nf

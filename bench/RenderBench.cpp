@@ -112,11 +112,40 @@ void BM_DrawFrame(benchmark::State& state) {
   }
 }
 
+// The whole frame with the scene drawn at a forced share of the resolution (the second
+// argument, in percent) and the interface at full: what the render scale saves.
+void BM_DrawFrameAtScale(benchmark::State& state) {
+  auto window = bench::OpenWindow(state);
+  if (!window) return;
+  {
+    Crowd crowd(static_cast<int>(state.range(0)));
+    Renderer& renderer = *crowd.app.system<Renderer>();
+    if (!bench::DrawIn(*window, renderer, state)) return;
+    renderer.SetRenderScale(static_cast<float>(state.range(1)) / 100);
+    for (auto _ : state) {
+      crowd.Move();
+      renderer.Draw();
+      renderer.backend().Finish();
+    }
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["scale"] = renderer.renderScale();
+    state.SetLabel(window->driver());
+    renderer.SetBackend(nullptr);  // its GL objects go before the window's context
+  }
+}
+
 BENCHMARK(BM_CollectBatches)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawFrame)
     ->Arg(100)
     ->Arg(1000)
     ->Arg(5000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2);
+
+BENCHMARK(BM_DrawFrameAtScale)
+    ->ArgsProduct({{300, 1000}, {100, 70, 50}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(2);

@@ -71,6 +71,10 @@ constexpr const char* kUsage =
     "  --shadows MODE      the sun's shadows: on, off, or auto (the default: the stored\n"
     "                      setting Option.Shadows, 1 on, 2 off; else on unless drawn in\n"
     "                      software)\n"
+    "  --render-scale S    draw the 3D scene at S (0.25 to 1) of the screen's resolution, the\n"
+    "                      interface at full; auto (the default) takes the stored setting\n"
+    "                      Option.RenderScale (percent), else starts from the screen's pixels\n"
+    "                      and the renderer and follows the frame times\n"
     "  --record FILE       record the run into FILE: the seed, the frame time (fixed, as with\n"
     "                      --fixed-dt), the screen, the first scene, the stored settings, every\n"
     "                      input event and every console command that changes the game, and the\n"
@@ -132,6 +136,7 @@ struct Options {
   bool touch = false;
   bool fps = false;
   int shadows = nf::Renderer::kShadowsAuto;
+  float renderScale = 0;  // 0: automatic
   std::string record;
   std::string replay;
   bool autoplay = false;
@@ -221,6 +226,18 @@ int ReadMode(const std::string& text) {
   BadOption("--mode takes classic, horde or longnight, not \"" + nf::ShortText(text) + "\"");
 }
 
+// --render-scale: "auto" (0) or a share of the screen's resolution from 0.25 to 1.
+float ReadRenderScale(const std::string& text) {
+  if (text == "auto") return 0;
+  char* end = nullptr;
+  const double v = std::strtod(text.c_str(), &end);
+  if (text.empty() || *end ||
+      !(v >= nf::RenderScale::kMinForced && v <= nf::RenderScale::kMaxForced))
+    BadOption("--render-scale takes auto or a number from 0.25 to 1, not \"" + nf::ShortText(text) +
+              "\"");
+  return static_cast<float>(v);
+}
+
 int ReadShadows(const std::string& text) {
   if (text == "on") return nf::Renderer::kShadowsOn;
   if (text == "off") return nf::Renderer::kShadowsOff;
@@ -301,6 +318,8 @@ void ReadOption(OptionReader& r, Options& o) {
     o.fps = r.Flag();
   else if (arg == "--shadows")
     o.shadows = ReadShadows(r.Value());
+  else if (arg == "--render-scale")
+    o.renderScale = ReadRenderScale(r.Value());
   else if (arg == "--record")
     o.record = r.Value();
   else if (arg == "--replay")
@@ -414,6 +433,7 @@ std::unique_ptr<nf::Window> OpenFrontEnds(nf::Application& app, const Options& o
     return nullptr;
   }
   app.system<nf::Renderer>()->SetShadows(o.shadows);
+  app.system<nf::Renderer>()->SetRenderScale(o.renderScale);
   const std::string driver = window->driver();
   if (driver != "x11" && driver != "wayland" && driver != "emscripten" &&
       !std::getenv("SDL_VIDEODRIVER")) {
@@ -498,8 +518,9 @@ class FpsMeter {
     const double elapsed = std::chrono::duration<double>(now - start_).count();
     if (elapsed < 1) return;
     char line[128];
-    std::snprintf(line, sizeof line, "%.1f fps, %zu draw calls, %zu instances", frames_ / elapsed,
-                  renderer.drawCalls(), renderer.lastFrame().instanceCount);
+    std::snprintf(line, sizeof line, "%.1f fps, %zu draw calls, %zu instances, scene at %.0f %%",
+                  frames_ / elapsed, renderer.drawCalls(), renderer.lastFrame().instanceCount,
+                  renderer.renderScale() * 100);
     std::fprintf(stderr, "nightfall: %s\n", line);
     if (window) window->SetTitle(std::string("Nightfall Outpost - ") + line);
     start_ = now;
@@ -743,6 +764,8 @@ int main(int argc, char** argv) {
   const bool realTime =
       window && options.script.empty() && options.fixedDt <= 0 && options.record.empty();
   nf::Clock& clock = realTime ? static_cast<nf::Clock&>(realClock) : fixedClock;
+  // A run on a fixed frame draws the same pictures each time: its scale stays where it starts.
+  app.system<nf::Renderer>()->SetRenderScaleAdapts(realTime);
 
   // The mode is stored before a recording notes the stored settings the run begins with.
   if (options.mode) app.settings().SetInt(nf::vocab::kModType, *options.mode);

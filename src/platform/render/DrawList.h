@@ -73,6 +73,10 @@ struct DrawList {
   /// The side of the sun's shadow map, in texels.
   static constexpr int kShadowMapSize = 1024;
   bool hasCamera = false;
+  /// The share of the screen's resolution the 3D scene is drawn at (RenderScale); the user
+  /// interface is drawn at the screen's own. Under 1, the lamps light the small batches by their
+  /// corners rather than their pixels, where a software rasteriser spends the most on them.
+  float sceneScale = 1;
   Mat4 view{1}, projection{1};
   Vec3 cameraPosition{0, 0, 0};
   Color background = Color::Black();

@@ -16,5 +16,6 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderBackend.h"
 #include "platform/render/RenderNames.h"
+#include "platform/render/RenderScale.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Texture.h"

@@ -11,6 +11,9 @@ namespace nf::render {
 inline constexpr std::string_view kShadowsKey = "Option.Shadows";
 /// The values of that setting.
 inline constexpr int kShadowsAuto = 0, kShadowsOn = 1, kShadowsOff = 2;
+/// The stored setting that forces the scene's render scale, in percent of the screen's
+/// resolution (25 to 100); absent or 0 lets the renderer choose from the frame times.
+inline constexpr std::string_view kRenderScaleKey = "Option.RenderScale";
 /// Where earlier versions stored that setting; the game's options move it to kShadowsKey.
 inline constexpr std::string_view kLegacyShadowsKey = "Shadows";
 /// The tag that makes a camera the main one.

@@ -276,6 +276,7 @@ Renderer::~Renderer() {
 
 void Renderer::SetBackend(std::unique_ptr<RenderBackend> backend) {
   backend_ = backend ? std::move(backend) : std::make_unique<NullRenderBackend>();
+  scaledWidth_ = scaledHeight_ = 0;  // the next frame starts the scale for this renderer
 }
 
 int Renderer::maxPictureSide() const {
@@ -567,7 +568,31 @@ void Renderer::Draw() {
   for (DrawContributor* c : contributors_)
     c->AddToFrame(frame_);
   const Vec2 size = app_.screenSize();
-  backend_->Render(frame_, static_cast<int>(size.x), static_cast<int>(size.y));
+  const int width = static_cast<int>(size.x), height = static_cast<int>(size.y);
+  frame_.sceneScale = ChooseScale(width, height);
+  backend_->Render(frame_, width, height);
+}
+
+float Renderer::ChooseScale(int width, int height) {
+  const auto now = std::chrono::steady_clock::now();
+  const double since = lastDraw_ == std::chrono::steady_clock::time_point{}
+                           ? 0
+                           : std::chrono::duration<double>(now - lastDraw_).count();
+  lastDraw_ = now;
+  const int stored = app_.settings().GetInt(kRenderScaleKey);
+  const float forced = forcedScale_ > 0 ? forcedScale_ : static_cast<float>(stored) / 100;
+  if (forced != appliedForce_) {
+    appliedForce_ = forced;
+    scale_.Force(forced);
+  }
+  if (width != scaledWidth_ || height != scaledHeight_) {
+    // A new screen (or a turned one) starts from its own pixel count.
+    scaledWidth_ = width;
+    scaledHeight_ = height;
+    scale_.Start(width, height, backend_->software());
+    return scale_.scale();
+  }
+  return scale_.Observe(since);
 }
 
 bool Renderer::Screenshot(const std::filesystem::path& file, std::string* error) {

@@ -10,6 +10,9 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderBackend.h"
 #include "platform/render/RenderNames.h"
+#include "platform/render/RenderScale.h"
+
+#include <chrono>
 
 #include <filesystem>
 #include <memory>
@@ -67,6 +70,15 @@ class Renderer final : public EngineSystem {
   /// wherever the pictures are drawn by a GPU (a software rasteriser cannot keep the frame
   /// rate with them).
   bool shadows() const;
+  /// The stored setting that forces the scene's render scale (percent; 0 chooses).
+  static constexpr std::string_view kRenderScaleKey = render::kRenderScaleKey;
+  /// Forces the scene's render scale for this run (0 leaves it to the stored setting, and
+  /// without one to the frame times).
+  void SetRenderScale(float scale) { forcedScale_ = scale; }
+  /// Whether measured frame times may move the render scale (off on a fixed frame time).
+  void SetRenderScaleAdapts(bool adapts) { scale_.SetAdapts(adapts); }
+  /// The share of the screen's resolution the 3D scene was last drawn at.
+  float renderScale() const { return frame_.sceneScale; }
   /// How far from the camera, in world units, the sun's shadows reach.
   static constexpr float kShadowDistance = 40;
   /// The sun's shadow matrix fitted to what `camera` sees of the ground (up to
@@ -88,6 +100,8 @@ class Renderer final : public EngineSystem {
 
  private:
   void Collect();
+  // The scale of the frame about to be drawn on a `width` x `height` screen.
+  float ChooseScale(int width, int height);
   static const std::shared_ptr<const Mesh>& DrawnMesh(const SkinnedMeshRenderer& r,
                                                       const DrawList& f);
   static uint32_t AddBones(const SkinnedMeshRenderer& r, DrawList& f);
@@ -99,6 +113,10 @@ class Renderer final : public EngineSystem {
   std::vector<Light*> lights_;
   Color ambient_{0.3f, 0.32f, 0.38f, 1};
   int shadowsMode_ = kShadowsAuto;
+  RenderScale scale_;
+  float forcedScale_ = 0, appliedForce_ = 0;
+  int scaledWidth_ = 0, scaledHeight_ = 0;
+  std::chrono::steady_clock::time_point lastDraw_{};
   DrawList frame_;
   std::vector<DrawContributor*> contributors_;
   std::vector<SceneContributor*> sceneContributors_;

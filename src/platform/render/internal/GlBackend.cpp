@@ -2,6 +2,8 @@
 
 #include <GLES3/gl3.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -35,6 +37,11 @@ vec4 BoneRow(int texel) {
 #endif
 uniform mat4 uViewProjection;
 uniform vec2 uTextureScale;
+// The lamps lit at the corners (uVertexLamps of them) rather than at each pixel.
+uniform int uVertexLamps;
+uniform vec4 uPointPositionRange[8];
+uniform vec3 uPointColor[8];
+out vec3 vLamps;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
@@ -65,6 +72,16 @@ void main() {
   vCentre = model[3].xyz;
 #endif
   vWorld = world.xyz;
+  vLamps = vec3(0.0);
+  if (uVertexLamps > 0) {
+    vec3 n = normalize(vNormal);
+    for (int i = 0; i < uVertexLamps; ++i) {
+      vec3 toLight = uPointPositionRange[i].xyz - vWorld;
+      float dist = length(toLight);
+      float fade = clamp(1.0 - dist / uPointPositionRange[i].w, 0.0, 1.0);
+      vLamps += uPointColor[i] * fade * fade * max(dot(n, toLight / max(dist, 1e-4)), 0.0);
+    }
+  }
   vUv = aUv * uTextureScale;
   vColor = aColor;
   gl_Position = uViewProjection * world;
@@ -83,8 +100,10 @@ in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
 in vec3 vCentre;
+in vec3 vLamps;
 out vec4 outColor;
 uniform int uMode;  // 0 lit, 1 unlit, 2 fog
+uniform highp int uVertexLamps;
 uniform sampler2D uTexture;
 uniform vec3 uSunDirection;
 uniform vec3 uSunColor;
@@ -128,6 +147,7 @@ void main() {
   vec3 light = uAmbient * (0.75 + 0.25 * n.y);
   float facing = max(dot(n, -uSunDirection), 0.0);
   if (facing > 0.0) light += uSunColor * facing * SunVisibility(n);
+  if (uVertexLamps > 0) light += vLamps;
   for (int i = 0; i < uPointCount; ++i) {
     vec3 toLight = uPointPositionRange[i].xyz - vWorld;
     float dist = length(toLight);
@@ -242,7 +262,7 @@ struct SceneProgram {
   GLint uViewProjection = -1, uTextureScale = -1, uMode = -1, uTexture = -1, uSunDirection = -1,
         uSunColor = -1, uAmbient = -1, uPointCount = -1, uPointPositionRange = -1, uPointColor = -1,
         uFogRadius = -1, uRimLight = -1, uRimColor = -1, uCameraPosition = -1, uBones = -1,
-        uShadows = -1, uShadowMatrix = -1, uShadowMap = -1;
+        uShadows = -1, uShadowMatrix = -1, uShadowMap = -1, uVertexLamps = -1;
 
   bool Build(bool skinned, bool depth, std::string* error) {
     std::string defines =
@@ -270,6 +290,7 @@ struct SceneProgram {
     uShadows = uniform("uShadows");
     uShadowMatrix = uniform("uShadowMatrix");
     uShadowMap = uniform("uShadowMap");
+    uVertexLamps = uniform("uVertexLamps");
     return true;
   }
 };
@@ -287,6 +308,9 @@ struct GlBackend::State {
   GLuint uiProgram = 0, uiVao = 0, uiVertices = 0;
   GLint uScreen = -1, uUiTexture = -1;
   GLuint framebuffer = 0, color = 0, depthBuffer = 0;
+  // The scene's own target when it is drawn at less than the screen's resolution.
+  GLuint sceneFramebuffer = 0, sceneColor = 0, sceneDepth = 0;
+  int sceneWidth = 0, sceneHeight = 0;
   GLuint bones = 0;
   int boneRows = 0;
   GLuint shadowFramebuffer = 0, shadowMap = 0;
@@ -320,6 +344,9 @@ struct GlBackend::State {
     glDeleteFramebuffers(1, &framebuffer);
     glDeleteRenderbuffers(1, &color);
     glDeleteRenderbuffers(1, &depthBuffer);
+    glDeleteFramebuffers(1, &sceneFramebuffer);
+    glDeleteRenderbuffers(1, &sceneColor);
+    glDeleteRenderbuffers(1, &sceneDepth);
     for (SceneProgram* p : {&scene[0], &scene[1], &depth[0], &depth[1]})
       glDeleteProgram(p->id);
   }
@@ -328,18 +355,31 @@ struct GlBackend::State {
     if (w == width && h == height && framebuffer) return;
     width = w;
     height = h;
-    if (!framebuffer) {
-      glGenFramebuffers(1, &framebuffer);
-      glGenRenderbuffers(1, &color);
-      glGenRenderbuffers(1, &depthBuffer);
+    MakeTarget(framebuffer, color, depthBuffer, w, h);
+  }
+
+  // The scene's smaller target, made or resized to `w` x `h`.
+  void ResizeScene(int w, int h) {
+    if (w == sceneWidth && h == sceneHeight && sceneFramebuffer) return;
+    sceneWidth = w;
+    sceneHeight = h;
+    MakeTarget(sceneFramebuffer, sceneColor, sceneDepth, w, h);
+  }
+
+  // A colour and depth target of `w` x `h`, its names made on first use.
+  static void MakeTarget(GLuint& target, GLuint& colorBuffer, GLuint& depth, int w, int h) {
+    if (!target) {
+      glGenFramebuffers(1, &target);
+      glGenRenderbuffers(1, &colorBuffer);
+      glGenRenderbuffers(1, &depth);
     }
-    glBindRenderbuffer(GL_RENDERBUFFER, color);
+    glBindRenderbuffer(GL_RENDERBUFFER, colorBuffer);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
-    glBindRenderbuffer(GL_RENDERBUFFER, depthBuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthBuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorBuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
   }
 
   // The shadow map: a depth picture compared as it is sampled (filtered between texels).
@@ -582,6 +622,148 @@ struct GlBackend::State {
     glDisable(GL_POLYGON_OFFSET_FILL);
   }
 
+  // Draws `frame` into `target` (`w` x `h`): the scene at its scale, then the interface at full
+  // resolution.
+  void DrawFrame(const DrawList& frame, int w, int h, GLuint target) {
+    // The scene at its scale into its own target, stretched over the screen's before the
+    // interface is drawn there at full resolution.
+    const float scale = std::clamp(frame.sceneScale, 0.1f, 1.0f);
+    const int sw = std::max(1, static_cast<int>(std::lround(w * scale)));
+    const int sh = std::max(1, static_cast<int>(std::lround(h * scale)));
+    const bool scaled = frame.hasCamera && (sw < w || sh < h);
+    if (scaled) ResizeScene(sw, sh);
+    if (frame.hasCamera) {
+      Upload(frame);
+      glActiveTexture(GL_TEXTURE0 + kBoneUnit);
+      glBindTexture(GL_TEXTURE_2D, bones);
+      if (frame.shadows) {
+        // Not bound for sampling while it is drawn into: a software rasteriser would finish its
+        // work before every draw that writes a picture some unit still samples.
+        glActiveTexture(GL_TEXTURE0 + kShadowUnit);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        DrawShadowMap(frame);
+      }
+      glActiveTexture(GL_TEXTURE0 + kShadowUnit);
+      glBindTexture(GL_TEXTURE_2D, shadowMap);
+      glActiveTexture(GL_TEXTURE0 + kPictureUnit);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, scaled ? sceneFramebuffer : target);
+    glViewport(0, 0, scaled ? sw : w, scaled ? sh : h);
+    glClearColor(frame.background.r, frame.background.g, frame.background.b, 1);
+    glClearDepthf(1);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (frame.hasCamera) DrawScene(frame);
+    if (scaled) {
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFramebuffer);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
+      glBlitFramebuffer(0, 0, sw, sh, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+      glBindFramebuffer(GL_FRAMEBUFFER, target);
+      glViewport(0, 0, w, h);
+    }
+    DrawUi(frame, w, h);
+  }
+
+  // The frame's lamps as the shaders take them: place and range, and colour times intensity;
+  // answers how many.
+  static int PackLamps(const DrawList& frame, float* positions, float* colors) {
+    const int points = static_cast<int>(frame.pointLights.size());
+    for (int i = 0; i < points; ++i) {
+      const PointLight& p = frame.pointLights[static_cast<size_t>(i)];
+      std::memcpy(positions + 4 * i, &p.position, sizeof(Vec3));
+      positions[4 * i + 3] = std::max(p.range, 1e-3f);
+      colors[3 * i] = p.color.r * p.intensity;
+      colors[3 * i + 1] = p.color.g * p.intensity;
+      colors[3 * i + 2] = p.color.b * p.intensity;
+    }
+    return points;
+  }
+
+  // The scene's batches with the camera's view and the frame's lights, into the bound target.
+  void DrawScene(const DrawList& frame) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CCW);
+    const Mat4 viewProjection = frame.projection * frame.view;
+    float positions[4 * DrawList::kMaxPointLights] = {}, colors[3 * DrawList::kMaxPointLights] = {};
+    const int points = PackLamps(frame, positions, colors);
+    auto setUp = [&](SceneProgram& p) {
+      glUniformMatrix4fv(p.uViewProjection, 1, GL_FALSE, &viewProjection[0][0]);
+      glUniform3f(p.uSunDirection, frame.sunDirection.x, frame.sunDirection.y,
+                  frame.sunDirection.z);
+      glUniform3f(p.uSunColor, frame.sunColor.r, frame.sunColor.g, frame.sunColor.b);
+      glUniform3f(p.uAmbient, frame.ambient.r, frame.ambient.g, frame.ambient.b);
+      glUniform3f(p.uRimColor, frame.rimColor.r, frame.rimColor.g, frame.rimColor.b);
+      glUniform3f(p.uCameraPosition, frame.cameraPosition.x, frame.cameraPosition.y,
+                  frame.cameraPosition.z);
+      glUniform1i(p.uPointCount, points);
+      glUniform1i(p.uVertexLamps, 0);
+      if (points) {
+        glUniform4fv(p.uPointPositionRange, points, positions);
+        glUniform3fv(p.uPointColor, points, colors);
+      }
+      glUniform1i(p.uTexture, kPictureUnit);
+      glUniform1i(p.uBones, kBoneUnit);
+      glUniform1i(p.uShadowMap, kShadowUnit);
+      glUniform1i(p.uShadows, frame.shadows ? 1 : 0);
+      glUniformMatrix4fv(p.uShadowMatrix, 1, GL_FALSE, &frame.shadowMatrix[0][0]);
+    };
+    // At a reduced scale the small batches take the lamps by their corners; the wide ones (the
+    // ground), whose pools of lamplight would lose their shape, keep them per pixel.
+    const bool cornerLamps = frame.sceneScale < 1;
+    auto perBatch = [&](SceneProgram& p, const DrawBatch& batch) {
+      const bool byCorner = cornerLamps && batch.cover < 1;
+      glUniform1i(p.uPointCount, byCorner ? 0 : points);
+      glUniform1i(p.uVertexLamps, byCorner ? points : 0);
+      glBindTexture(GL_TEXTURE_2D, TextureFor(batch.texture.get()));
+      glUniform1i(p.uMode, static_cast<int>(batch.kind.shader));
+      glUniform2f(p.uTextureScale, batch.kind.textureScale.x, batch.kind.textureScale.y);
+      glUniform1f(p.uFogRadius, batch.kind.fogRadius);
+      glUniform1f(p.uRimLight, batch.kind.rimLight);
+    };
+    DrawBatches(
+        frame.batches, batchOffsets, scene,
+        [](const DrawBatch& b) { return b.kind.shader != ShaderKind::Fog && !b.blended; }, setUp,
+        perBatch);
+    // What is see-through last, over what it shows through: the fading bodies, then the veil
+    // (the list holds them in that order).
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    DrawBatches(
+        frame.batches, batchOffsets, scene,
+        [](const DrawBatch& b) { return b.kind.shader == ShaderKind::Fog || b.blended; }, setUp,
+        perBatch);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+  }
+
+  // The user interface over what is drawn, in order, with no depth, at `w` x `h` pixels.
+  void DrawUi(const DrawList& frame, int w, int h) {
+    if (frame.uiBatches.empty()) return;
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(uiProgram);
+    glUniform2f(uScreen, static_cast<float>(w), static_cast<float>(h));
+    glUniform1i(uUiTexture, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(uiVao);
+    glBindBuffer(GL_ARRAY_BUFFER, uiVertices);
+    glBufferData(GL_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(frame.uiVertices.size() * sizeof(UiVertex)),
+                 frame.uiVertices.data(), GL_STREAM_DRAW);
+    for (const UiBatch& b : frame.uiBatches) {
+      glBindTexture(GL_TEXTURE_2D, TextureFor(b.texture.get()));
+      glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));
+    }
+    glBindVertexArray(0);
+    glDisable(GL_BLEND);
+  }
+
   // Drops what was not drawn for a while (meshes and pictures that went away).
   void Evict() {
     constexpr uint64_t kKeep = 300;
@@ -667,110 +849,7 @@ void GlBackend::Render(const DrawList& frame, int width, int height) {
   State& s = *state_;
   ++s.frame;
   s.Resize(width, height);
-  if (frame.hasCamera) {
-    s.Upload(frame);
-    glActiveTexture(GL_TEXTURE0 + kBoneUnit);
-    glBindTexture(GL_TEXTURE_2D, s.bones);
-    if (frame.shadows) {
-      // Not bound for sampling while it is drawn into: a software rasteriser would finish its
-      // work before every draw that writes a picture some unit still samples.
-      glActiveTexture(GL_TEXTURE0 + kShadowUnit);
-      glBindTexture(GL_TEXTURE_2D, 0);
-      s.DrawShadowMap(frame);
-    }
-    glActiveTexture(GL_TEXTURE0 + kShadowUnit);
-    glBindTexture(GL_TEXTURE_2D, s.shadowMap);
-    glActiveTexture(GL_TEXTURE0 + kPictureUnit);
-  }
-  glBindFramebuffer(GL_FRAMEBUFFER, s.framebuffer);
-  glViewport(0, 0, width, height);
-  glClearColor(frame.background.r, frame.background.g, frame.background.b, 1);
-  glClearDepthf(1);
-  glDepthMask(GL_TRUE);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-
-  if (frame.hasCamera) {
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    glFrontFace(GL_CCW);
-    const Mat4 viewProjection = frame.projection * frame.view;
-    float positions[4 * DrawList::kMaxPointLights] = {}, colors[3 * DrawList::kMaxPointLights] = {};
-    const int points = static_cast<int>(frame.pointLights.size());
-    for (int i = 0; i < points; ++i) {
-      const PointLight& p = frame.pointLights[static_cast<size_t>(i)];
-      std::memcpy(positions + 4 * i, &p.position, sizeof(Vec3));
-      positions[4 * i + 3] = std::max(p.range, 1e-3f);
-      colors[3 * i] = p.color.r * p.intensity;
-      colors[3 * i + 1] = p.color.g * p.intensity;
-      colors[3 * i + 2] = p.color.b * p.intensity;
-    }
-    auto setUp = [&](SceneProgram& p) {
-      glUniformMatrix4fv(p.uViewProjection, 1, GL_FALSE, &viewProjection[0][0]);
-      glUniform3f(p.uSunDirection, frame.sunDirection.x, frame.sunDirection.y,
-                  frame.sunDirection.z);
-      glUniform3f(p.uSunColor, frame.sunColor.r, frame.sunColor.g, frame.sunColor.b);
-      glUniform3f(p.uAmbient, frame.ambient.r, frame.ambient.g, frame.ambient.b);
-      glUniform3f(p.uRimColor, frame.rimColor.r, frame.rimColor.g, frame.rimColor.b);
-      glUniform3f(p.uCameraPosition, frame.cameraPosition.x, frame.cameraPosition.y,
-                  frame.cameraPosition.z);
-      glUniform1i(p.uPointCount, points);
-      if (points) {
-        glUniform4fv(p.uPointPositionRange, points, positions);
-        glUniform3fv(p.uPointColor, points, colors);
-      }
-      glUniform1i(p.uTexture, kPictureUnit);
-      glUniform1i(p.uBones, kBoneUnit);
-      glUniform1i(p.uShadowMap, kShadowUnit);
-      glUniform1i(p.uShadows, frame.shadows ? 1 : 0);
-      glUniformMatrix4fv(p.uShadowMatrix, 1, GL_FALSE, &frame.shadowMatrix[0][0]);
-    };
-    auto perBatch = [&](SceneProgram& p, const DrawBatch& batch) {
-      glBindTexture(GL_TEXTURE_2D, s.TextureFor(batch.texture.get()));
-      glUniform1i(p.uMode, static_cast<int>(batch.kind.shader));
-      glUniform2f(p.uTextureScale, batch.kind.textureScale.x, batch.kind.textureScale.y);
-      glUniform1f(p.uFogRadius, batch.kind.fogRadius);
-      glUniform1f(p.uRimLight, batch.kind.rimLight);
-    };
-    s.DrawBatches(
-        frame.batches, s.batchOffsets, s.scene,
-        [](const DrawBatch& b) { return b.kind.shader != ShaderKind::Fog && !b.blended; }, setUp,
-        perBatch);
-    // What is see-through last, over what it shows through: the fading bodies, then the veil
-    // (the list holds them in that order).
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDepthMask(GL_FALSE);
-    s.DrawBatches(
-        frame.batches, s.batchOffsets, s.scene,
-        [](const DrawBatch& b) { return b.kind.shader == ShaderKind::Fog || b.blended; }, setUp,
-        perBatch);
-    glDisable(GL_BLEND);
-    glDepthMask(GL_TRUE);
-  }
-  // The user interface over it, in order, with no depth.
-  if (!frame.uiBatches.empty()) {
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(s.uiProgram);
-    glUniform2f(s.uScreen, static_cast<float>(width), static_cast<float>(height));
-    glUniform1i(s.uUiTexture, 0);
-    glActiveTexture(GL_TEXTURE0);
-    glBindVertexArray(s.uiVao);
-    glBindBuffer(GL_ARRAY_BUFFER, s.uiVertices);
-    glBufferData(GL_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(frame.uiVertices.size() * sizeof(UiVertex)),
-                 frame.uiVertices.data(), GL_STREAM_DRAW);
-    for (const UiBatch& b : frame.uiBatches) {
-      glBindTexture(GL_TEXTURE_2D, s.TextureFor(b.texture.get()));
-      glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));
-    }
-    glBindVertexArray(0);
-    glDisable(GL_BLEND);
-  }
+  s.DrawFrame(frame, width, height, s.framebuffer);
   s.hasFrame = true;
   if (s.frame % 600 == 0) s.Evict();
 
