@@ -68,6 +68,7 @@ void FirstDayGuide::Describe(TypeBuilder<FirstDayGuide>& b) {
   NF_FIELD(b, handedness);
   NF_FIELD(b, top);
   NF_FIELD(b, crowdedTop);
+  NF_FIELD(b, smallText);
   NF_FIELD(b, margin);
   NF_FIELD(b, padding);
   NF_FIELD(b, width);
@@ -81,6 +82,7 @@ void FirstDayGuide::Describe(TypeBuilder<FirstDayGuide>& b) {
   NF_STATE(b, runOver);
   NF_INTERNAL(b, target_);
   NF_INTERNAL(b, reportedTarget_);
+  NF_INTERNAL(b, messageFontSize_);
   b.Method("Next", &FirstDayGuide::Next);
   b.Method("Skip", &FirstDayGuide::Skip);
   b.Method("Restart", &FirstDayGuide::Restart);
@@ -114,6 +116,7 @@ void FirstDayGuide::Awake() {
 }
 
 void FirstDayGuide::Start() {
+  if (const Text* t = message.get()) messageFontSize_ = t->fontSize;
   LoadSteps();
   if (!steps.empty() && settings().GetInt(vocab::kGuideDone) == 0) GoTo(0);
 }
@@ -256,16 +259,22 @@ void FirstDayGuide::Show(bool shown) {
 
 void FirstDayGuide::LateUpdate() {
   const bool shown = Showing();
-  Show(shown);
   const RectTransform* root = GetComponent<RectTransform>();
   const Canvas* canvas = root ? root->canvas() : nullptr;
-  if (!shown || !canvas) return;
+  if (!shown || !canvas) {
+    Show(false);
+    return;
+  }
   const Vec2 screen = app().screenSize();
   const float scale = canvas->scaleFactor();
   // A dp is 1/360 of the screen's short side; the buttons stay a thumb's size in it.
   const float dp = std::min(screen.x, screen.y) / 360.0f / (scale > 0 ? scale : 1.0f);
   const float button = std::max(minButtonUnits, std::ceil(minButtonDp * dp) + 2);
-  LayOut(*root, screen.y > screen.x, button);
+  // Where no spot is free the card steps aside rather than cover a control; the frame
+  // still shows the way.
+  const bool placed = LayOut(*root, screen.y > screen.x, button);
+  if (RectTransform* c = card.get())
+    if (c->gameObject().activeSelf() != placed) c->gameObject().SetActive(placed);
   PlaceFrame(*root);
 }
 
@@ -349,8 +358,9 @@ std::vector<Rect> FirstDayGuide::Obstacles(const Rect& area, float scale, int ti
   std::vector<Rect> taken;
   // The counters and the health bar along the top; on a crowded screen, the counters alone.
   const bool windows = tier == 0;
-  const float band = std::max((tier < 2 ? top : crowdedTop) - margin, 0.0f) * scale;
-  taken.push_back({{area.min.x, area.max().y - band}, {area.size.x, band}});
+  const float from = tier < 2 ? top : tier < 3 ? crowdedTop : 0.0f;
+  const float band = std::max(from - margin, 0.0f) * scale;
+  if (band > 0) taken.push_back({{area.min.x, area.max().y - band}, {area.size.x, band}});
   if (const UiSystem* ui = app().system<UiSystem>())
     for (const UiSystem::Control& c : ui->Controls(&gameObject()))
       taken.push_back(c.screen);
@@ -363,11 +373,13 @@ std::vector<Rect> FirstDayGuide::Obstacles(const Rect& area, float scale, int ti
 
 bool FirstDayGuide::FindPlace(const Rect& area, float scale, bool portrait, float button,
                               CardPlace& place) {
-  // By night the card stands wide and low in the top's middle, away from the thumbs' corners
-  // and from the survivor's surroundings; by day in its corner, on the free hand's side.
+  // By day the card stands in its corner on the movement joystick's side, where the day's
+  // buttons leave room; by night wide and low in the opposite corner, over the weapon rows,
+  // so that the ground around the survivor keeps the middle of the screen.
   const bool night = steps[static_cast<size_t>(current)].night;
   const bool wide = portrait || night;
-  const float anchor = night ? 0.5f : handedness && handedness->mirrored ? 1.0f : 0.0f;
+  const bool mirrored = handedness && handedness->mirrored;
+  const float anchor = mirrored != night ? 1.0f : 0.0f;
   const CardShape order[3] = {wide ? CardShape::Row : CardShape::Column,
                               wide ? CardShape::Column : CardShape::Row, CardShape::Stacked};
   const float gap = margin * scale;
@@ -376,7 +388,17 @@ bool FirstDayGuide::FindPlace(const Rect& area, float scale, bool portrait, floa
   // A shape further down the list costs as much as a move across a fifth of the screen.
   const float shapeCost = 0.2f * std::min(area.size.x, area.size.y);
   const float full = area.size.x / scale - 2 * margin;
-  for (int tier = 0; tier < 3; ++tier) {
+  // Keeping clear of the windows, then of the health bar, then of the counters, first with
+  // the message at its size and then smaller.
+  struct Try {
+    int tier;
+    float text;
+  };
+  const float small = std::isfinite(smallText) ? std::clamp(smallText, 0.5f, 1.0f) : 1.0f;
+  const Try tries[] = {{0, 1}, {1, 1}, {2, 1}, {1, small}, {2, small}, {3, small}};
+  for (const Try& attempt : tries) {
+    const int tier = attempt.tier;
+    if (Text* t = message.get()) t->fontSize = messageFontSize_ * attempt.text;
     float best = std::numeric_limits<float>::infinity();
     for (const Rect& free : ClearRects(area, Obstacles(area, scale, tier))) {
       const Vec2 lo = free.min + Vec2(gap), hi = free.max() - Vec2(gap);
@@ -403,27 +425,19 @@ bool FirstDayGuide::FindPlace(const Rect& area, float scale, bool portrait, floa
   return false;
 }
 
-void FirstDayGuide::LayOut(const RectTransform& root, bool portrait, float button) {
+bool FirstDayGuide::LayOut(const RectTransform& root, bool portrait, float button) {
   RectTransform* c = card.get();
   const Canvas* canvas = root.canvas();
-  if (!c || !canvas) return;
+  if (!c || !canvas) return false;
   const float scale = canvas->scaleFactor() > 0 ? canvas->scaleFactor() : 1.0f;
   const Rect area = root.screenRect();
   CardPlace place;
-  // Where every spot is taken (a window over the whole screen), the card keeps its corner.
-  if (!FindPlace(area, scale, portrait, button, place)) {
-    const bool right = handedness && handedness->mirrored;
-    const CardShape shape = portrait ? CardShape::Row : CardShape::Column;
-    const float w = portrait ? area.size.x / scale - 2 * margin : width;
-    place.shape = shape;
-    place.size = CardSize(shape, w, button);
-    place.topLeft = {right ? area.max().x - (margin + w) * scale : area.min.x + margin * scale,
-                     area.max().y - top * scale};
-  }
+  if (!FindPlace(area, scale, portrait, button, place)) return false;
   Arrange(place.shape, place.size, button);
   PlaceTopLeft(*c,
                {(place.topLeft.x - area.min.x) / scale, (area.max().y - place.topLeft.y) / scale},
                place.size);
+  return true;
 }
 
 Rect FirstDayGuide::FramedRect(const RectTransform& target) {

@@ -80,6 +80,9 @@ class FirstDayGuide : public Behaviour {
   /// Where nothing is free under the health bar, the card may cover it, though never the
   /// counters over it: canvas units from the top to the card then.
   float crowdedTop = 76;
+  /// On a crowded screen the message may shrink to this share of its size; where even then no
+  /// spot is free, the card stands aside (the frame still shows) rather than cover a control.
+  float smallText = 0.8f;
   float margin = 16;
   /// Room inside the card around its parts.
   float padding = 12;
@@ -165,13 +168,14 @@ class FirstDayGuide : public Behaviour {
   /// Places the message and the buttons inside a card of `size`.
   void Arrange(CardShape shape, const Vec2& size, float button);
   /// What the card may not cover (pixels): every control shown but the guide's own, the band
-  /// of the counters and the health bar (at tier 2 the counters' alone), and at tier 0 the
-  /// windows to avoid.
+  /// of the counters and the health bar (at tier 2 the counters' alone, at tier 3 none), and at
+  /// tier 0 the windows to avoid.
   std::vector<Rect> Obstacles(const Rect& area, float scale, int tier) const;
   /// The spot and shape nearest the card's corner that cover nothing of the above, trying
   /// each tier in turn; false when the screen leaves none.
   bool FindPlace(const Rect& area, float scale, bool portrait, float button, CardPlace& place);
-  void LayOut(const RectTransform& root, bool portrait, float button);
+  /// Lays the card out in its spot; false when it has none.
+  bool LayOut(const RectTransform& root, bool portrait, float button);
   void PlaceFrame(const RectTransform& root);
   RectTransform* Target();
   /// The control's rectangle, or for a list the rectangle around its entries.
@@ -184,6 +188,8 @@ class FirstDayGuide : public Behaviour {
   Ref<RectTransform> target_;
   /// The step whose missing control was reported, so that it is reported once.
   int32_t reportedTarget_ = -1;
+  /// The message's own font size, which a crowded screen shrinks.
+  float messageFontSize_ = 19;
 };
 
 }  // namespace nf
