@@ -60,6 +60,10 @@ struct ViewPlane {
   float topAngle = 0, bottomAngle = 0;
   /// Half the clear part's width, in pixels.
   float halfWidth = 0;
+  /// How far the clear part's middle lies from the screen's, in pixels: the camera stands
+  /// aside by as much at the survivor's depth, and a nearer point of the ground shows further
+  /// out to that side.
+  float offCentre = 0;
 
   /// The ground distance ahead of the camera beyond which a figure's top leaves the clear part
   /// over it, seen from `height`; unbounded where the clear part reaches above the horizon.
@@ -94,7 +98,10 @@ struct ViewPlane {
     const float across = zone.radius * std::cos(pitch);
     if (depth <= across) return false;
     const float wide = zone.radius / std::sqrt(depth * depth - across * across);
-    return focal * (wide + zone.reach / (depth - across)) <= halfWidth;
+    // The camera's sideways step, seen at the nearest depth rather than the survivor's.
+    const float middle = Depth(height, Distance(height, zone));
+    const float aside = offCentre * (middle / (middle - across) - 1);
+    return focal * (wide + zone.reach / (depth - across)) + std::max(aside, 0.0f) <= halfWidth;
   }
 };
 
@@ -114,6 +121,7 @@ bool PlaneOf(float fieldOfView, const Vec3& forward, const Vec2& screen, const R
   plane.topAngle = plane.pitch - std::atan((clear.max().y - margin - middle) / plane.focal);
   plane.bottomAngle = plane.pitch - std::atan((clear.min.y + margin - middle) / plane.focal);
   plane.halfWidth = clear.size.x * 0.5f - margin;
+  plane.offCentre = std::abs(clear.center().x - screen.x * 0.5f);
   return plane.bottomAngle > plane.topAngle && plane.bottomAngle < kPi - 1e-3f;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/render/Render.h"
 #include "platform/scene/GameObject.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -59,12 +60,16 @@ void CircleJoystick::Start() {
   canvas = GetComponentInParent<Canvas>();
   if (!canvas) log().Error(std::string(vocab::kLogJoystickOutsideCanvas));
   const Vec2 centre(0.5f, 0.5f);
-  if (RectTransform* b = background.get()) b->pivot = centre;
+  RectTransform* b = background.get();
+  if (b) b->pivot = centre;
   if (RectTransform* h = handle.get()) {
     h->anchorMin = centre;
     h->anchorMax = centre;
     h->pivot = centre;
-    h->anchoredPosition = Vec2(0, 160);
+    // At rest the handle stands at the top inside the rim, so that it lies within the
+    // control's own rectangle, which the rows around keep clear of.
+    const float rim = b ? b->rect().size.y * 0.5f : 0;
+    h->anchoredPosition = Vec2(0, std::max(rim - h->rect().size.y * 0.5f, 0.0f));
   }
 }
 

@@ -1,5 +1,6 @@
 #include "hud/FirstDayGuide.h"
 
+#include "character/ClearView.h"
 #include "core/Events.h"
 #include "core/TextTable.h"
 #include "core/Vocabulary.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace nf {
 
@@ -49,6 +51,8 @@ void FirstDayGuide::Describe(TypeBuilder<FirstDayGuide>& b) {
   NF_FIELD(b, avoid);
   NF_FIELD(b, handedness);
   NF_FIELD(b, top);
+  NF_FIELD(b, crowdedTop);
+  NF_FIELD(b, smallText);
   NF_FIELD(b, margin);
   NF_FIELD(b, padding);
   NF_FIELD(b, width);
@@ -62,6 +66,7 @@ void FirstDayGuide::Describe(TypeBuilder<FirstDayGuide>& b) {
   NF_STATE(b, runOver);
   NF_INTERNAL(b, target_);
   NF_INTERNAL(b, reportedTarget_);
+  NF_INTERNAL(b, messageFontSize_);
   b.Method("Next", &FirstDayGuide::Next);
   b.Method("Skip", &FirstDayGuide::Skip);
   b.Method("Restart", &FirstDayGuide::Restart);
@@ -95,6 +100,7 @@ void FirstDayGuide::Awake() {
 }
 
 void FirstDayGuide::Start() {
+  if (const Text* t = message.get()) messageFontSize_ = t->fontSize;
   LoadSteps();
   if (!steps.empty() && settings().GetInt(vocab::kGuideDone) == 0) GoTo(0);
 }
@@ -230,71 +236,185 @@ void FirstDayGuide::Show(bool shown) {
 
 void FirstDayGuide::LateUpdate() {
   const bool shown = Showing();
-  Show(shown);
   const RectTransform* root = GetComponent<RectTransform>();
   const Canvas* canvas = root ? root->canvas() : nullptr;
-  if (!shown || !canvas) return;
+  if (!shown || !canvas) {
+    Show(false);
+    return;
+  }
   const Vec2 screen = app().screenSize();
   const float scale = canvas->scaleFactor();
   // A dp is 1/360 of the screen's short side; the buttons stay a thumb's size in it.
   const float dp = std::min(screen.x, screen.y) / 360.0f / (scale > 0 ? scale : 1.0f);
   const float button = std::max(minButtonUnits, std::ceil(minButtonDp * dp) + 2);
-  LayOut(*root, screen.y > screen.x, button);
+  // Where no spot is free the card steps aside rather than cover a control; the frame
+  // still shows the way.
+  const bool placed = LayOut(*root, screen.y > screen.x, button);
+  if (RectTransform* c = card.get())
+    if (c->gameObject().activeSelf() != placed) c->gameObject().SetActive(placed);
   PlaceFrame(*root);
 }
 
-void FirstDayGuide::LayOut(const RectTransform& root, bool portrait, float button) {
-  // Left-handed, the night's weapon rows come to the left: the card goes right, under the
-  // pause button, where the movement joystick leaves the upper part free.
-  const LeftHandedLayout* hands = handedness.get();
-  const bool right = hands && hands->mirrored;
-  RectTransform* c = card.get();
+float FirstDayGuide::RowButtonWidth(float inner, float button) const {
+  // The buttons widen only once the message beside them has room for a few words a line.
+  return std::clamp((inner - 3 * padding - kRoomyMessage) / 2, button, std::max(button, 140.0f));
+}
+
+float FirstDayGuide::TextHeight(CardShape shape, float cardWidth, float button) {
+  const float inner = cardWidth - 2 * padding;
+  const float most = shape == CardShape::Stacked ? messageHeight * kStackedText : messageHeight;
+  const float textWidth =
+      shape == CardShape::Row ? inner - 2 * RowButtonWidth(inner, button) - 2 * padding : inner;
+  // As tall as the step's text needs at that width (a line's slack kept), where it can be
+  // measured; the set height where it cannot.
+  const float needed = message ? message->HeightFor(textWidth) : 0;
+  return needed > 0 ? std::ceil(needed) + 4 : most;
+}
+
+Vec2 FirstDayGuide::CardSize(CardShape shape, float cardWidth, float button) {
+  const float caption = stepText ? 24.0f : 0.0f;
+  const float text = TextHeight(shape, cardWidth, button);
+  switch (shape) {
+    case CardShape::Row:
+      return {cardWidth, 2 * padding + std::max(caption + text, button)};
+    case CardShape::Column:
+      return {cardWidth, 3 * padding + caption + text + button};
+    case CardShape::Stacked:
+      break;
+  }
+  return {cardWidth, 5 * padding + caption + text + 2 * button};
+}
+
+float FirstDayGuide::LeastWidth(CardShape shape, float button) const {
+  switch (shape) {
+    case CardShape::Row:
+      return 5 * padding + kLeastMessage + 2 * button;
+    case CardShape::Column:
+      return 3 * padding + 2 * button;
+    case CardShape::Stacked:
+      break;
+  }
+  return 2 * padding + button;
+}
+
+void FirstDayGuide::Arrange(CardShape shape, const Vec2& size, float button) {
   RectTransform* next = nextButton.get();
   RectTransform* skip = skipButton.get();
-  Text* text = message.get();
-  RectTransform* textRect = text ? text->rectTransform() : nullptr;
-  if (!c || !next || !skip || !textRect) return;
-  const Rect area = root.rect();
+  RectTransform* textRect = message ? message->rectTransform() : nullptr;
+  if (!next || !skip || !textRect) return;
   const float pad = padding;
   const float caption = stepText ? 24.0f : 0.0f;
-  float cardWidth = portrait ? area.size.x - 2 * margin : width;
-  // Narrower beside a window that shows, as far as the buttons allow.
-  for (const Ref<RectTransform>& r : avoid)
-    if (const RectTransform* window = r.get(); window && window->gameObject().activeInHierarchy())
-      if (!portrait)
-        cardWidth = std::min(cardWidth, right ? area.max().x - window->rect().max().x - 2 * margin
-                                              : window->rect().min.x - area.min.x - 2 * margin);
-  cardWidth = std::max(cardWidth, button + 2 * pad);
-  const float inner = cardWidth - 2 * pad;
-  Vec2 cardSize;
-  if (portrait) {
+  const float inner = size.x - 2 * pad;
+  const float text = TextHeight(shape, size.x, button);
+  if (shape == CardShape::Row) {
     // The message on the left, the buttons side by side on the right.
-    const float buttonWidth = std::max(button, 140.0f);
+    const float buttonWidth = RowButtonWidth(inner, button);
     const float buttons = 2 * buttonWidth + pad;
-    cardSize = {cardWidth, 2 * pad + std::max(caption + messageHeight, button)};
-    PlaceTopLeft(*textRect, {pad, pad + caption}, {inner - buttons - pad, messageHeight});
-    PlaceTopLeft(*next, {cardWidth - pad - buttons, pad}, {buttonWidth, button});
-    PlaceTopLeft(*skip, {cardWidth - pad - buttonWidth, pad}, {buttonWidth, button});
-  } else if (inner >= 2 * button + pad) {
+    PlaceTopLeft(*textRect, {pad, pad + caption}, {inner - buttons - pad, text});
+    PlaceTopLeft(*next, {size.x - pad - buttons, pad}, {buttonWidth, button});
+    PlaceTopLeft(*skip, {size.x - pad - buttonWidth, pad}, {buttonWidth, button});
+  } else if (shape == CardShape::Column) {
     // The message above, the two buttons side by side under it.
     const float buttonWidth = (inner - pad) / 2;
-    const float below = pad + caption + messageHeight + pad;
-    cardSize = {cardWidth, below + button + pad};
-    PlaceTopLeft(*textRect, {pad, pad + caption}, {inner, messageHeight});
+    const float below = pad + caption + text + pad;
+    PlaceTopLeft(*textRect, {pad, pad + caption}, {inner, text});
     PlaceTopLeft(*next, {pad, below}, {buttonWidth, button});
     PlaceTopLeft(*skip, {2 * pad + buttonWidth, below}, {buttonWidth, button});
   } else {
-    // Too narrow for both in a row: the message taller, the buttons stacked.
-    const float tall = messageHeight * 1.6f;
-    const float below = pad + caption + tall + pad;
-    cardSize = {cardWidth, below + 2 * button + 2 * pad};
-    PlaceTopLeft(*textRect, {pad, pad + caption}, {inner, tall});
+    // Too narrow for both in a row: the buttons stacked under the message.
+    const float below = pad + caption + text + pad;
+    PlaceTopLeft(*textRect, {pad, pad + caption}, {inner, text});
     PlaceTopLeft(*next, {pad, below}, {inner, button});
     PlaceTopLeft(*skip, {pad, below + button + pad}, {inner, button});
   }
   if (Text* t = stepText.get())
     if (RectTransform* r = t->rectTransform()) PlaceTopLeft(*r, {pad, pad}, {inner, caption});
-  PlaceTopLeft(*c, {right ? area.size.x - margin - cardSize.x : margin, top}, cardSize);
+}
+
+std::vector<Rect> FirstDayGuide::Obstacles(const Rect& area, float scale, int tier) const {
+  std::vector<Rect> taken;
+  // The counters and the health bar along the top; on a crowded screen, the counters alone.
+  const bool windows = tier == 0;
+  const float from = tier < 2 ? top : tier < 3 ? crowdedTop : 0.0f;
+  const float band = std::max(from - margin, 0.0f) * scale;
+  if (band > 0) taken.push_back({{area.min.x, area.max().y - band}, {area.size.x, band}});
+  if (const UiSystem* ui = app().system<UiSystem>())
+    for (const UiSystem::Control& c : ui->Controls(&gameObject()))
+      taken.push_back(c.screen);
+  if (windows)
+    for (const Ref<RectTransform>& r : avoid)
+      if (const RectTransform* w = r.get(); w && w->gameObject().activeInHierarchy())
+        taken.push_back(w->screenRect());
+  return taken;
+}
+
+bool FirstDayGuide::FindPlace(const Rect& area, float scale, bool portrait, float button,
+                              CardPlace& place) {
+  // By day the card stands in its corner on the movement joystick's side, where the day's
+  // buttons leave room; by night wide and low in the opposite corner, over the weapon rows,
+  // so that the ground around the survivor keeps the middle of the screen.
+  const bool night = steps[static_cast<size_t>(current)].night;
+  const bool wide = portrait || night;
+  const bool mirrored = handedness && handedness->mirrored;
+  const float anchor = mirrored != night ? 1.0f : 0.0f;
+  const CardShape order[3] = {wide ? CardShape::Row : CardShape::Column,
+                              wide ? CardShape::Column : CardShape::Row, CardShape::Stacked};
+  const float gap = margin * scale;
+  const Vec2 wanted(area.min.x + gap + anchor * (area.size.x - 2 * gap),
+                    area.max().y - top * scale);
+  // A shape further down the list costs as much as a move across a fifth of the screen.
+  const float shapeCost = 0.2f * std::min(area.size.x, area.size.y);
+  const float full = area.size.x / scale - 2 * margin;
+  // Keeping clear of the windows, then of the health bar, then of the counters, first with
+  // the message at its size and then smaller.
+  struct Try {
+    int tier;
+    float text;
+  };
+  const float small = std::isfinite(smallText) ? std::clamp(smallText, 0.5f, 1.0f) : 1.0f;
+  const Try tries[] = {{0, 1}, {1, 1}, {2, 1}, {1, small}, {2, small}, {3, small}};
+  for (const Try& attempt : tries) {
+    const int tier = attempt.tier;
+    if (Text* t = message.get()) t->fontSize = messageFontSize_ * attempt.text;
+    float best = std::numeric_limits<float>::infinity();
+    for (const Rect& free : ClearRects(area, Obstacles(area, scale, tier))) {
+      const Vec2 lo = free.min + Vec2(gap), hi = free.max() - Vec2(gap);
+      for (int i = 0; i < 3; ++i) {
+        const float widest = order[i] != CardShape::Row ? width
+                             : portrait                 ? full
+                                                        : std::min(full, kRowWidths * width);
+        const float units = std::min(widest, (hi.x - lo.x) / scale);
+        if (units < LeastWidth(order[i], button)) continue;
+        const Vec2 size = CardSize(order[i], units, button) * scale;
+        if (size.y > hi.y - lo.y) continue;
+        const float x = std::clamp(wanted.x - anchor * size.x, lo.x, hi.x - size.x);
+        const float y = std::clamp(wanted.y, lo.y + size.y, hi.y);
+        const float cost = std::abs(x + anchor * size.x - wanted.x) + std::abs(y - wanted.y) +
+                           static_cast<float>(i) * shapeCost;
+        if (cost < best) {
+          best = cost;
+          place = {order[i], {x, y}, size / scale};
+        }
+      }
+    }
+    if (std::isfinite(best)) return true;
+  }
+  return false;
+}
+
+bool FirstDayGuide::LayOut(const RectTransform& root, bool portrait, float button) {
+  RectTransform* c = card.get();
+  const Canvas* canvas = root.canvas();
+  if (!c || !canvas) return false;
+  const float scale = canvas->scaleFactor() > 0 ? canvas->scaleFactor() : 1.0f;
+  const Rect area = root.screenRect();
+  CardPlace place;
+  if (!FindPlace(area, scale, portrait, button, place)) return false;
+  Arrange(place.shape, place.size, button);
+  PlaceTopLeft(*c,
+               {(place.topLeft.x - area.min.x) / scale, (area.max().y - place.topLeft.y) / scale},
+               place.size);
+  return true;
 }
 
 Rect FirstDayGuide::FramedRect(const RectTransform& target) {

@@ -77,12 +77,19 @@ class FirstDayGuide : public Behaviour {
   /// Canvas units from the safe area's top and left edges to the card (clear of the top bar
   /// and the health bar).
   float top = 118;
+  /// Where nothing is free under the health bar, the card may cover it, though never the
+  /// counters over it: canvas units from the top to the card then.
+  float crowdedTop = 76;
+  /// On a crowded screen the message may shrink to this share of its size; where even then no
+  /// spot is free, the card stands aside (the frame still shows) rather than cover a control.
+  float smallText = 0.8f;
   float margin = 16;
   /// Room inside the card around its parts.
   float padding = 12;
   /// The card's width on a wide screen where nothing is avoided.
   float width = 250;
-  /// The message's height in canvas units, beside the buttons and above them.
+  /// The message's height in canvas units where its text cannot be measured (the card is
+  /// otherwise as tall as the text needs at its width).
   float messageHeight = 100;
   /// The smallest button in dp (1/360 of the screen's short side) and in canvas units.
   float minButtonDp = 48;
@@ -135,7 +142,40 @@ class FirstDayGuide : public Behaviour {
   void GoTo(int32_t step);
   void Finish();
   void ShowStep();
-  void LayOut(const RectTransform& root, bool portrait, float button);
+  /// How the card holds its parts: the message beside the buttons, above them side by side,
+  /// or above them stacked.
+  enum class CardShape { Row, Column, Stacked };
+  /// A card's shape, its top-left corner on the screen (pixels) and its size (canvas units).
+  struct CardPlace {
+    CardShape shape = CardShape::Column;
+    Vec2 topLeft{0, 0};
+    Vec2 size{0, 0};
+  };
+  /// The message's least width beside the buttons, and how much taller it stands over stacked
+  /// buttons, in canvas units.
+  static constexpr float kLeastMessage = 100;
+  static constexpr float kStackedText = 1.6f;
+  /// The message's width from which the Row's buttons widen, and the Row's widest in a
+  /// landscape screen, in card widths.
+  static constexpr float kRoomyMessage = 260;
+  static constexpr float kRowWidths = 2.6f;
+  /// The buttons' width in a card of the Row shape whose inside is `inner` wide.
+  float RowButtonWidth(float inner, float button) const;
+  /// The message's height in a card of `shape` and `cardWidth`: what its text needs.
+  float TextHeight(CardShape shape, float cardWidth, float button);
+  Vec2 CardSize(CardShape shape, float cardWidth, float button);
+  float LeastWidth(CardShape shape, float button) const;
+  /// Places the message and the buttons inside a card of `size`.
+  void Arrange(CardShape shape, const Vec2& size, float button);
+  /// What the card may not cover (pixels): every control shown but the guide's own, the band
+  /// of the counters and the health bar (at tier 2 the counters' alone, at tier 3 none), and at
+  /// tier 0 the windows to avoid.
+  std::vector<Rect> Obstacles(const Rect& area, float scale, int tier) const;
+  /// The spot and shape nearest the card's corner that cover nothing of the above, trying
+  /// each tier in turn; false when the screen leaves none.
+  bool FindPlace(const Rect& area, float scale, bool portrait, float button, CardPlace& place);
+  /// Lays the card out in its spot; false when it has none.
+  bool LayOut(const RectTransform& root, bool portrait, float button);
   void PlaceFrame(const RectTransform& root);
   RectTransform* Target();
   /// The control's rectangle, or for a list the rectangle around its entries.
@@ -148,6 +188,8 @@ class FirstDayGuide : public Behaviour {
   Ref<RectTransform> target_;
   /// The step whose missing control was reported, so that it is reported once.
   int32_t reportedTarget_ = -1;
+  /// The message's own font size, which a crowded screen shrinks.
+  float messageFontSize_ = 19;
 };
 
 }  // namespace nf

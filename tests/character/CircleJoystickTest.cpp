@@ -80,7 +80,9 @@ TEST_F(CircleJoystickTest, UntouchedItPointsUpWithTheHandleAbove) {
   EXPECT_EQ(stick->Horizontal(), 0);
   EXPECT_EQ(stick->Vertical(), 1);
   EXPECT_FALSE(stick->isPressed);
-  EXPECT_EQ(handle->anchoredPosition, Vec2(0, 160));
+  // At the top inside the rim: the radius (100) less half the handle (40), so that it lies
+  // within the control's rectangle, which the controls around keep clear of.
+  EXPECT_EQ(handle->anchoredPosition, Vec2(0, 60));
   EXPECT_EQ(handle->anchorMin, Vec2(0.5f, 0.5f));
   EXPECT_EQ(handle->anchorMax, Vec2(0.5f, 0.5f));
   EXPECT_EQ(handle->pivot, Vec2(0.5f, 0.5f));
@@ -217,7 +219,7 @@ TEST_F(CircleJoystickTest, OnAScaledCanvasTheFingerIsMeasuredInScreenPixels) {
 TEST_F(CircleJoystickTest, OutsideACanvasTheSetUpSaysSoAndPointersDoNotBreakIt) {
   Load("", false);
   EXPECT_THAT(Errors(), ::testing::ElementsAre("The Joystick is not placed inside a canvas"));
-  EXPECT_EQ(handle->anchoredPosition, Vec2(0, 160));
+  EXPECT_EQ(handle->anchoredPosition, Vec2(0, 60));
   PointerEvent e;
   e.pointerId = 0;
   e.position = {40, 70};

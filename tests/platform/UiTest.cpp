@@ -712,6 +712,60 @@ TEST_F(UiTest, ATextsPaddingKeepsItsGlyphsOffTheEdges) {
   EXPECT_LE(extent().y, 400 - 14 + 0.5f);
 }
 
+// A panel that places itself asks for the room its text needs at a width: as many lines as
+// are drawn at that width, each the typeface's line height, with the padding on top.
+TEST_F(UiTest, ATextsHeightForAWidthIsThatOfTheLinesItDrawsThere) {
+  GameObject& label = Element("Label", {100, 100}, {300, 400}, nullptr, false);
+  Text& text = label.AddComponent<Text>();
+  text.fontSize = 20;
+  text.text = "one two three four five six seven eight nine ten";
+  // The glyphs' height from the lowest to the highest drawn, at a width.
+  const auto extent = [&](float width) {
+    label.GetComponent<RectTransform>()->sizeDelta = {width, 400};
+    w.Frames(1);
+    float lo = 1e9f, hi = -1e9f;
+    for (const UiVertex& v : w.app.system<Renderer>()->lastFrame().uiVertices) {
+      lo = std::min(lo, v.position.y);
+      hi = std::max(hi, v.position.y);
+    }
+    return hi - lo;
+  };
+  const float line = text.HeightFor(10000);
+  ASSERT_GT(line, 0);
+  const float one = extent(10000);
+  for (float width : {300.0f, 120.0f}) {
+    SCOPED_TRACE(width);
+    // Each further line starts a line's height lower.
+    const float lines = std::round((extent(width) - one) / line) + 1;
+    EXPECT_GT(lines, 1);
+    EXPECT_FLOAT_EQ(text.HeightFor(width), line * lines);
+  }
+  text.padding = {0, 0, 6, 4};
+  EXPECT_FLOAT_EQ(text.HeightFor(10000), line + 10);
+  text.text.clear();
+  EXPECT_EQ(text.HeightFor(300), 0);
+}
+
+// The controls a panel keeps clear of are the others': its own are left out, and so is the
+// cover its backdrop would give.
+TEST_F(UiTest, TheControlsOutsideAPanelLeaveOutItsOwn) {
+  GameObject& button = Element("Button", {100, 100}, {80, 80});
+  button.AddComponent<Button>();
+  GameObject& panel = Element("Panel", {50, 50}, {300, 300});
+  GameObject& inner = Element("Inner", {200, 200}, {80, 80}, &panel);
+  inner.AddComponent<Button>();
+  w.Frames(1);
+  const auto names = [](const std::vector<UiSystem::Control>& list) {
+    std::vector<std::string> out;
+    for (const UiSystem::Control& c : list)
+      out.push_back(c.object->name());
+    return out;
+  };
+  // The panel's backdrop is drawn over the button outside it and takes its presses.
+  EXPECT_THAT(names(ui.Controls()), ElementsAre("Inner"));
+  EXPECT_THAT(names(ui.Controls(&panel)), ElementsAre("Button"));
+}
+
 TEST_F(UiTest, ATextShadowIsDrawnFirstUnderTheTextAtItsOffset) {
   GameObject& label = Element("Label", {100, 100}, {300, 60}, nullptr, false);
   Text& text = label.AddComponent<Text>();

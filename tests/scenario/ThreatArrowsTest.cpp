@@ -50,13 +50,14 @@ class ThreatArrowsTest : public ::testing::TestWithParam<Shape> {
     zombie->GetComponent<EnemyMovement>()->movementSpeed = 0;
     return *zombie;
   }
-  // The ground under the screen's centre, and the camera's right and forward along the ground.
+  // The ground under the middle of the clear part (off the screen's middle while the first
+  // night's guide card takes a corner), and the camera's right and forward along the ground.
   struct View {
     Vec3 centre, right, ahead;
   };
   View GroundView() {
     const Camera& camera = *Camera::main(game.app);
-    const Ray ray = camera.ScreenPointToRay(game.app.screenSize() * 0.5f);
+    const Ray ray = camera.ScreenPointToRay(Clear().center());
     const Vec3 centre = ray.origin + ray.direction * (-ray.origin.y / ray.direction.y);
     const Vec3 right =
         glm::normalize(Vec3(camera.transform().right().x, 0, camera.transform().right().z));
@@ -108,8 +109,13 @@ TEST_P(ThreatArrowsTest, AZombieOffToTheLeftGetsAnArrowOnTheLeftEdgePointingLeft
   EXPECT_NEAR(Centre(*shown[0]).y, bottom, 1.5f);
   EXPECT_NEAR(Turn(*shown[0]), -90, 20);
 
-  // Far ahead, beyond the top of the view: under the counters at the top, pointing up.
-  zombie.transform().SetPosition(view.centre + view.ahead * 80.0f);
+  // Far ahead, beyond the top of the view: under the counters at the top, pointing up. Ahead
+  // is along the ground line that shows straight up from the clear part's middle (the lines
+  // of the ground converge towards the screen's middle, which that one may be off).
+  const Camera& camera = *Camera::main(game.app);
+  const Ray up = camera.ScreenPointToRay({clear.center().x, game.app.screenSize().y * 0.95f});
+  const Vec3 far = up.origin + up.direction * (-up.origin.y / up.direction.y);
+  zombie.transform().SetPosition(view.centre + glm::normalize(far - view.centre) * 80.0f);
   game.Run("step 2");
   shown = Shown();
   ASSERT_EQ(shown.size(), 1u);

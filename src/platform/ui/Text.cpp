@@ -15,28 +15,12 @@
 
 namespace nf {
 
-void Text::Build(DrawList& frame, UiSystem& ui, const Rect& clip) {
-  RectTransform* rt = rectTransform();
-  if (!rt || text.empty() || color.a <= 0) return;
-  const Canvas* canvas = rt->canvas();
-  const float scale = canvas ? canvas->scaleFactor() : 1;
-  const int px = std::max(1, static_cast<int>(std::lround(fontSize * scale)));
-  Font* typeface = ui.font();
-  if (!typeface) return;
-  Font& font = *typeface;
-  Rect box = rt->screenRect();
-  const auto room = [&](size_t side) {
-    return std::isfinite(padding[side]) ? std::max(0.0f, padding[side]) * scale : 0.0f;
-  };
-  box.min += Vec2(room(0), room(3));
-  box.size = glm::max(box.size - Vec2(room(0) + room(1), room(2) + room(3)), Vec2(0, 0));
+namespace {
 
-  // Lines: the text's own breaks, and with wrapping, breaks at spaces to fit the width.
-  struct Line {
-    std::vector<uint32_t> glyphs;
-    float width = 0;
-  };
-  std::vector<Line> lines(1);
+// The text's own breaks, and with wrapping, breaks at spaces to fit `width` pixels.
+std::vector<TextLine> BreakLines(Font& font, int px, const std::string& text, bool wrap,
+                                 float width) {
+  std::vector<TextLine> lines(1);
   auto widthOf = [&](const std::vector<uint32_t>& cps) {
     float w = 0;
     for (size_t i = 0; i < cps.size(); ++i)
@@ -45,11 +29,11 @@ void Text::Build(DrawList& frame, UiSystem& ui, const Rect& clip) {
   };
   std::vector<uint32_t> word;
   auto flushWord = [&] {
-    Line& line = lines.back();
+    TextLine& line = lines.back();
     std::vector<uint32_t> joined = line.glyphs;
     if (!joined.empty()) joined.push_back(' ');
     joined.insert(joined.end(), word.begin(), word.end());
-    if (wrap && !line.glyphs.empty() && widthOf(joined) > box.size.x) {
+    if (wrap && !line.glyphs.empty() && widthOf(joined) > width) {
       lines.push_back({word, widthOf(word)});
     } else {
       line.glyphs = std::move(joined);
@@ -68,6 +52,44 @@ void Text::Build(DrawList& frame, UiSystem& ui, const Rect& clip) {
     }
   }
   flushWord();
+  return lines;
+}
+
+}  // namespace
+
+float Text::HeightFor(float width) {
+  RectTransform* rt = rectTransform();
+  const Canvas* canvas = rt ? rt->canvas() : nullptr;
+  const float scale = canvas && canvas->scaleFactor() > 0 ? canvas->scaleFactor() : 1;
+  const int px = std::max(1, static_cast<int>(std::lround(fontSize * scale)));
+  UiSystem* ui = app().system<UiSystem>();
+  Font* font = ui ? ui->font() : nullptr;
+  if (!font || text.empty()) return 0;
+  const auto room = [&](size_t side) {
+    return std::isfinite(padding[side]) ? std::max(0.0f, padding[side]) : 0.0f;
+  };
+  const float inner = std::max(width - room(0) - room(1), 0.0f) * scale;
+  const size_t count = BreakLines(*font, px, text, wrap, inner).size();
+  return std::round(font->LineHeight(px)) * static_cast<float>(count) / scale + room(2) + room(3);
+}
+
+void Text::Build(DrawList& frame, UiSystem& ui, const Rect& clip) {
+  RectTransform* rt = rectTransform();
+  if (!rt || text.empty() || color.a <= 0) return;
+  const Canvas* canvas = rt->canvas();
+  const float scale = canvas ? canvas->scaleFactor() : 1;
+  const int px = std::max(1, static_cast<int>(std::lround(fontSize * scale)));
+  Font* typeface = ui.font();
+  if (!typeface) return;
+  Font& font = *typeface;
+  Rect box = rt->screenRect();
+  const auto room = [&](size_t side) {
+    return std::isfinite(padding[side]) ? std::max(0.0f, padding[side]) * scale : 0.0f;
+  };
+  box.min += Vec2(room(0), room(3));
+  box.size = glm::max(box.size - Vec2(room(0) + room(1), room(2) + room(3)), Vec2(0, 0));
+
+  const std::vector<TextLine> lines = BreakLines(font, px, text, wrap, box.size.x);
 
   const float lineHeight = std::round(font.LineHeight(px));
   const Vec2 block = Align(alignment, box, {0, lineHeight * static_cast<float>(lines.size())});
@@ -77,7 +99,7 @@ void Text::Build(DrawList& frame, UiSystem& ui, const Rect& clip) {
   Painter paint{frame, clip};
   auto drawLines = [&](Vec2 shift, const Color& tint) {
     float y = baseline + shift.y;
-    for (const Line& line : lines) {
+    for (const TextLine& line : lines) {
       float pen = std::round(box.min.x + shift.x +
                              (box.size.x - line.width) * 0.5f * static_cast<float>(column));
       for (size_t i = 0; i < line.glyphs.size(); ++i) {

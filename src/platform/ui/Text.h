@@ -6,7 +6,9 @@
 #include "platform/ui/Graphic.h"
 
 #include <array>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace nf {
 
@@ -18,6 +20,12 @@ namespace nf {
   X(LowerLeft, 6)  X(LowerCenter, 7)  X(LowerRight, 8)
 // clang-format on
 NF_NAMED_ENUM(TextAnchor, NF_TEXT_ANCHORS)
+
+/// One line of a text as it is drawn: its codepoints and its width in pixels.
+struct TextLine {
+  std::vector<uint32_t> glyphs;
+  float width = 0;
+};
 
 /// A label in DejaVu Sans, drawn at the screen's own pixel size so it stays crisp.
 class Text : public Graphic {
@@ -37,6 +45,9 @@ class Text : public Graphic {
   std::array<float, 4> padding{0, 0, 0, 0};
 
   void Build(DrawList& frame, UiSystem& ui, const Rect& clip) override;
+  /// The height in canvas units that the text's lines take in a rectangle `width` units wide
+  /// (its padding included), as drawn now; 0 without a typeface or text.
+  float HeightFor(float width);
   static void Describe(TypeBuilder<Text>& b);
   Text() { raycastTarget = false; }
 };

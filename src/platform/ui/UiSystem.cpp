@@ -188,7 +188,7 @@ float UiSystem::PixelsPerDp() const {
   return std::max(std::min(screen.x, screen.y), 0.0f) / 360;
 }
 
-std::vector<UiSystem::Control> UiSystem::Controls() const {
+std::vector<UiSystem::Control> UiSystem::Controls(const GameObject* except) const {
   struct Drawn {
     GameObject* object;
     Rect box, clip;
@@ -198,6 +198,7 @@ std::vector<UiSystem::Control> UiSystem::Controls() const {
   ForEachGraphic([&](Graphic& g, const Rect& clip) {
     RectTransform* r = g.rectTransform();
     if (!g.raycastTarget || !r) return;
+    if (except && IsUnder(g.gameObject(), *except)) return;
     drawn.push_back(
         {&g.gameObject(), Clipped(r->screenRect(), clip), clip, HandlerOf(&g.gameObject())});
   });

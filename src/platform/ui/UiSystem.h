@@ -56,8 +56,9 @@ class UiSystem final : public EngineSystem, public DrawContributor {
   /// Every interactive element shown now, in drawing order: an element with a pointer-taking
   /// component (a button, a held button, a joystick, a paged view) that some shown raycast
   /// target of it or its children makes pressable, not wholly clipped by its masks and not
-  /// wholly covered by a raycast target drawn over it (a window's dimmed backdrop).
-  std::vector<Control> Controls() const;
+  /// wholly covered by a raycast target drawn over it (a window's dimmed backdrop). The
+  /// elements under `except` (a panel placing itself among the others) are left out.
+  std::vector<Control> Controls(const GameObject* except = nullptr) const;
 
   /// Pointer notifications as the input would send them (the console's tap, press and drag).
   /// A press on an element inside one that follows drags (pages) stays the inner element's
