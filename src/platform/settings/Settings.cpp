@@ -22,8 +22,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The write-ahead log is folded in at quiet moments; past this many pages it is folded in at once
-// so that it cannot grow without bound.
+// The write-ahead log is folded in at quiet moments once it holds this many pages, and past the
+// limit at once, so that it cannot grow without bound. Each fold makes the next commit start the
+// log again, which waits for the disk once (its first page is flushed): so not at every scene load.
+constexpr int kWalPagesQuiet = 1000;
 constexpr int kWalPagesLimit = 4000;
 
 using Row = StoredRow;
@@ -285,6 +287,7 @@ Settings::Settings() = default;
 int Settings::OnWalCommit(void* self, sqlite3*, const char*, int pages) {
   Settings& store = *static_cast<Settings*>(self);
   ++store.commits_;
+  store.walPages_ = pages;
   if (store.flusher_) {
     store.flusher_->Committed(store.commits_);
     if (pages > kWalPagesLimit) store.flusher_->RequestCheckpoint();
@@ -546,6 +549,12 @@ bool Settings::Prepare() {
     return false;
 #ifndef __EMSCRIPTEN__
   if (!flusher_) flusher_ = std::make_unique<DiskFlusher>(file_);
+  // A log that starts flushes its first page: it starts now, at opening, rather than at the
+  // first change of a frame (the same value written back changes nothing).
+  const std::string version = QueryText(db_, "PRAGMA user_version");
+  if (version.empty() || sqlite3_exec(db_, ("PRAGMA user_version = " + version).c_str(), nullptr,
+                                      nullptr, nullptr) != SQLITE_OK)
+    return false;
 #endif
   return true;
 }
@@ -707,7 +716,7 @@ void Settings::Checkpoint() {
 #ifndef __EMSCRIPTEN__
   // Folding the log in waits for the disk twice: off the frame thread.
   if (flusher_) {
-    flusher_->RequestCheckpoint();
+    if (walPages_ >= kWalPagesQuiet) flusher_->RequestCheckpoint();
     return;
   }
 #endif

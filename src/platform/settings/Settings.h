@@ -69,8 +69,9 @@ class Settings {
   /// later writes.
   bool waitingForFile() const { return retry_; }
   const std::filesystem::path& file() const { return file_; }
-  /// Folds the write-ahead log into the file; call at a quiet moment (a scene load). An open
-  /// frame's changes are committed first; the frame stays open for later writes.
+  /// A quiet moment (a scene load): an open frame's changes are committed, and a write-ahead log
+  /// that has grown is folded into the file (off the frame thread). The frame stays open for
+  /// later writes.
   void Checkpoint();
 
   /// Opens a frame: until the matching EndFrame, the changes are gathered into one transaction
@@ -162,6 +163,8 @@ class Settings {
 #ifndef __EMSCRIPTEN__
   // Waits for the disk on its own thread; made with the first connection that takes writes.
   std::unique_ptr<DiskFlusher> flusher_;
+  // Pages in the write-ahead log after the last commit.
+  int walPages_ = 0;
   // Failed flushes already told (once a run).
   uint64_t flushFailuresTold_ = 0;
 #endif
