@@ -25,8 +25,10 @@ namespace {
 // The write-ahead log is folded in at quiet moments once it holds this many pages, and past the
 // limit at once, so that it cannot grow without bound. Each fold makes the next commit start the
 // log again, which waits for the disk once (its first page is flushed): so not at every scene load.
+#ifndef __EMSCRIPTEN__
 constexpr int kWalPagesQuiet = 1000;
 constexpr int kWalPagesLimit = 4000;
+#endif
 
 using Row = StoredRow;
 
@@ -284,6 +286,7 @@ std::vector<Row> Salvage(sqlite3* db, const fs::path& file, bool damaged) {
 
 Settings::Settings() = default;
 
+#ifndef __EMSCRIPTEN__
 int Settings::OnWalCommit(void* self, sqlite3*, const char*, int pages) {
   Settings& store = *static_cast<Settings*>(self);
   ++store.commits_;
@@ -294,8 +297,7 @@ int Settings::OnWalCommit(void* self, sqlite3*, const char*, int pages) {
   }
   return SQLITE_OK;
 }
-
-#ifdef __EMSCRIPTEN__
+#else
 int Settings::OnCommit(void* self) {
   ++static_cast<Settings*>(self)->commits_;
   return 0;  // the commit goes ahead

@@ -127,8 +127,9 @@ class Settings {
   void WritesResumed();
   bool JoinFrameTransaction();
   void CommitFrame();
+#ifndef __EMSCRIPTEN__
   static int OnWalCommit(void* self, sqlite3* db, const char* name, int pages);
-#ifdef __EMSCRIPTEN__
+#else
   static int OnCommit(void* self);
 #endif
   void StoreAll(const std::vector<StoredRow>& rows);
