@@ -12,6 +12,7 @@
 #include "platform/settings/Settings.h"
 
 #include <benchmark/benchmark.h>
+#include <algorithm>
 
 #include <filesystem>
 
@@ -219,6 +220,10 @@ void SettingsThousandWrites(benchmark::State& state, bool inOneFrame) {
   state.counters["persistent"] = store->persistent() ? 1 : 0;
   state.counters["commits/iter"] =
       static_cast<double>(store->commits()) / static_cast<double>(state.iterations());
+  // The store's own thread waits for the disk: one flush covers the commits made meanwhile.
+  store->WaitForDisk();
+  state.counters["flushes/commit"] = static_cast<double>(store->diskFlushes()) /
+                                     static_cast<double>(std::max<uint64_t>(store->commits(), 1));
 }
 void BM_Settings1000Writes_OneFrame(benchmark::State& state) {
   SettingsThousandWrites(state, true);

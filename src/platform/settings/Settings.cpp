@@ -1,6 +1,7 @@
 #include "platform/settings/Settings.h"
 
 #include "platform/log/Log.h"
+#include "platform/settings/DiskFlusher.h"
 #include "platform/settings/SettingsSalvage.h"
 
 #include <sqlite3.h>
@@ -21,9 +22,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The write-ahead log is folded in at quiet moments; past this many pages it is folded in at once
-// so that it cannot grow without bound.
+// The write-ahead log is folded in at quiet moments once it holds this many pages, and past the
+// limit at once, so that it cannot grow without bound. Each fold makes the next commit start the
+// log again, which waits for the disk once (its first page is flushed): so not at every scene load.
+#ifndef __EMSCRIPTEN__
+constexpr int kWalPagesQuiet = 1000;
 constexpr int kWalPagesLimit = 4000;
+#endif
 
 using Row = StoredRow;
 
@@ -281,14 +286,18 @@ std::vector<Row> Salvage(sqlite3* db, const fs::path& file, bool damaged) {
 
 Settings::Settings() = default;
 
-int Settings::OnWalCommit(void* self, sqlite3* db, const char*, int pages) {
-  ++static_cast<Settings*>(self)->commits_;
-  if (pages > kWalPagesLimit)
-    sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+#ifndef __EMSCRIPTEN__
+int Settings::OnWalCommit(void* self, sqlite3*, const char*, int pages) {
+  Settings& store = *static_cast<Settings*>(self);
+  ++store.commits_;
+  store.walPages_ = pages;
+  if (store.flusher_) {
+    store.flusher_->Committed(store.commits_);
+    if (pages > kWalPagesLimit) store.flusher_->RequestCheckpoint();
+  }
   return SQLITE_OK;
 }
-
-#ifdef __EMSCRIPTEN__
+#else
 int Settings::OnCommit(void* self) {
   ++static_cast<Settings*>(self)->commits_;
   return 0;  // the commit goes ahead
@@ -297,6 +306,11 @@ int Settings::OnCommit(void* self) {
 
 Settings::~Settings() {
   Checkpoint();
+#ifndef __EMSCRIPTEN__
+  // The last commits reach the disk, and the flusher's connection closes before this one, which
+  // then folds what is left of the log into the file.
+  flusher_.reset();
+#endif
   sqlite3_finalize(upsert_);
   sqlite3_finalize(delete_);
   sqlite3_close(db_);
@@ -504,9 +518,17 @@ bool Settings::Prepare() {
 #else
   if (QueryText(db_, "PRAGMA journal_mode=WAL") != "wal") return false;
 #endif
-  // FULL: a commit is on the disk before the write returns, power cuts included.
-  if (sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr) != SQLITE_OK)
-    return false;
+#ifdef __EMSCRIPTEN__
+  // The browser's files live in memory, where a flush costs nothing; the page copies them into
+  // the browser's storage after the frames that commit.
+  constexpr const char* kSync = "PRAGMA synchronous=FULL";
+#else
+  // NORMAL: a commit is in the log, safe from the game being killed, when the write returns,
+  // without waiting for the disk; the flusher's thread waits for it. The log stays whole across
+  // a power cut either way (SQLite still flushes it before each checkpoint and restart).
+  constexpr const char* kSync = "PRAGMA synchronous=NORMAL";
+#endif
+  if (sqlite3_exec(db_, kSync, nullptr, nullptr, nullptr) != SQLITE_OK) return false;
 #ifndef __EMSCRIPTEN__
   sqlite3_wal_autocheckpoint(db_, 0);
   sqlite3_wal_hook(db_, &Settings::OnWalCommit, this);
@@ -525,7 +547,18 @@ bool Settings::Prepare() {
                          &delete_, nullptr) != SQLITE_OK)
     return false;
   // A test write proves the file takes changes (a read-only file opens fine for reading).
-  return sqlite3_exec(db_, "BEGIN IMMEDIATE; COMMIT;", nullptr, nullptr, nullptr) == SQLITE_OK;
+  if (sqlite3_exec(db_, "BEGIN IMMEDIATE; COMMIT;", nullptr, nullptr, nullptr) != SQLITE_OK)
+    return false;
+#ifndef __EMSCRIPTEN__
+  if (!flusher_) flusher_ = std::make_unique<DiskFlusher>(file_);
+  // A log that starts flushes its first page: it starts now, at opening, rather than at the
+  // first change of a frame (the same value written back changes nothing).
+  const std::string version = QueryText(db_, "PRAGMA user_version");
+  if (version.empty() || sqlite3_exec(db_, ("PRAGMA user_version = " + version).c_str(), nullptr,
+                                      nullptr, nullptr) != SQLITE_OK)
+    return false;
+#endif
+  return true;
 }
 
 int32_t Settings::GetInt(std::string_view key) const {
@@ -664,6 +697,7 @@ void Settings::BeginFrame() {
 
 bool Settings::EndFrame() {
   if (frameDepth_ == 0 || --frameDepth_ > 0) return true;
+  TellFlushFailures();
   if (!db_) {
     if (!retryWanted_) return true;
     return Reattach() && WriteUnsaved("store the changes of a frame");
@@ -681,7 +715,50 @@ void Settings::Checkpoint() {
   CommitFrame();
   // Changes kept from writes that failed go in now, once the disk takes them again.
   if (!unsaved_.empty()) WriteUnsaved("store the changes kept meanwhile");
+#ifndef __EMSCRIPTEN__
+  // Folding the log in waits for the disk twice: off the frame thread.
+  if (flusher_) {
+    if (walPages_ >= kWalPagesQuiet) flusher_->RequestCheckpoint();
+    return;
+  }
+#endif
   sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+}
+
+uint64_t Settings::commitsOnDisk() const {
+#ifndef __EMSCRIPTEN__
+  if (flusher_) return flusher_->flushedCommit();
+#endif
+  return commits_;
+}
+
+uint64_t Settings::diskFlushes() const {
+#ifndef __EMSCRIPTEN__
+  if (flusher_) return flusher_->flushes();
+#endif
+  return 0;
+}
+
+bool Settings::WaitForDisk() {
+#ifndef __EMSCRIPTEN__
+  if (flusher_) {
+    const bool ok = flusher_->Wait();
+    TellFlushFailures();
+    return ok;
+  }
+#endif
+  return true;
+}
+
+void Settings::TellFlushFailures() {
+#ifndef __EMSCRIPTEN__
+  // Told once a run: the changes are stored and read back, but a power cut could take the newest.
+  if (!flusher_ || !log_ || flushFailuresTold_ != 0) return;
+  flushFailuresTold_ = flusher_->failures();
+  if (flushFailuresTold_ != 0)
+    log_->Error("Settings: the disk did not confirm writing " + file_.string() +
+                "-wal; the newest changes are kept, but a power cut could take them");
+#endif
 }
 
 }  // namespace nf

@@ -1,7 +1,9 @@
 #pragma once
 // Stored settings: persistent 32-bit integers by string key, 0 when absent. Outside a frame every
 // write is in the file when the call returns (SQLite in WAL mode, one commit per change); inside a
-// frame the frame's changes are written and committed together when it ends. Reads come from a
+// frame the frame's changes are written and committed together when it ends. A commit is safe
+// from the game being killed when it returns, and no call waits for the disk: a thread of the
+// store makes the commits safe from a power cut a moment later (DiskFlusher). Reads come from a
 // cache. A broken file (one that fails its integrity check), or one whose tables are not the
 // game's, is moved aside and a fresh store started with every value that could still be read from
 // it. A file that another copy of the game holds is waited for, a while, and never moved aside. A
@@ -23,6 +25,7 @@ struct sqlite3_stmt;
 
 namespace nf {
 
+class DiskFlusher;
 class Log;
 struct StoredRow;
 
@@ -66,8 +69,9 @@ class Settings {
   /// later writes.
   bool waitingForFile() const { return retry_; }
   const std::filesystem::path& file() const { return file_; }
-  /// Folds the write-ahead log into the file; call at a quiet moment (a scene load). An open
-  /// frame's changes are committed first; the frame stays open for later writes.
+  /// A quiet moment (a scene load): an open frame's changes are committed, and a write-ahead log
+  /// that has grown is folded into the file (off the frame thread). The frame stays open for
+  /// later writes.
   void Checkpoint();
 
   /// Opens a frame: until the matching EndFrame, the changes are gathered into one transaction
@@ -82,6 +86,13 @@ class Settings {
   bool inFrame() const { return frameDepth_ > 0; }
   /// Transactions committed to the file since it was opened (tests and the console).
   uint64_t commits() const { return commits_; }
+  /// How many of those commits are known to be on the disk, safe from a power cut too.
+  uint64_t commitsOnDisk() const;
+  /// Flushes of the write-ahead log made off the frame thread (the benchmarks).
+  uint64_t diskFlushes() const;
+  /// Waits until every commit is on the disk and an asked-for checkpoint is done (shutdown,
+  /// tests; never in a frame). False when the disk refused a flush since the last wait.
+  bool WaitForDisk();
 
   /// A frame for as long as the guard lives; it ends, and commits, when the guard goes.
   class Frame {
@@ -116,12 +127,14 @@ class Settings {
   void WritesResumed();
   bool JoinFrameTransaction();
   void CommitFrame();
+#ifndef __EMSCRIPTEN__
   static int OnWalCommit(void* self, sqlite3* db, const char* name, int pages);
-#ifdef __EMSCRIPTEN__
+#else
   static int OnCommit(void* self);
 #endif
   void StoreAll(const std::vector<StoredRow>& rows);
   void ReportWriteFailure(const char* what);
+  void TellFlushFailures();
 
   sqlite3* db_ = nullptr;
   sqlite3_stmt* upsert_ = nullptr;
@@ -148,6 +161,14 @@ class Settings {
   // A change of this frame did not reach the file; the frame's end answers false.
   bool frameFailed_ = false;
   uint64_t commits_ = 0;
+#ifndef __EMSCRIPTEN__
+  // Waits for the disk on its own thread; made with the first connection that takes writes.
+  std::unique_ptr<DiskFlusher> flusher_;
+  // Pages in the write-ahead log after the last commit.
+  int walPages_ = 0;
+  // Failed flushes already told (once a run).
+  uint64_t flushFailuresTold_ = 0;
+#endif
 };
 
 }  // namespace nf
