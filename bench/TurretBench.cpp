@@ -21,6 +21,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <string>
@@ -33,7 +34,8 @@ using bench::Frames;
 using bench::kFrame;
 constexpr int kWarmFrames = 50;
 constexpr int kTurrets = 20;
-constexpr float kRing = 6;  // metres from the survivor
+constexpr float kRing = 6;          // metres from the survivor
+constexpr int kSampleFrames = 100;  // of bullets counted for the bare step's number
 
 struct TurretNight : bench::MapNight {
   bench::BareCapsules::Setup bare;
@@ -59,13 +61,25 @@ struct TurretNight : bench::MapNight {
       if (auto* stats = made.GetComponent<BuildingStats>()) stats->health = 1e9f;
       turrets.push_back(made.GetComponent<Turret>());
     }
-    Frames(app, kWarmFrames);  // the turrets have found targets and their bullets are on the way
-    if (BulletsInFlight() == 0) {
-      failure = "no turret bullet is in flight after the warm-up";
+    Frames(app, kWarmFrames);  // the turrets have found targets and are firing
+    // A bullet is in the air for a few frames only, and the turrets fire in volleys: the bare
+    // step moves as many bullets as the game has in flight on average, taken from a frame that
+    // has at least that many.
+    double seen = 0;
+    for (int i = 0; i < kSampleFrames; ++i) {
+      Frames(app, 1);
+      seen += static_cast<double>(BulletsInFlight());
+    }
+    const size_t mean = std::max<size_t>(1, static_cast<size_t>(std::lround(seen / kSampleFrames)));
+    for (int i = 0; i < 200 && BulletsInFlight() < mean; ++i)
+      Frames(app, 1);
+    if (BulletsInFlight() < mean) {
+      failure = "fewer than " + std::to_string(mean) + " turret bullets in flight in 200 frames";
       return;
     }
     // Every zombie of the list is still there (none can die), and so are the bullets now flying.
     bare = bench::BareOf(*this);
+    bare.flyers.resize(mean);
   }
   std::vector<Ref<Turret>> turrets;
 
