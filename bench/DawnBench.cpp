@@ -1,6 +1,7 @@
 // The end of a night on the first map, headless: the dawn that pays for every coin left on the
 // ground, and the removal of a whole crowd of zombies with what they drop. Each iteration builds
-// its own night (not timed) and times only the frames of the event, one fixed frame at a time.
+// its own night (not timed) and times only the frames of the event, one fixed frame at a time,
+// in this thread's processor time.
 
 #include "MapNight.h"
 
@@ -9,6 +10,7 @@
 #include "enemies/EnemyStats.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
+#include "platform/time/CpuClock.h"
 
 #include <benchmark/benchmark.h>
 
@@ -47,19 +49,31 @@ fs::path FreshDataDir() {
   return dir;
 }
 
-// The frames of one timed event: their count, their sum and the worst of them.
+// The frames of one timed event: their count, their sum and the worst of them, in this
+// thread's processor time (which other programs on the machine leave alone), and in wall time
+// beside it (which counts the waits for the disk too).
 struct FrameTimes {
   int frames = 0;
-  double total = 0, worst = 0;
+  double total = 0, worst = 0, wallTotal = 0, wallWorst = 0;
   [[gnu::noinline]] void Run(Application& app) {
-    const auto t0 = Clock::now();
+    const auto w0 = Clock::now();
+    const double t0 = ThreadCpuSeconds();
     app.RunFrame(kFrame);
-    Add(std::chrono::duration<double>(Clock::now() - t0).count());
+    Add(ThreadCpuSeconds() - t0, std::chrono::duration<double>(Clock::now() - w0).count());
   }
-  void Add(double seconds) {
+  void Add(double seconds, double wallSeconds) {
     ++frames;
     total += seconds;
     worst = std::max(worst, seconds);
+    wallTotal += wallSeconds;
+    wallWorst = std::max(wallWorst, wallSeconds);
+  }
+  void Add(const FrameTimes& o) {
+    frames += o.frames;
+    total += o.total;
+    worst = std::max(worst, o.worst);
+    wallTotal += o.wallTotal;
+    wallWorst = std::max(wallWorst, o.wallWorst);
   }
 };
 
@@ -103,13 +117,13 @@ void BM_DawnWithMoneyPickups(benchmark::State& state) {
       return;
     }
     state.SetIterationTime(dawn.total);
-    sum.frames += dawn.frames;
-    sum.total += dawn.total;
-    sum.worst = std::max(sum.worst, dawn.worst);
+    sum.Add(dawn);
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["worst_ms"] = sum.worst * 1e3;
   state.counters["sum_ms"] = sum.total / n * 1e3;
+  state.counters["wall_worst_ms"] = sum.wallWorst * 1e3;
+  state.counters["wall_sum_ms"] = sum.wallTotal / n * 1e3;
   state.counters["frames"] = sum.frames / n;
 }
 
@@ -136,11 +150,6 @@ void BM_RemoveZombiesWithDrops(benchmark::State& state) {
       stats.back()->gameLogic = night.logic;
     }
     Frames(night.app, 10);
-    // The baseline: what a frame of this crowd costs when nobody dies, measured just before.
-    FrameTimes ordinary;
-    for (int i = 0; i < 5; ++i)
-      ordinary.Run(night.app);
-    const double ordinaryFrame = ordinary.total / ordinary.frames;
     const int killsBefore = night.logic->killedZombies;
     auto anyLeft = [&] {
       return std::any_of(alive.begin(), alive.end(), [](const Ref<GameObject>& z) { return z; });
@@ -148,16 +157,16 @@ void BM_RemoveZombiesWithDrops(benchmark::State& state) {
     FrameTimes removal;
     if (oneAFrame) {
       for (EnemyStats* s : stats) {
-        const auto t0 = Clock::now();
+        const double t0 = ThreadCpuSeconds();
         s->TakeDamage(1e30f);
-        removal.total += std::chrono::duration<double>(Clock::now() - t0).count();
+        removal.total += ThreadCpuSeconds() - t0;
         removal.Run(night.app);
       }
     } else {
-      const auto t0 = Clock::now();
+      const double t0 = ThreadCpuSeconds();
       for (EnemyStats* s : stats)
         s->TakeDamage(1e30f);
-      removal.total += std::chrono::duration<double>(Clock::now() - t0).count();
+      removal.total += ThreadCpuSeconds() - t0;
     }
     for (int i = 0; i < 100 && anyLeft(); ++i)
       removal.Run(night.app);
@@ -165,20 +174,27 @@ void BM_RemoveZombiesWithDrops(benchmark::State& state) {
       state.SkipWithError("the zombies were not all killed and removed");
       return;
     }
+    // The baseline: a frame of the same map once the crowd is gone, what it drops on the ground,
+    // measured just after. A frame of the crowd still walking would be no baseline: the frames
+    // after the kills hold fewer and fewer zombies, and the removal would seem to cost less
+    // than nothing.
+    FrameTimes after;
+    for (int i = 0; i < 5; ++i)
+      after.Run(night.app);
+    const double emptyFrame = after.total / after.frames;
     state.SetIterationTime(removal.total);
-    beyondOrdinary += removal.total - removal.frames * ordinaryFrame;
-    sum.frames += removal.frames;
-    sum.total += removal.total;
-    sum.worst = std::max(sum.worst, removal.worst);
+    beyondOrdinary += removal.total - removal.frames * emptyFrame;
+    sum.Add(removal);
     drops += static_cast<double>(Tagged(night.app, vocab::kTagMoneyPickup) +
                                  Tagged(night.app, vocab::kTagHealthBox) +
                                  Tagged(night.app, vocab::kTagFuelCanister));
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["us_per_zombie"] = sum.total / n / count * 1e6;
-  // The removal's own cost: the frames' time beyond as many ordinary frames of the crowd.
+  // The removal's own cost: the frames' time beyond as many frames of the map without them.
   state.counters["removal_us_per_zombie"] = beyondOrdinary / n / count * 1e6;
   state.counters["worst_ms"] = sum.worst * 1e3;
+  state.counters["wall_worst_ms"] = sum.wallWorst * 1e3;
   state.counters["frames"] = sum.frames / n;
   state.counters["drops"] = drops / n;
 }

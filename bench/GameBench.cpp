@@ -1,46 +1,57 @@
-// The frame cost of the first map against the number of zombies on it (headless: the null
-// renderer still collects every batch), so later work on the zombies can be weighed.
+// The frame cost of the first map at night against the number of zombies walking on it
+// (headless: the null renderer still collects every batch), so later work on the zombies can be
+// weighed. Each figure is this thread's processor time; the zombies are counted after the run,
+// so a crowd that is not there cannot pass for a cheap one.
 
-#include "game/GameTypes.h"
-#include "platform/app/Application.h"
-#include "platform/app/Random.h"
-#include "platform/engine/Engine.h"
-#include "platform/resources/Resources.h"
-#include "platform/scene/GameObject.h"
+#include "MapNight.h"
+
+#include "core/Vocabulary.h"
 #include "platform/scene/Scene.h"
+#include "platform/time/CpuClock.h"
 
 #include <benchmark/benchmark.h>
+
+#include <chrono>
 
 namespace nf {
 namespace {
 
 void BM_MapFrameWithZombies(benchmark::State& state) {
-  ApplicationConfig config;
-  config.memorySettings = true;
-  Engine app(config);
-  RegisterGameTypes(app.types());
-  std::string error;
-  if (!app.LoadSceneNow("Map_0", &error)) {
-    state.SkipWithError(error.c_str());
+  const int count = static_cast<int>(state.range(0));
+  bench::MapNight night;
+  if (night.failure.empty()) night.SpawnZombies(count);
+  if (!night.failure.empty()) {
+    state.SkipWithError(night.failure.c_str());
     return;
   }
-  // Past the first day's transition, whose clearing would take the zombies away.
-  for (int i = 0; i < 100; ++i)
-    app.RunFrame(1.0 / 60);
-  GameObject* human = app.resources().LoadTemplate("Prefabs/Enemies/Human");
-  GameObject* dog = app.resources().LoadTemplate("Prefabs/Enemies/Dog");
-  Random random;
-  for (int i = 0; i < state.range(0); ++i) {
-    const Vec3 at(random.Range(-25.0f, 25.0f), 0, random.Range(-25.0f, 25.0f));
-    app.scene().Instantiate(i % 3 ? *human : *dog, at, IdentityQuat());
+  bench::Frames(night.app, 10);
+  double wall = 0;
+  for (auto _ : state) {
+    const auto w0 = std::chrono::steady_clock::now();
+    const double c0 = ThreadCpuSeconds();
+    night.app.RunFrame(bench::kFrame);
+    state.SetIterationTime(ThreadCpuSeconds() - c0);
+    wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
   }
-  app.RunFrame(1.0 / 60);
-  for (auto _ : state)
-    app.RunFrame(1.0 / 60);
-  state.counters["objects"] = static_cast<double>(app.scene().objectCount());
+  const size_t walking = night.app.scene().FindGameObjectsWithTag(vocab::kTagEnemy).size();
+  if (walking != static_cast<size_t>(count)) {
+    state.SkipWithError(
+        ("the map holds " + std::to_string(walking) + " zombies, not " + std::to_string(count))
+            .c_str());
+    return;
+  }
+  state.counters["wall_us"] = wall / static_cast<double>(state.iterations()) * 1e6;
+  state.counters["zombies"] = static_cast<double>(walking);
+  state.counters["objects"] = static_cast<double>(night.app.scene().objectCount());
 }
 
-BENCHMARK(BM_MapFrameWithZombies)->Arg(0)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MapFrameWithZombies)
+    ->Arg(0)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Iterations(250)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace nf

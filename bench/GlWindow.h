@@ -1,6 +1,6 @@
 #pragma once
 // The window the drawing benchmarks draw in: 1280 x 720 through OpenGL ES, in the X server of
-// DISPLAY (xvfb-run) when there is one, else offscreen.
+// DISPLAY (xvfb-run) when there is one, else offscreen, and the screen size their game is told.
 
 #include "platform/engine/Engine.h"
 #include "platform/render/Render.h"
@@ -14,11 +14,23 @@
 
 namespace nf::bench {
 
+/// The window's size in pixels; the game of a drawing benchmark is told it (ScreenSized), so
+/// that its camera and interface are laid out for the pixels drawn.
+inline constexpr int kWindowWidth = 1280;
+inline constexpr int kWindowHeight = 720;
+
+/// `config` for a game drawn in the benchmarks' window.
+inline ApplicationConfig ScreenSized(ApplicationConfig config) {
+  config.screenWidth = kWindowWidth;
+  config.screenHeight = kWindowHeight;
+  return config;
+}
+
 /// The window, or null with the benchmark skipped.
 inline std::unique_ptr<Window> OpenWindow(benchmark::State& state) {
   if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
   std::string error;
-  auto window = Window::Open("Nightfall Outpost benchmark", 1280, 720, &error);
+  auto window = Window::Open("Nightfall Outpost benchmark", kWindowWidth, kWindowHeight, &error);
   if (!window) state.SkipWithError(("no window: " + error).c_str());
   return window;
 }

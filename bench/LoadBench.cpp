@@ -76,7 +76,7 @@ void BM_MapLoadInWindow(benchmark::State& state) {
   const std::string scene = "Map_" + std::to_string(state.range(0));
   double loading = 0;  // of which the scene's load, before its first frame
   for (auto _ : state) {
-    ApplicationConfig config;
+    ApplicationConfig config = bench::ScreenSized({});
     config.memorySettings = true;
     Engine app(config);
     RegisterGameTypes(app.types());

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace nf::bench {
@@ -29,8 +30,10 @@ inline void Frames(Application& app, int n) {
 }
 
 struct MapNight {
-  /// Settings in memory when `dataDir` is empty, else stored in that folder.
-  explicit MapNight(const std::filesystem::path& dataDir = {}) : app(Config(dataDir)) {
+  /// Settings in memory when `dataDir` is empty, else stored in that folder; the game's screen
+  /// is `config`'s (a window's size for a drawing benchmark).
+  explicit MapNight(const std::filesystem::path& dataDir = {}, ApplicationConfig config = {})
+      : app(Config(dataDir, std::move(config))) {
     RegisterGameTypes(app.types());
     std::string error;
     if (!app.LoadSceneNow("Map_0", &error)) {
@@ -52,8 +55,7 @@ struct MapNight {
     Frames(app, 160);  // past the countdown
     target = survivor->transform().position();
   }
-  static ApplicationConfig Config(const std::filesystem::path& dataDir) {
-    ApplicationConfig c;
+  static ApplicationConfig Config(const std::filesystem::path& dataDir, ApplicationConfig c) {
     c.memorySettings = dataDir.empty();
     c.dataDir = dataDir;
     c.initialDeltaTime = static_cast<float>(kFrame);

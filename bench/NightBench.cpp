@@ -18,6 +18,7 @@
 
 #include <chrono>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace nf {
@@ -30,7 +31,7 @@ constexpr int kWarmFrames = 50;
 // The first map's night with `count` zombies from the map's templates on a ring around the
 // survivor, who does not die.
 struct Night : bench::MapNight {
-  explicit Night(int count) {
+  explicit Night(int count, ApplicationConfig config = {}) : MapNight({}, std::move(config)) {
     if (!failure.empty()) return;
     SpawnZombies(count);
     Frames(app, kWarmFrames);
@@ -45,9 +46,11 @@ void BM_NightWithZombies(benchmark::State& state) {
     return;
   }
   bench::BareCapsules bare(night.Bare());
-  const double frame = bench::TimeAgainstBare(state, night.app, bare, [] {});
-  state.counters["us_per_zombie"] =
-      night.zombies.empty() ? 0 : frame / static_cast<double>(night.zombies.size()) * 1e6;
+  const bench::FrameAndBare cost = bench::TimeAgainstBare(state, night.app, bare, [] {});
+  // The game's own work per zombie: the frame beyond the bare step of the same bodies, so that
+  // neither the physics nor the rest of the map counts in it.
+  state.counters["game_us_per_zombie"] = cost.GameUsPer(night.zombies.size());
+  state.counters["frame_ms"] = cost.FrameMs();
   state.counters["zombies"] =
       static_cast<double>(night.app.scene().FindGameObjectsWithTag("Enemy").size());
 }
@@ -68,8 +71,8 @@ void BM_NightWithHealthBars(benchmark::State& state) {
   }
   Frames(night.app, 10);  // past the hit flashes
   bench::BareCapsules bare(night.Bare());
-  const double frame = bench::TimeAgainstBare(state, night.app, bare, [] {});
-  state.counters["frame_ms"] = frame * 1e3;
+  const bench::FrameAndBare cost = bench::TimeAgainstBare(state, night.app, bare, [] {});
+  state.counters["frame_ms"] = cost.FrameMs();
   state.counters["instances"] =
       static_cast<double>(night.app.system<Renderer>()->lastFrame().instanceCount);
 }
@@ -90,7 +93,7 @@ void BM_NightInWindow(benchmark::State& state) {
   auto window = bench::OpenWindow(state);
   if (!window) return;
   {
-    Night night(static_cast<int>(state.range(0)));
+    Night night(static_cast<int>(state.range(0)), bench::ScreenSized({}));
     if (!night.failure.empty()) {
       state.SkipWithError(night.failure.c_str());
       return;

@@ -58,7 +58,7 @@ struct Crowd {
     }
   }
   static ApplicationConfig Config() {
-    ApplicationConfig c;
+    ApplicationConfig c = bench::ScreenSized({});
     c.memorySettings = true;
     return c;
   }

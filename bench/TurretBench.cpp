@@ -1,14 +1,15 @@
-// A night of the first map, headless, with 20 turrets on a ring around the survivor firing
-// homing bullets into 500 or 1,000 zombies walking in, one frame (one fixed step) at a time,
-// beside a bare Bullet step of the same zombies' capsules in the same run. The zombies do not
-// die here, so the crowd and the stream of bullets stay the same size throughout.
+// A night of the first map, headless, with 20 of the game's turrets on a ring around the
+// survivor firing homing bullets into 500 or 1,000 zombies walking in, one frame (one fixed
+// step) at a time, beside a bare Bullet step of the same zombies' capsules and as many bullets in
+// flight, in the same run. The zombies do not die here, so the crowd and the stream of bullets
+// stay the same size throughout.
 
 #include "BareBullet.h"
 #include "BareNight.h"
 #include "MapNight.h"
 
+#include "buildings/BuildingStats.h"
 #include "buildings/Turret.h"
-#include "buildings/TurretBulletStats.h"
 #include "core/Vocabulary.h"
 #include "enemies/EnemyStats.h"
 #include "platform/app/Application.h"
@@ -20,6 +21,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <string>
@@ -32,82 +34,52 @@ using bench::Frames;
 using bench::kFrame;
 constexpr int kWarmFrames = 50;
 constexpr int kTurrets = 20;
-constexpr float kRing = 6;  // metres from the survivor
-
-// The turret and its bullet, made in code under a hidden holder so that neither acts itself:
-// a base with the turret, a head a metre up and a muzzle in front of the head; a small bullet
-// on the bullets' layer, a trigger on a body that code moves (so it meets the zombies'
-// bodies as the survivor's bullets do), tinted by the turret, leaving the map's hit effect.
-struct TurretTemplate {
-  GameObject* turret = nullptr;
-  std::string failure;
-
-  explicit TurretTemplate(Application& app) {
-    Scene& scene = app.scene();
-    GameObject& holder = scene.CreateGameObject("TurretTemplates");
-    holder.SetActive(false);
-    GameObject& bullet = scene.CreateGameObject("TurretBullet", &holder.transform());
-    bullet.SetTag(std::string(vocab::kTagBullet));
-    if (const auto layer = app.layers().Find("Bullet"))
-      bullet.SetLayer(*layer);
-    else
-      failure = "the project has no Bullet layer";
-    Rigidbody& body = bullet.AddComponent<Rigidbody>();
-    body.isKinematic = true;
-    body.useGravity = false;
-    SphereCollider& volume = bullet.AddComponent<SphereCollider>();
-    volume.isTrigger = true;
-    volume.radius = 0.2f;
-    bullet.AddComponent<MeshRenderer>().primitive = PrimitiveType::Sphere;
-    TurretBulletStats& stats = bullet.AddComponent<TurretBulletStats>();
-    stats.hitEffect = app.resources().LoadTemplate("Prefabs/Effects/Hit");
-    if (!stats.hitEffect) failure = "the template Prefabs/Effects/Hit does not load";
-
-    turret = &scene.CreateGameObject("Turret", &holder.transform());
-    turret->SetTag(std::string(vocab::kTagBuilding));
-    GameObject& head = scene.CreateGameObject("Head", &turret->transform());
-    head.transform().SetLocalPosition({0, 1, 0});
-    GameObject& muzzle = scene.CreateGameObject("Muzzle", &head.transform());
-    muzzle.transform().SetLocalPosition({0, 0, 0.6f});
-    Turret& t = turret->AddComponent<Turret>();
-    t.damage = 5;
-    t.fireRate = 0.06f;
-    t.magazineSize = 30;
-    t.reloadTime = 1;
-    t.bulletSpeed = 1.2f;
-    t.range = 14;
-    t.rotateSpeed = 6;
-    t.color = {1, 0.8f, 0.2f, 1};
-    t.bulletTemplate = &bullet;
-    t.shotPos = &muzzle.transform();
-    t.partToRotate = &head.transform();
-  }
-};
+constexpr float kRing = 6;          // metres from the survivor
+constexpr int kSampleFrames = 100;  // of bullets counted for the bare step's number
 
 struct TurretNight : bench::MapNight {
   bench::BareCapsules::Setup bare;
 
+  // The game's own turret (its model, collider, sounds and muzzle flash, firing the game's own
+  // bullet template) on a ring around the survivor, made to outlast the bites of the crowd so
+  // that every turret fires throughout.
   explicit TurretNight(int zombieCount) {
     if (!failure.empty()) return;
     SpawnZombies(zombieCount);
     for (GameObject* z : zombies)
       if (auto* stats = z->GetComponent<EnemyStats>()) stats->health = 1e9f;
     Frames(app, kWarmFrames);
-    // Taken before any zombie is hit, while every zombie of the list is still there.
-    bare = bench::BareOf(*this);
-    TurretTemplate made(app);
-    if (!made.failure.empty()) {
-      failure = made.failure;
+    const GameObject* turret = app.resources().LoadTemplate("Prefabs/Buildings/Turret");
+    if (!turret) {
+      failure = "the template Prefabs/Buildings/Turret does not load";
       return;
     }
     for (int i = 0; i < kTurrets; ++i) {
       const float angle = 6.2831853f * static_cast<float>(i) / kTurrets;
       const Vec3 at = target + Vec3(std::cos(angle) * kRing, 0, std::sin(angle) * kRing);
-      turrets.push_back(app.scene()
-                            .Instantiate(*made.turret, {at.x, 0, at.z}, IdentityQuat())
-                            .GetComponent<Turret>());
+      GameObject& made = app.scene().Instantiate(*turret, {at.x, 0, at.z}, IdentityQuat());
+      if (auto* stats = made.GetComponent<BuildingStats>()) stats->health = 1e9f;
+      turrets.push_back(made.GetComponent<Turret>());
     }
-    Frames(app, kWarmFrames);  // the turrets have found targets and their bullets are on the way
+    Frames(app, kWarmFrames);  // the turrets have found targets and are firing
+    // A bullet is in the air for a few frames only, and the turrets fire in volleys: the bare
+    // step moves as many bullets as the game has in flight on average, taken from a frame that
+    // has at least that many.
+    double seen = 0;
+    for (int i = 0; i < kSampleFrames; ++i) {
+      Frames(app, 1);
+      seen += static_cast<double>(BulletsInFlight());
+    }
+    const size_t mean = std::max<size_t>(1, static_cast<size_t>(std::lround(seen / kSampleFrames)));
+    for (int i = 0; i < 200 && BulletsInFlight() < mean; ++i)
+      Frames(app, 1);
+    if (BulletsInFlight() < mean) {
+      failure = "fewer than " + std::to_string(mean) + " turret bullets in flight in 200 frames";
+      return;
+    }
+    // Every zombie of the list is still there (none can die), and so are the bullets now flying.
+    bare = bench::BareOf(*this);
+    bare.flyers.resize(mean);
   }
   std::vector<Ref<Turret>> turrets;
 
@@ -122,10 +94,12 @@ void BM_NightWithTurrets(benchmark::State& state) {
   }
   bench::BareCapsules bare(night.bare);
   double bullets = 0;
-  bench::TimeAgainstBare(state, night.app, bare,
-                         [&] { bullets += static_cast<double>(night.BulletsInFlight()); });
+  const bench::FrameAndBare cost = bench::TimeAgainstBare(
+      state, night.app, bare, [&] { bullets += static_cast<double>(night.BulletsInFlight()); });
   const double n = static_cast<double>(state.iterations());
   state.counters["bullets"] = bullets / n;
+  state.counters["bare_bullets"] = static_cast<double>(bare.flyerCount());
+  state.counters["frame_ms"] = cost.FrameMs();
   double aiming = 0;
   for (const Ref<Turret>& t : night.turrets)
     aiming += t && t->target ? 1 : 0;

@@ -4,8 +4,10 @@
 #include "platform/scene/DataFile.h"
 #include "platform/scene/Scene.h"
 #include "platform/settings/Settings.h"
+#include "platform/time/CpuClock.h"
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 
 namespace nf {
@@ -146,6 +148,18 @@ bool Application::LoadSceneNow(const std::string& name, std::string* error) {
 void Application::RunFrame(double unscaledSeconds) {
   // The frame's stored changes are written together, once, when RunFrame returns (a scene load
   // commits them earlier).
+  // Made first so that it ends last: the cost covers the commit of the stored changes too.
+  struct Timing {
+    FrameCost& cost;
+    const std::chrono::steady_clock::time_point wallStart = std::chrono::steady_clock::now();
+    const double cpuStart = ThreadCpuSeconds();
+    ~Timing() {
+      const double cpuEnd = ThreadCpuSeconds();
+      cost.wallSeconds =
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+      cost.cpuSeconds = cpuStart >= 0 && cpuEnd >= 0 ? cpuEnd - cpuStart : -1;
+    }
+  } timing{lastFrameCost_};
   Settings::Frame settingsFrame(*settings_);
   inFrame_ = true;
   time_.BeginFrame(unscaledSeconds);

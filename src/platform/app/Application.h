@@ -57,6 +57,14 @@ struct ScreenInsets {
   bool operator==(const ScreenInsets&) const = default;
 };
 
+/// What one frame cost: the wall clock's time and this thread's processor time (negative where
+/// the system cannot tell), in seconds: all RunFrame did, the commit of the stored changes and a
+/// scene load asked for during the frame included.
+struct FrameCost {
+  double wallSeconds = 0;
+  double cpuSeconds = 0;
+};
+
 struct ApplicationConfig {
   std::filesystem::path assetsDir = NIGHTFALL_DEFAULT_ASSETS;
   /// Folder of the stored settings; empty: the user's data folder.
@@ -119,6 +127,8 @@ class Application {
   /// when it returns.
   void RunFrame(double unscaledSeconds);
 
+  /// What the last RunFrame cost (zero before the first).
+  const FrameCost& lastFrameCost() const { return lastFrameCost_; }
   void Quit() { quit_ = true; }
   bool quitRequested() const { return quit_; }
   Platform platform() const { return config_.platform; }
@@ -187,6 +197,7 @@ class Application {
   std::unique_ptr<Scene> scene_;
   std::string pendingScene_;
   std::function<void(const std::string&)> pendingFailed_;
+  FrameCost lastFrameCost_;
   bool inFrame_ = false;
   bool quit_ = false;
 };

@@ -3,6 +3,7 @@
 #include "platform/animation/Animation.h"
 #include "platform/app/Links.h"
 #include "platform/audio/Audio.h"
+#include "platform/engine/EngineStats.h"
 #include "platform/haptics/Rumble.h"
 #include "platform/input/Input.h"
 #include "platform/model/ModelRenderer.h"
@@ -41,6 +42,7 @@ void AddDefaultServices(Application& app) {
   app.AddSystem(std::make_unique<Audio>(app));
   app.AddSystem(std::make_unique<LinkOpener>(app));
   app.AddSystem(std::make_unique<Rumble>(app));
+  app.AddSystem(std::make_unique<EngineStats>(app));
 }
 
 bool DrawInWindow(Renderer& renderer, Window& window, std::string* error) {

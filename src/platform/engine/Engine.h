@@ -7,8 +7,8 @@
 namespace nf {
 
 /// Adds the engine's default services to `app` in frame order: input, physics, renderer,
-/// particles, user interface, audio, link opener, rumble. The order is the order each frame runs
-/// them in, and replays depend on it.
+/// particles, user interface, audio, link opener, rumble, then what answers `stats`. The order is
+/// the order each frame runs them in, and replays depend on it.
 void AddDefaultServices(Application& app);
 
 class Renderer;

@@ -324,6 +324,10 @@ size_t Physics::objectCount() const {
   return world_->objectCount();
 }
 
+size_t Physics::bodyCount() const {
+  return world_->bodyCount();
+}
+
 void Physics::FixedStep() {
   world_->Step(app_.time().fixedDeltaTime());
 }

@@ -208,6 +208,8 @@ class Physics final : public EngineSystem {
   void SetGravity(const Vec3& g);
   /// Bodies and static or trigger objects in the world (for tests and benchmarks).
   size_t objectCount() const;
+  /// The rigid bodies among them.
+  size_t bodyCount() const;
 
   static constexpr float kInfinity = 3.0e38f;
 

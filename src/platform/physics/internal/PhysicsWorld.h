@@ -117,6 +117,8 @@ class PhysicsWorld {
 
   btDiscreteDynamicsWorld& bullet() { return *world_; }
   size_t objectCount() const { return proxies_.size(); }
+  /// The rigid bodies among them.
+  size_t bodyCount() const { return bodies_.size(); }
   /// The collider a Bullet object (and compound child index) stands for.
   Collider* ColliderOf(const btCollisionObject* object, int childIndex) const;
 
