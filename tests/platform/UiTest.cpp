@@ -746,6 +746,41 @@ TEST_F(UiTest, ATextsHeightForAWidthIsThatOfTheLinesItDrawsThere) {
   EXPECT_EQ(text.HeightFor(300), 0);
 }
 
+// A label with a least size shrinks until its lines fit its rectangle, and no further; one
+// without keeps its size and runs past the rectangle.
+TEST_F(UiTest, ALabelWithALeastSizeShrinksToFitItsRectangle) {
+  GameObject& label = Element("Label", {100, 100}, {120, 40}, nullptr, false);
+  Text& text = label.AddComponent<Text>();
+  text.fontSize = 24;
+  text.text = "a spinning saw that cuts and slows";
+  // The glyphs' drawn extent, across and down.
+  const auto extent = [&] {
+    w.Frames(1);
+    Vec2 lo(1e9f), hi(-1e9f);
+    for (const UiVertex& v : w.app.system<Renderer>()->lastFrame().uiVertices) {
+      lo = glm::min(lo, Vec2(v.position));
+      hi = glm::max(hi, Vec2(v.position));
+    }
+    return hi - lo;
+  };
+  const struct {
+    float least;
+    bool fits;
+  } cases[] = {{0, false}, {6, true}, {20, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.least);
+    text.minFontSize = c.least;
+    const Vec2 drawn = extent();
+    EXPECT_EQ(drawn.y <= 40 && drawn.x <= 120, c.fits) << drawn.x << " x " << drawn.y;
+  }
+  // A rectangle with room keeps the full size.
+  text.minFontSize = 6;
+  label.GetComponent<RectTransform>()->sizeDelta = {1000, 400};
+  const float roomy = extent().y;
+  text.minFontSize = 0;
+  EXPECT_FLOAT_EQ(extent().y, roomy);
+}
+
 // The controls a panel keeps clear of are the others': its own are left out, and so is the
 // cover its backdrop would give.
 TEST_F(UiTest, TheControlsOutsideAPanelLeaveOutItsOwn) {

@@ -57,6 +57,25 @@ std::vector<TextLine> BreakLines(Font& font, int px, const std::string& text, bo
 
 }  // namespace
 
+int Text::FittedPixels(Font& font, int fullPx, int minPx, const Vec2& box) {
+  if (minPx >= fullPx) return fullPx;
+  Fitted& f = fitted_;
+  if (f.fullPx == fullPx && f.minPx == minPx && f.box == box && f.text == text) return f.px;
+  int px = fullPx;
+  // Each step takes a tenth off, so that even a long way down is a handful of tries.
+  for (;;) {
+    const std::vector<TextLine> lines = BreakLines(font, px, text, wrap, box.x);
+    float widest = 0;
+    for (const TextLine& line : lines)
+      widest = std::max(widest, line.width);
+    const float tall = std::round(font.LineHeight(px)) * static_cast<float>(lines.size());
+    if ((tall <= box.y && widest <= box.x) || px <= minPx) break;
+    px = std::max(minPx, std::min(px - 1, static_cast<int>(std::floor(px * 0.9f))));
+  }
+  f = {text, box, fullPx, minPx, px};
+  return px;
+}
+
 float Text::HeightFor(float width) {
   RectTransform* rt = rectTransform();
   const Canvas* canvas = rt ? rt->canvas() : nullptr;
@@ -78,7 +97,6 @@ void Text::Build(DrawList& frame, UiSystem& ui, const Rect& clip) {
   if (!rt || text.empty() || color.a <= 0) return;
   const Canvas* canvas = rt->canvas();
   const float scale = canvas ? canvas->scaleFactor() : 1;
-  const int px = std::max(1, static_cast<int>(std::lround(fontSize * scale)));
   Font* typeface = ui.font();
   if (!typeface) return;
   Font& font = *typeface;
@@ -88,6 +106,12 @@ void Text::Build(DrawList& frame, UiSystem& ui, const Rect& clip) {
   };
   box.min += Vec2(room(0), room(3));
   box.size = glm::max(box.size - Vec2(room(0) + room(1), room(2) + room(3)), Vec2(0, 0));
+  const int fullPx = std::max(1, static_cast<int>(std::lround(fontSize * scale)));
+  const int px =
+      minFontSize > 0 && std::isfinite(minFontSize)
+          ? FittedPixels(font, fullPx,
+                         std::max(1, static_cast<int>(std::lround(minFontSize * scale))), box.size)
+          : fullPx;
 
   const std::vector<TextLine> lines = BreakLines(font, px, text, wrap, box.size.x);
 
@@ -134,6 +158,8 @@ void Text::Describe(TypeBuilder<Text>& b) {
   NF_FIELD(b, shadowColor);
   NF_FIELD(b, shadowOffset);
   NF_FIELD(b, padding);
+  NF_FIELD(b, minFontSize);
+  NF_INTERNAL(b, fitted_);
   NF_FIELD(b, raycastTarget);
 }
 

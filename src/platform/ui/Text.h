@@ -12,6 +12,8 @@
 
 namespace nf {
 
+class Font;
+
 /// Where content sits in a rectangle: a text's lines, a layout group's children.
 // clang-format off
 #define NF_TEXT_ANCHORS(X)                                \
@@ -43,6 +45,9 @@ class Text : public Graphic {
   /// Left, right, top, bottom: room in canvas units kept clear inside the rectangle, so that
   /// a pill's digits stay off its rounded ends.
   std::array<float, 4> padding{0, 0, 0, 0};
+  /// When above 0 (and under fontSize), the smallest size the text may shrink to so that its
+  /// lines fit the rectangle: a label in a cell that shrinks with the screen shrinks with it.
+  float minFontSize = 0;
 
   void Build(DrawList& frame, UiSystem& ui, const Rect& clip) override;
   /// The height in canvas units that the text's lines take in a rectangle `width` units wide
@@ -50,6 +55,16 @@ class Text : public Graphic {
   float HeightFor(float width);
   static void Describe(TypeBuilder<Text>& b);
   Text() { raycastTarget = false; }
+
+ private:
+  // The pixel size the text was last fitted at, and what it was fitted to.
+  struct Fitted {
+    std::string text;
+    Vec2 box{-1, -1};
+    int fullPx = 0, minPx = 0, px = 0;
+  };
+  Fitted fitted_;
+  int FittedPixels(Font& font, int fullPx, int minPx, const Vec2& box);
 };
 
 }  // namespace nf
