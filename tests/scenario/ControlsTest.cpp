@@ -4,6 +4,7 @@
 // of every other control. The controls are the console's `controls` list, so whatever panel
 // comes later is held to the same rule.
 
+#include "PhoneScreen.h"
 #include "ScriptedGame.h"
 
 #include "core/Vocabulary.h"
@@ -22,15 +23,7 @@
 namespace nf::test {
 namespace {
 
-struct Screen {
-  const char* what;
-  int width, height;
-  ScreenInsets insets;
-};
-
-void PrintTo(const Screen& s, std::ostream* os) {
-  *os << s.what << " (" << s.width << "x" << s.height << ")";
-}
+using Screen = PhoneScreen;
 
 struct Box {
   std::string path;

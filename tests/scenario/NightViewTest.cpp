@@ -3,6 +3,7 @@
 // of the interface lies; the night's banner fades after a few seconds; and the arrows towards
 // zombies out of sight show only for those and never lie over a control or the counters.
 
+#include "PhoneScreen.h"
 #include "ScriptedGame.h"
 
 #include "core/Vocabulary.h"
@@ -24,15 +25,7 @@
 namespace nf::test {
 namespace {
 
-struct Screen {
-  const char* what;
-  int width, height;
-  ScreenInsets insets;
-};
-
-void PrintTo(const Screen& s, std::ostream* os) {
-  *os << s.what << " (" << s.width << "x" << s.height << ")";
-}
+using Screen = PhoneScreen;
 
 /// How far around the survivor the night must show the ground clear of the interface: a
 /// zombie this close is a step or two from biting.
