@@ -74,11 +74,11 @@ class Track:
             ir[: int(0.012 * RATE)] = 0  # a short gap before the room answers
             ir /= np.sqrt(np.sum(ir ** 2))
             if self.loop:  # around the circle
-                spec = np.fft.rfft(self.buf[ch]) * np.fft.rfft(ir, self.buf.shape[1])
-                tail = np.fft.irfft(spec, self.buf.shape[1])
+                spectrum = np.fft.rfft(self.buf[ch]) * np.fft.rfft(ir, self.buf.shape[1])
+                tail = np.fft.irfft(spectrum, self.buf.shape[1])
             else:
-                spec = np.fft.rfft(self.buf[ch], length) * np.fft.rfft(ir, length)
-                tail = np.fft.irfft(spec, length)[: self.buf.shape[1]]
+                spectrum = np.fft.rfft(self.buf[ch], length) * np.fft.rfft(ir, length)
+                tail = np.fft.irfft(spectrum, length)[: self.buf.shape[1]]
             out[ch] = self.buf[ch] + wet * tail
         self.buf = out
 

@@ -208,12 +208,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Screen{"wide phone with a notch", 2340, 1080, {80, 0, 0, 0}},
                       Screen{"upright phone", 720, 1280, {}}, Screen{"tablet", 1024, 768, {}},
                       Screen{"tall phone", 2532, 1170, {}}),
-    [](const ::testing::TestParamInfo<Screen>& info) {
-      std::string name;
-      for (const char* c = info.param.what; *c; ++c)
-        if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
-      return name;
-    });
+    PhoneScreenName);
 
 }  // namespace
 }  // namespace nf::test

@@ -246,12 +246,7 @@ INSTANTIATE_TEST_SUITE_P(Screens, NightView,
                                            Screen{"upright", 720, 1280, {}},
                                            Screen{"tablet", 1024, 768, {}},
                                            Screen{"wide phone", 2532, 1170, {}}),
-                         [](const ::testing::TestParamInfo<Screen>& info) {
-                           std::string name;
-                           for (const char* c = info.param.what; *c; ++c)
-                             if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
-                           return name;
-                         });
+                         PhoneScreenName);
 
 }  // namespace
 }  // namespace nf::test

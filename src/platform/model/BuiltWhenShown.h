@@ -1,6 +1,6 @@
 #pragma once
-// Parts that are seldom shown (the fire of a zombie that is not burning) built only the first
-// time their object shows: a hidden part costs no objects, no updates and no drawing until it
+// Pieces that are seldom shown (the fire of a zombie that is not burning) built only the first
+// time their object shows: a hidden piece costs no objects, no updates and no drawing until it
 // is wanted, and a crowd of a thousand carries none of them.
 //
 //   { "name": "Fire", "active": false,
